@@ -1,0 +1,33 @@
+# JUCE options shared by every JUCE configuration of the project. Debian's JUCE ships
+# neither a web browser nor curl support we could use in a plug-in.
+set (MIRELKA_JUCE_OPTIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_VST3_CAN_REPLACE_VST2=0)
+
+# Lets executables link a library that compiled the JUCE modules privately: they get the
+# same include paths and definitions without compiling the modules a second time.
+function (mirelka_export_juce_usage target)
+    target_compile_definitions (${target} INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_include_directories (${target} INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+endfunction ()
+
+# A plain static library that carries the JUCE modules for the executables linking it.
+function (mirelka_make_juce_library target)
+    set_target_properties (${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE TRUE
+        VISIBILITY_INLINES_HIDDEN TRUE
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
+    # Debian's JUCE takes libpng and libjpeg from the system.
+    target_link_libraries (${target} PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    mirelka_export_juce_usage (${target})
+endfunction ()
+
+# Warnings for the project's own sources only: the JUCE modules compiled into the same
+# targets have warnings of their own that are not ours to fix.
+set (MIRELKA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Woverloaded-virtual)
+
+function (mirelka_add_warnings)
+    set_source_files_properties (${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS "${MIRELKA_WARNINGS}")
+endfunction ()

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree: build.sh DIR BUILD_TYPE [CMAKE_ARGS...]
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dir="$1"
+type="$2"
+shift 2
+
+# Paths relative to the checkout let clones in other folders share the compiler cache.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" > "$dir.configure.log" 2>&1 \
+    || { cat "$dir.configure.log"; exit 1; }
+cmake --build "$dir"

@@ -1,0 +1,270 @@
+#include "LtcEncoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mirelka
+{
+namespace
+{
+/** Decimal digit -> its four bits, least significant first. */
+constexpr int bcdTable[10][4] = {
+    { 0, 0, 0, 0 },
+    { 1, 0, 0, 0 },
+    { 0, 1, 0, 0 },
+    { 1, 1, 0, 0 },
+    { 0, 0, 1, 0 },
+    { 1, 0, 1, 0 },
+    { 0, 1, 1, 0 },
+    { 1, 1, 1, 0 },
+    { 0, 0, 0, 1 },
+    { 1, 0, 0, 1 },
+};
+
+/** Bits 64..79 of every frame: 0011 1111 1111 1101, bit 64 first. */
+constexpr int syncWord[16] = { 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1 };
+
+constexpr int halfBitsPerFrame = 160;
+
+/** The longest frame: the slowest rate at the highest sample rate, plus the extra sample
+        of the distribution.
+    */
+constexpr auto maxFrameSamples = 32034.0; // 768000 / (24 / 1.001) = 32032, rounded up
+
+static_assert (LtcEncoder::maxSampleRate / (24.0 / 1.001) < maxFrameSamples - 1.0);
+
+float levelOf (int halfBit) noexcept
+{
+    return (float) (halfBit * LtcEncoder::level);
+}
+
+/** Halves away from zero. */
+double nearest (double x) noexcept
+{
+    return std::round (x);
+}
+} // namespace
+
+LtcEncoder::LtcEncoder()
+    : ltcQueue ((std::size_t) (2.0 * maxFrameSamples), 0.0f)
+{
+    std::copy (std::begin (syncWord), std::end (syncWord), ltcBits.begin() + 64);
+}
+
+int LtcEncoder::samplesForFrame (std::int64_t k, double samplesPerFrame) noexcept
+{
+    const auto whole = std::floor (samplesPerFrame);
+    const auto frac = samplesPerFrame - whole;
+
+    return (int) whole + 1 - (int) std::floor ((double) (k - 1) * frac - std::floor ((double) k * frac) + 1.0);
+}
+
+double LtcEncoder::samplesPerFrameOf (const LtcBlock& block) noexcept
+{
+    const auto spf = block.sampleRate / block.frameRate;
+
+    // No sample rate (or one whose frames would not fit the buffer) gives empty frames:
+    // nothing is queued and the output stays silent. The test also rejects NaN.
+    if (! (spf >= 1.0 && spf <= maxFrameSamples - 1.0))
+        return 0.0;
+
+    // 48000 / (24 / 1.001) is 2002 exactly, but reaches us as 2001.9999999999998: without
+    // snapping, the distribution would alternate 2002 and 2001 sample frames.
+    const auto whole = std::round (spf);
+    return std::abs (spf - whole) < 1.0e-9 ? whole : spf;
+}
+
+//==============================================================================
+void LtcEncoder::renderLtc (float* channel, int numSamples, const LtcBlock& block) noexcept
+{
+    if (block.hostPlaying)
+    {
+        ltcActive = block.ltcenabled;
+
+        if (block.restart || (block.ltcenabled && ! ltcWasActive))
+        {
+            resyncLtc (block);
+            ltcWasActive = ltcActive;
+        }
+        else
+        {
+            ltcWasActive = block.ltcenabled;
+        }
+    }
+    else
+    {
+        ltcActive = false;
+
+        if (block.restart)
+        {
+            ltcQueueRead = ltcQueueEnd = 0;
+            ltcRunning = false;
+            ltcFrameCounter = block.currentFrame;
+            buildLtcFrame (block);
+        }
+
+        ltcWasActive = false;
+    }
+
+    if (! ltcWasActive || channel == nullptr)
+        return;
+
+    for (int written = 0; written < numSamples;)
+    {
+        if (ltcQueueRead == ltcQueueEnd)
+        {
+            ltcQueueRead = ltcQueueEnd = 0;
+            ltcFrameCounter = advanceLabel (ltcFrameCounter, block.fps2997);
+            buildLtcFrame (block);
+
+            // Frames of no samples (no sample rate): the rest of the block stays silent.
+            if (ltcQueueEnd == 0)
+                return;
+        }
+
+        const auto count = std::min ((std::size_t) (numSamples - written), ltcQueueEnd - ltcQueueRead);
+        const auto* levels = ltcQueue.data() + ltcQueueRead;
+
+        for (std::size_t i = 0; i < count; ++i)
+            channel[(std::size_t) written + i] += levels[i];
+
+        written += (int) count;
+        ltcQueueRead += count;
+    }
+}
+
+void LtcEncoder::resyncLtc (const LtcBlock& block) noexcept
+{
+    ltcQueueRead = ltcQueueEnd = 0;
+    ltcRunning = true;
+    ltcFrameCounter = block.currentFrame;
+
+    if (block.ltcenabled)
+    {
+        // Each frame must start where the host position reaches that frame's start. Within
+        // a sample of it, the current frame starts at once; otherwise the rest of the current
+        // frame stays silent and the stream starts with the next frame, on its boundary.
+        const auto spf = samplesPerFrameOf (block);
+        const auto elapsedSamples = (block.positionInFrames - std::floor (block.positionInFrames)) * spf;
+        constexpr auto oneSample = 1.0 + 1.0e-6; // the host's sample position carries rounding
+
+        if (elapsedSamples > oneSample)
+        {
+            const auto leadIn = (std::size_t) std::lround (spf - elapsedSamples);
+            std::fill_n (ltcQueue.begin(), leadIn, 0.0f);
+            ltcQueueEnd = leadIn;
+            ltcFrameCounter = advanceLabel (block.currentFrame, block.fps2997);
+        }
+    }
+
+    buildLtcFrame (block);
+}
+
+void LtcEncoder::buildLtcFrame (const LtcBlock& block) noexcept
+{
+    if (! block.hostPlaying)
+    {
+        ltcRunning = false;
+        return;
+    }
+
+    ltcRunning = true;
+    ltcFrameNumber = std::max (ltcFrameCounter, 0);
+
+    const auto time = labelToTimecode (ltcFrameNumber, block.fps);
+    tcSeconds = time.seconds;
+    tcFrames = time.frames;
+    tcMinutes = time.minutes;
+    tcHours = time.hours;
+
+    if (! block.ltcenabled)
+        return;
+
+    const auto spf = samplesPerFrameOf (block);
+    ltcSamplesThisFrame = samplesForFrame (ltcFrameIndex, spf);
+    ++ltcFrameIndex;
+
+    // The bit clock is scaled to floor(spf) or floor(spf) + 1 samples, by where this frame
+    // number falls on the exact sample grid of its second.
+    const auto frameStart = tcFrames * spf;
+    ltcFrameSamples = std::floor (spf) + nearest (frameStart) - std::floor (frameStart);
+    ltcStep = ltcFrameSamples > 0.0 ? halfBitsPerFrame / ltcFrameSamples : 0.0;
+
+    writeFrameBits (block.fps2997);
+    codeBiphaseMark();
+    appendHalfBitSamples();
+}
+
+void LtcEncoder::writeFrameBits (bool dropFrame) noexcept
+{
+    const auto writeField = [this] (int value, int unitsBit, int tensBit, int tensBits)
+    {
+        const auto units = value % 10;
+        const auto tens = value / 10;
+
+        for (int b = 0; b < 4; ++b)
+            ltcBits[(std::size_t) (unitsBit + b)] = bcdTable[units][b];
+
+        for (int b = 0; b < tensBits; ++b)
+            ltcBits[(std::size_t) (tensBit + b)] = (tens >> b) & 1;
+    };
+
+    writeField (tcFrames, 0, 8, 2);
+    ltcBits[10] = dropFrame ? 1 : 0;
+    writeField (tcSeconds, 16, 24, 3);
+    writeField (tcMinutes, 32, 40, 3);
+    writeField (tcHours, 48, 56, 2);
+}
+
+void LtcEncoder::codeBiphaseMark() noexcept
+{
+    // The level inverts at the start of every bit, and again in the middle of a 1.
+    auto lastLevel = ltcLevel;
+
+    for (std::size_t i = 0; i < ltcBits.size(); ++i)
+    {
+        ltcHalfBits[2 * i] = -lastLevel;
+        ltcHalfBits[2 * i + 1] = ltcBits[i] != 0 ? lastLevel : -lastLevel;
+        lastLevel = ltcHalfBits[2 * i + 1];
+    }
+
+    ltcLevel = lastLevel;
+}
+
+void LtcEncoder::appendHalfBitSamples() noexcept
+{
+    const auto count = (std::size_t) ltcSamplesThisFrame;
+
+    if (ltcQueueEnd + count > ltcQueue.size())
+        return;
+
+    // Sample j of the frame carries half-bit trunc(j * ltcStep), at most the last one. The
+    // half-bits are monotonic in j, so each fills one run whose first sample is found from
+    // its start and checked against that same product.
+    const auto firstSampleOf = [this] (int cell)
+    {
+        auto j = (std::int64_t) std::ceil (cell / ltcStep);
+
+        while (j > 0 && (std::int64_t) ((double) (j - 1) * ltcStep) >= cell)
+            --j;
+
+        while ((std::int64_t) ((double) j * ltcStep) < cell)
+            ++j;
+
+        return (std::size_t) j;
+    };
+
+    auto* frame = ltcQueue.data() + ltcQueueEnd;
+    std::size_t runStart = 0;
+
+    for (int cell = 0; cell < halfBitsPerFrame && runStart < count; ++cell)
+    {
+        const auto runEnd = cell == halfBitsPerFrame - 1 ? count : std::min (count, firstSampleOf (cell + 1));
+        std::fill (frame + runStart, frame + std::max (runStart, runEnd), levelOf (ltcHalfBits[(std::size_t) cell]));
+        runStart = std::max (runStart, runEnd);
+    }
+
+    ltcQueueEnd += count;
+}
+
+} // namespace mirelka

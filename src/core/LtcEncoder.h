@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Timecode.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace mirelka
+{
+
+/** What the LTC encoder needs to know of one audio block. */
+struct LtcBlock
+{
+    bool hostPlaying = false;
+    bool ltcenabled = false;
+    FrameRateIndex fps = 0;
+    double frameRate = 24.0; ///< exact frames per second of fps
+    bool fps2997 = false; ///< the drop-frame flag: bit 10 and the label steps
+    double sampleRate = 0;
+    int currentFrame = 0; ///< label of the frame holding the block's first sample
+    double positionInFrames = 0; ///< the block's position (offset included) times frameRate
+    bool restart = false; ///< the host jumped or the rate changed
+};
+
+/** Turns timecode into linear timecode: 80-bit SMPTE frames, bi-phase mark coded, one
+    level per output sample.
+
+    Frames are built whole into a buffer that the render reads from, so the signal runs on
+    across blocks regardless of their size. Every buffer is sized up front: rendering never
+    allocates.
+*/
+class LtcEncoder final
+{
+public:
+    /** Output level of a set half-bit: -3 dBFS. */
+    static constexpr double level = 0.7;
+
+    /** Sample rates up to this are rendered; frames at a higher rate would not fit the buffer. */
+    static constexpr double maxSampleRate = 768000.0;
+
+    LtcEncoder();
+
+    /** Adds this block's LTC to the samples of one channel. [audio thread] */
+    void renderLtc (float* channel, int numSamples, const LtcBlock& block) noexcept;
+
+    /** True while frames are being built with the host playing. [any thread] */
+    bool isRunning() const noexcept { return ltcRunning.load (std::memory_order_relaxed); }
+
+    /** The fields of the frame built last. [audio thread] */
+    Timecode getTimecode() const noexcept { return { tcHours, tcMinutes, tcSeconds, tcFrames }; }
+
+    /** Samples of the k-th frame rendered: floor(spf), plus one whenever k * frac(spf)
+        passes a whole number, so that frames average exactly spf samples.
+    */
+    static int samplesForFrame (std::int64_t k, double samplesPerFrame) noexcept;
+
+private:
+    void resyncLtc (const LtcBlock& block) noexcept;
+    void buildLtcFrame (const LtcBlock& block) noexcept;
+    void writeFrameBits (bool dropFrame) noexcept;
+    void codeBiphaseMark() noexcept;
+    void appendHalfBitSamples() noexcept;
+    static double samplesPerFrameOf (const LtcBlock& block) noexcept;
+
+    std::int64_t ltcFrameIndex = 0;
+    std::atomic<bool> ltcRunning { false };
+    int ltcSamplesThisFrame = 0;
+    double ltcFrameSamples = 0;
+    double ltcStep = 0;
+    int ltcFrameNumber = 0;
+    int ltcFrameCounter = 0;
+    bool ltcWasActive = false;
+    bool ltcActive = false;
+
+    int tcSeconds = 0;
+    int tcFrames = 0;
+    int tcMinutes = 0;
+    int tcHours = 0;
+
+    /** Levels waiting to be written, as samples: a silent lead-in and at most one frame.
+        Read from ltcQueueRead up to ltcQueueEnd; emptied by moving both back to 0.
+    */
+    std::vector<float> ltcQueue;
+    std::size_t ltcQueueRead = 0;
+    std::size_t ltcQueueEnd = 0;
+
+    std::array<int, 160> ltcHalfBits {};
+    int ltcLevel = -1;
+    std::array<int, 80> ltcBits {};
+};
+
+} // namespace mirelka

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace mirelka
+{
+
+/** One of the six frame rates, by its index in the rate table:
+    0 = 24, 1 = 25, 2 = 29.97 drop-frame, 3 = 30, 4 = 23.976, 5 = 29.97 non-drop.
+
+    The index comes from stored projects and from the editor, so every function taking
+    one accepts any int and treats an index outside 0..5 as documented for it.
+*/
+using FrameRateIndex = int;
+
+/** Everything that defines one frame rate. */
+struct FrameRate
+{
+    int nominalFps; ///< frames per second of the numbering: labels split by this
+    double exactFps; ///< real frames per second of host time
+    bool dropFrame; ///< labels skip ;00 and ;01 in minutes not divisible by ten
+    double offsetFactor; ///< host seconds per second of timecode
+    int smpteRateCode; ///< the two-bit rate code of MTC and MMC
+};
+
+inline constexpr int numFrameRates = 6;
+
+inline constexpr std::array<FrameRate, numFrameRates> frameRates { {
+    { 24, 24.0, false, 1.0, 0 },
+    { 25, 25.0, false, 1.0, 1 },
+    { 30, 30.0 / 1.001, true, 1.0, 2 },
+    { 30, 30.0, false, 1.0, 3 },
+    { 24, 24.0 / 1.001, false, 1.001, 0 },
+    { 30, 30.0 / 1.001, false, 1.001, 3 },
+} };
+
+constexpr bool isValidFrameRateIndex (FrameRateIndex index) noexcept { return index >= 0 && index < numFrameRates; }
+
+/** Frames per second of the numbering; 30 for an index outside 0..5. */
+constexpr int nominalFps (FrameRateIndex index) noexcept
+{
+    return isValidFrameRateIndex (index) ? frameRates[(std::size_t) index].nominalFps : 30;
+}
+
+/** The two-bit SMPTE rate code; 3 (30 fps) for an index outside 0..5, matching nominalFps(). */
+constexpr int smpteRateCode (FrameRateIndex index) noexcept
+{
+    return isValidFrameRateIndex (index) ? frameRates[(std::size_t) index].smpteRateCode : 3;
+}
+
+/** Hours, minutes, seconds and frames of one frame label. */
+struct Timecode
+{
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int frames = 0;
+
+    friend bool operator== (const Timecode&, const Timecode&) = default;
+};
+
+/** Splits a frame label into its fields at the nominal rate of the index.
+    Labels below 0 read as 00:00:00:00 and hours wrap at 24.
+*/
+Timecode labelToTimecode (int label, FrameRateIndex index) noexcept;
+
+/** Turns a count of real 29.97 fps frames into its drop-frame label, which skips
+    ;00 and ;01 in every minute not divisible by ten. Negative counts mirror the
+    positive ones; labels beyond the int range saturate.
+*/
+int toDropFrameLabel (int frameCount) noexcept;
+
+/** The label of the frame that contains the given host time (seconds, offset included).
+    0 for an index outside 0..5; times beyond the int range of frames saturate and NaN
+    reads as 0.
+*/
+int positionToLabel (double seconds, FrameRateIndex index) noexcept;
+
+/** The label of the frame after the given one, skipping the dropped labels when
+    dropFrame is set. Saturates at the largest int.
+*/
+int advanceLabel (int label, bool dropFrame) noexcept;
+
+/** Host seconds that an offset in milliseconds of timecode spans at the given rate. */
+double offsetSeconds (int offsetMs, FrameRateIndex index) noexcept;
+
+} // namespace mirelka

@@ -1,0 +1,35 @@
+#include "MidiDestinations.h"
+
+namespace
+{
+class SystemMidiOutputPort final : public MidiOutputPort
+{
+public:
+    explicit SystemMidiOutputPort (std::unique_ptr<juce::MidiOutput> openedOutput)
+        : output (std::move (openedOutput))
+    {
+    }
+
+    juce::String getName() const override { return output->getName(); }
+
+    void sendMessageNow (const juce::MidiMessage& message) override { output->sendMessageNow (message); }
+
+private:
+    std::unique_ptr<juce::MidiOutput> output;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SystemMidiOutputPort)
+};
+} // namespace
+
+juce::Array<juce::MidiDeviceInfo> SystemMidiDestinations::getAvailableDevices()
+{
+    return juce::MidiOutput::getAvailableDevices();
+}
+
+std::unique_ptr<MidiOutputPort> SystemMidiDestinations::openDevice (const juce::String& identifier)
+{
+    if (auto output = juce::MidiOutput::openDevice (identifier))
+        return std::make_unique<SystemMidiOutputPort> (std::move (output));
+
+    return nullptr;
+}

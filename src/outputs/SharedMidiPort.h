@@ -1,0 +1,38 @@
+#pragma once
+
+#include "MidiDestinations.h"
+
+/** The open MIDI port, replaced by the message thread while the audio thread (MMC) and the
+    clock thread (MTC) send through it.
+
+    The lock is held only for a pointer swap or for one send, so a sender never waits longer
+    than one send. A new port is opened before it is swapped in and an old one destroyed after
+    it is swapped out, both outside the lock: no send ever runs on a port being destroyed.
+*/
+class SharedMidiPort final
+{
+public:
+    SharedMidiPort() = default;
+
+    /** Puts newPort (or nothing) in place and hands back the previous port, so that the
+        caller destroys it outside the lock. [message thread]
+    */
+    [[nodiscard]] std::unique_ptr<MidiOutputPort> exchange (std::unique_ptr<MidiOutputPort> newPort);
+
+    /** Sends on the current port; returns false when none is open. [audio thread, clock thread] */
+    bool send (const juce::MidiMessage& message);
+
+    /** True while a port is in place. [any thread] */
+    bool isOpen() const noexcept { return open.load(); }
+
+    /** The name of the port in place, empty when none. [message thread] */
+    const juce::String& getName() const noexcept { return name; }
+
+private:
+    juce::SpinLock lock;
+    std::unique_ptr<MidiOutputPort> port;
+    std::atomic<bool> open { false };
+    juce::String name;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedMidiPort)
+};

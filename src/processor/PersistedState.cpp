@@ -1,0 +1,92 @@
+#include "PersistedState.h"
+
+#include <limits>
+
+namespace PersistedState
+{
+namespace
+{
+bool isAsciiSpace (juce::juce_wchar c) noexcept
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+juce::String::CharPointerType skipSpace (juce::String::CharPointerType text) noexcept
+{
+    while (isAsciiSpace (*text))
+        ++text;
+
+    return text;
+}
+} // namespace
+
+void writeSettings (juce::XmlElement& state, const StoredSettings& settings)
+{
+    state.setAttribute ("ltcenabled", settings.ltcenabled ? 1 : 0);
+    state.setAttribute ("midienabled", settings.midienabled ? 1 : 0);
+    state.setAttribute ("mmcenabled", settings.mmcenabled ? 1 : 0);
+    state.setAttribute ("artnetenabled", settings.artnetenabled ? 1 : 0);
+    state.setAttribute ("midistring", settings.midistring);
+    state.setAttribute ("offsetenabled", settings.offsetenabled ? 1 : 0);
+    state.setAttribute ("offsetval", settings.offsetval);
+    state.setAttribute ("offsetmsf", settings.offsetmsf);
+    state.setAttribute ("fps", settings.fps);
+    state.setAttribute ("ip", settings.ip);
+    state.setAttribute ("streamId", (int) settings.streamId);
+    state.setAttribute ("fps2997", settings.fps2997 ? 1 : 0);
+    state.setAttribute ("clockMode", settings.clockMode);
+    state.setAttribute ("midiControlStartVal", settings.midiControlStartVal);
+}
+
+StoredSettings readSettings (const juce::XmlElement& state)
+{
+    const auto boolean = [&state] (const char* key)
+    { return readBoolean (state.getStringAttribute (key)); };
+    const auto integer = [&state] (const char* key)
+    { return readInteger (state.getStringAttribute (key)); };
+
+    StoredSettings settings;
+    settings.ltcenabled = boolean ("ltcenabled");
+    settings.midienabled = boolean ("midienabled");
+    settings.mmcenabled = boolean ("mmcenabled");
+    settings.artnetenabled = boolean ("artnetenabled");
+    settings.midistring = state.getStringAttribute ("midistring");
+    settings.offsetenabled = boolean ("offsetenabled");
+    settings.offsetval = integer ("offsetval");
+    settings.offsetmsf = integer ("offsetmsf");
+    settings.fps = integer ("fps");
+    settings.ip = state.getStringAttribute ("ip");
+    settings.streamId = (juce::uint8) (integer ("streamId") & 0xff);
+    settings.fps2997 = boolean ("fps2997");
+    settings.clockMode = integer ("clockMode");
+    settings.midiControlStartVal = integer ("midiControlStartVal");
+    return settings;
+}
+
+bool readBoolean (const juce::String& text)
+{
+    const auto first = *skipSpace (text.getCharPointer());
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+}
+
+int readInteger (const juce::String& text)
+{
+    auto c = skipSpace (text.getCharPointer());
+    const auto negative = *c == '-';
+
+    if (*c == '-' || *c == '+')
+        ++c;
+
+    // Accumulate the magnitude in 64 bits and stop once it cannot fit any more.
+    constexpr auto limit = (juce::int64) std::numeric_limits<int>::max() + 1;
+    juce::int64 magnitude = 0;
+
+    for (; *c >= '0' && *c <= '9'; ++c)
+        magnitude = std::min (limit, magnitude * 10 + (*c - '0'));
+
+    if (negative)
+        return (int) -magnitude;
+
+    return (int) std::min (magnitude, limit - 1);
+}
+} // namespace PersistedState

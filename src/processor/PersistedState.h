@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The settings as a host project stores them: one attribute each on the "state" element. */
+struct StoredSettings
+{
+    bool ltcenabled = false;
+    bool midienabled = false;
+    bool mmcenabled = false;
+    bool artnetenabled = false;
+    juce::String midistring;
+    bool offsetenabled = false;
+    int offsetval = 0;
+    int offsetmsf = 0;
+    int fps = 0;
+    juce::String ip;
+    juce::uint8 streamId = 0;
+    bool fps2997 = false;
+    int clockMode = 0;
+    int midiControlStartVal = 0;
+
+    friend bool operator== (const StoredSettings&, const StoredSettings&) = default;
+};
+
+/** How settings become attributes and back. Stored projects depend on every key, its
+    letter case and its value syntax, so none of them may change.
+*/
+namespace PersistedState
+{
+/** Sets the attributes in their stored order. An attribute the element already has keeps
+    its place and takes the new value; the others are appended.
+*/
+void writeSettings (juce::XmlElement& state, const StoredSettings& settings);
+
+/** Reads the attributes back. A missing key reads as false, 0 or the empty string (the
+    defaults of StoredSettings), not as the default of a new instance.
+*/
+StoredSettings readSettings (const juce::XmlElement& state);
+
+/** True when the first character after leading white space is 1, t, T, y or Y. */
+bool readBoolean (const juce::String& text);
+
+/** Leading white space, an optional sign, then decimal digits up to the first other
+    character; 0 without digits. Values beyond the int range saturate.
+*/
+int readInteger (const juce::String& text);
+} // namespace PersistedState

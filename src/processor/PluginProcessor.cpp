@@ -1,0 +1,192 @@
+#include "PluginProcessor.h"
+
+#include "../core/Timecode.h"
+#include "../editor/PluginEditor.h"
+#include "PersistedState.h"
+
+namespace
+{
+constexpr std::array<juce::uint8, 19> artNetTimeCodeTemplate {
+    'A',
+    'r',
+    't',
+    '-',
+    'N',
+    'e',
+    't',
+    0, // ID
+    0x00,
+    0x97, // OpTimeCode, low byte first
+    0,
+    14, // protocol version
+    0, // filler
+    0, // stream id
+    0,
+    0,
+    0,
+    0, // frames, seconds, minutes, hours
+    3 // type
+};
+} // namespace
+
+TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_ptr<MidiDestinations> destinations)
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , clock (std::make_shared<mirelka::TimecodeGeneratorHiRes>())
+    , parameters (*this, nullptr, "state", {})
+    , midiDestinations (std::move (destinations))
+    , socket (std::make_unique<juce::DatagramSocket> (true))
+    , artNetPacket (artNetTimeCodeTemplate)
+{
+    applyFrameRate (0);
+    startTimerHz (1);
+
+    clock->onFullFrame = [this] (auto frames, auto seconds, auto minutes, auto hours, auto rateIndex)
+    { sendFullFrame (frames, seconds, minutes, hours, rateIndex); };
+    clock->onQuarterFrame = [this] (int piece, int nibble)
+    { sendQuarterFrame (piece, nibble); };
+    clock->onFrame = [this] (auto frames, auto seconds, auto minutes, auto hours, auto rateIndex)
+    { sendArtNetFrame (frames, seconds, minutes, hours, rateIndex); };
+}
+
+TimeCodeGeneratorAudioProcessor::~TimeCodeGeneratorAudioProcessor()
+{
+    stopTimer();
+    clock->stopTicking();
+}
+
+//==============================================================================
+const juce::String TimeCodeGeneratorAudioProcessor::getName() const { return "MirelkaTimecode"; }
+
+// The audio callback reads the sample rate in every block, so there is nothing to prepare.
+void TimeCodeGeneratorAudioProcessor::prepareToPlay (double, int) {}
+void TimeCodeGeneratorAudioProcessor::releaseResources() {}
+
+void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    buffer.clear();
+    midiMessages.clear();
+}
+
+double TimeCodeGeneratorAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool TimeCodeGeneratorAudioProcessor::acceptsMidi() const { return true; }
+bool TimeCodeGeneratorAudioProcessor::producesMidi() const { return false; }
+bool TimeCodeGeneratorAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* TimeCodeGeneratorAudioProcessor::createEditor()
+{
+    return new TimeCodeGeneratorAudioProcessorEditor (*this);
+}
+
+bool TimeCodeGeneratorAudioProcessor::hasEditor() const { return true; }
+
+int TimeCodeGeneratorAudioProcessor::getNumPrograms() { return 1; }
+int TimeCodeGeneratorAudioProcessor::getCurrentProgram() { return 0; }
+void TimeCodeGeneratorAudioProcessor::setCurrentProgram (int) {}
+const juce::String TimeCodeGeneratorAudioProcessor::getProgramName (int) { return {}; }
+void TimeCodeGeneratorAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void TimeCodeGeneratorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    StoredSettings settings;
+    settings.ltcenabled = ltcenabled;
+    settings.midienabled = midienabled;
+    settings.mmcenabled = mmcenabled;
+    settings.artnetenabled = artnetenabled;
+    settings.midistring = midistring;
+    settings.offsetenabled = offsetenabled;
+    settings.offsetval = offsetval;
+    settings.offsetmsf = offsetmsf;
+    settings.fps = fps;
+    settings.ip = ip;
+    settings.streamId = streamId;
+    settings.fps2997 = fps2997;
+    settings.clockMode = clockMode;
+    settings.midiControlStartVal = midiControlStartVal;
+
+    const auto state = parameters.copyState().createXml();
+    PersistedState::writeSettings (*state, settings);
+
+    destData.reset();
+    copyXmlToBinary (*state, destData);
+}
+
+void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto state = getXmlFromBinary (data, sizeInBytes);
+
+    if (state != nullptr && state->hasTagName (parameters.state.getType()))
+    {
+        parameters.replaceState (juce::ValueTree::fromXml (*state));
+
+        const auto settings = PersistedState::readSettings (*state);
+        mmcenabled = settings.mmcenabled;
+        midienabled = settings.midienabled;
+        ltcenabled = settings.ltcenabled;
+        artnetenabled = settings.artnetenabled;
+        midistring = settings.midistring;
+        offsetenabled = settings.offsetenabled;
+        offsetval = settings.offsetval;
+        ip = settings.ip;
+        artNetDestination = settings.ip;
+        streamId = settings.streamId;
+        offsetmsf = settings.offsetmsf;
+        fps2997 = settings.fps2997;
+        clockMode = settings.clockMode;
+        midiControlStartVal = settings.midiControlStartVal;
+        applyFrameRate (settings.fps);
+    }
+
+    stateRestored = true;
+}
+
+//==============================================================================
+void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index)
+{
+    fps = index;
+    clock->setFrameRate (index);
+
+    if (mirelka::isValidFrameRateIndex (index))
+        frameRate = mirelka::frameRates[(std::size_t) index].exactFps;
+}
+
+void TimeCodeGeneratorAudioProcessor::updateMidiOutput()
+{
+    if (midiOutput.isOpen())
+    {
+        if (midiOutput.getName() == midistring)
+            return;
+
+        // Close the old port before opening the new one: some drivers allow one client per port.
+        midiOutput.exchange (nullptr).reset();
+    }
+
+    // Of several destinations with the chosen name, the last one that opens is used.
+    const auto devices = midiDestinations->getAvailableDevices();
+
+    for (int i = devices.size(); --i >= 0;)
+    {
+        if (devices.getReference (i).name != midistring)
+            continue;
+
+        if (auto port = midiDestinations->openDevice (devices.getReference (i).identifier))
+        {
+            midiOutput.exchange (std::move (port)).reset();
+            return;
+        }
+    }
+}
+
+void TimeCodeGeneratorAudioProcessor::sendQuarterFrame (int, int) {}
+
+void TimeCodeGeneratorAudioProcessor::sendFullFrame (juce::uint8, juce::uint8, juce::uint8, juce::uint8, juce::uint8) {}
+
+void TimeCodeGeneratorAudioProcessor::sendArtNetFrame (juce::uint8, juce::uint8, juce::uint8, juce::uint8, juce::uint8) {}
+
+void TimeCodeGeneratorAudioProcessor::timerCallback()
+{
+    if (auto* editor = dynamic_cast<TimeCodeGeneratorAudioProcessorEditor*> (getActiveEditor()))
+        editor->refreshMidiOutputList();
+
+    updateMidiOutput();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "../outputs/MidiDestinations.h"
+#include "../outputs/SharedMidiPort.h"
+#include "../outputs/TimecodeGeneratorHiRes.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/** The plug-in instance the host creates: holds the user's settings, owns the timecode
+    outputs (the clock, the MIDI port, the Art-Net socket) and follows the host transport.
+
+    Settings are public members named after their keys in the stored state. Those read by
+    the audio or clock threads are atomics; the strings belong to the message thread.
+*/
+class TimeCodeGeneratorAudioProcessor final : public juce::AudioProcessor, private juce::Timer
+{
+public:
+    /** The MIDI destinations come from the system unless a test gives its own. [message thread] */
+    explicit TimeCodeGeneratorAudioProcessor (std::shared_ptr<MidiDestinations> midiDestinations = std::make_shared<SystemMidiDestinations>());
+
+    /** Stops every tick before releasing what the ticks use. [message thread] */
+    ~TimeCodeGeneratorAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    /** [audio thread] */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** Opens, keeps or closes the MIDI port so that it matches midistring. [message thread] */
+    void updateMidiOutput();
+
+    /** The destinations the editor lists and updateMidiOutput() opens. [message thread] */
+    MidiDestinations& getMidiDestinations() noexcept { return *midiDestinations; }
+
+    /** Sets fps and the clock's rate, and frameRate when the index is one of the six. [message thread] */
+    void applyFrameRate (int index);
+
+    //==============================================================================
+    std::shared_ptr<mirelka::TimecodeGeneratorHiRes> clock;
+
+    std::atomic<bool> fps2997 { false };
+    juce::String artNetDestination { "127.0.0.1" };
+    SharedMidiPort midiOutput;
+    juce::String midistring { "No MIDI" };
+    std::atomic<bool> ltcenabled { false };
+    std::atomic<bool> artnetenabled { false };
+    std::atomic<bool> midienabled { false };
+    std::atomic<bool> mmcenabled { false };
+    std::atomic<int> midiControlStartVal { 1 };
+    std::atomic<bool> offsetenabled { false };
+    std::atomic<int> clockMode { 0 };
+    std::atomic<int> offsetmsf { 0 };
+    std::atomic<double> frameRate { 24.0 };
+    juce::String ip { "127.0.0.1" };
+    std::atomic<juce::uint8> streamId { 0 };
+    std::atomic<int> offsetval { 0 };
+    juce::AudioProcessorValueTreeState parameters;
+    std::atomic<bool> stateRestored { false };
+    std::atomic<int> fps { 0 };
+
+private:
+    void timerCallback() override;
+
+    /** MTC quarter frame. [clock thread] */
+    void sendQuarterFrame (int piece, int nibble);
+
+    /** MTC full frame. [clock thread] */
+    void sendFullFrame (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex);
+
+    /** One ArtTimeCode packet. [clock thread] */
+    void sendArtNetFrame (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex);
+
+    std::shared_ptr<MidiDestinations> midiDestinations;
+    std::unique_ptr<juce::DatagramSocket> socket;
+    std::array<juce::uint8, 19> artNetPacket;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeCodeGeneratorAudioProcessor)
+};

@@ -1,0 +1,396 @@
+#include "LtcDecoder.h"
+#include "core/LtcEncoder.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace mirelka;
+
+namespace
+{
+/** Plays a transport into an encoder as the audio callback does: the position moves on by
+    the block's length, and only the first block restarts the stream. Positions are kept in
+    frames, so that a test can start exactly on or inside a frame.
+*/
+struct Transport
+{
+    double sampleRate = 48000.0;
+    FrameRateIndex fps = 1;
+    double startFrames = 0; ///< real frames since 00:00:00:00 (before drop-frame numbering)
+    int blockSize = 512;
+    int channels = 1;
+
+    double samplesPerFrame() const { return sampleRate / frameRates[(std::size_t) fps].exactFps; }
+
+    LtcBlock blockAt (std::size_t sampleIndex, bool restart) const
+    {
+        LtcBlock block;
+        block.hostPlaying = true;
+        block.ltcenabled = true;
+        block.fps = fps;
+        block.frameRate = frameRates[(std::size_t) fps].exactFps;
+        block.fps2997 = fps == 2;
+        block.sampleRate = sampleRate;
+        block.positionInFrames = startFrames + (double) sampleIndex / samplesPerFrame();
+        const auto frameCount = (int) std::floor (block.positionInFrames);
+        block.currentFrame = fps == 2 ? toDropFrameLabel (frameCount) : frameCount;
+        block.restart = restart;
+        return block;
+    }
+
+    std::vector<float> render (LtcEncoder& encoder, std::size_t numSamples) const
+    {
+        std::vector<float> out (numSamples, 0.0f);
+
+        for (std::size_t done = 0; done < numSamples; done += (std::size_t) blockSize)
+        {
+            const auto count = std::min ((std::size_t) blockSize, numSamples - done);
+            encoder.renderLtc (out.data() + done, (int) count, blockAt (done, done == 0));
+        }
+
+        return out;
+    }
+
+    std::vector<float> render (std::size_t numSamples) const
+    {
+        LtcEncoder encoder;
+        return render (encoder, numSamples);
+    }
+
+    std::vector<DecodedLtcFrame> decode (const std::vector<float>& samples) const
+    {
+        return LtcDecoder (samplesPerFrame()).decode (samples.data(), samples.size());
+    }
+};
+
+std::string timecodeText (const DecodedLtcFrame& f)
+{
+    char text[16];
+    std::snprintf (text, sizeof (text), "%02d:%02d:%02d:%02d", f.hours, f.minutes, f.seconds, f.frames);
+    return text;
+}
+
+/** Checks that the frames carry consecutive labels from the first one on, with the
+    drop-frame flag of the rate and nothing in the user and flag bits.
+*/
+void expectConsecutiveFrames (const std::vector<DecodedLtcFrame>& frames, FrameRateIndex fps, int firstLabel)
+{
+    ASSERT_FALSE (frames.empty());
+    auto expected = firstLabel;
+
+    for (const auto& frame : frames)
+    {
+        const auto time = labelToTimecode (expected, fps);
+        ASSERT_EQ (timecodeText (frame), timecodeText ({ 0, time.hours, time.minutes, time.seconds, time.frames })) << "at sample " << frame.startSample;
+        EXPECT_EQ (frame.dropFrame, fps == 2);
+        EXPECT_FALSE (frame.colourFrame);
+        EXPECT_TRUE (frame.flagBitsClear);
+        EXPECT_TRUE (frame.userBitsClear);
+        expected = advanceLabel (expected, fps == 2);
+    }
+}
+} // namespace
+
+TEST (CoreLtc, FrameLengthsFollowTheSampleDistribution)
+{
+    EXPECT_EQ (LtcEncoder::samplesForFrame (0, 1920.0), 1920);
+    EXPECT_EQ (LtcEncoder::samplesForFrame (7, 1920.0), 1920);
+
+    const int expected[] = { 1838, 1837, 1838, 1837, 1838 };
+
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ (LtcEncoder::samplesForFrame (k, 1837.5), expected[k]) << k;
+
+    // Over many frames the lengths add up to the exact count, to within one sample.
+    const auto spf = 44100.0 / (30.0 / 1.001);
+    std::int64_t total = 0;
+
+    for (std::int64_t k = 0; k < 100000; ++k)
+        total += LtcEncoder::samplesForFrame (k, spf);
+
+    EXPECT_LE (std::abs ((double) total - 100000 * spf), 1.0);
+}
+
+// Every rate and several sample rates, decoded back: the timecode sequence, the frame
+// lengths and the bit cells.
+TEST (CoreLtc, DecodesToTheTimecodeSequence)
+{
+    struct Case
+    {
+        double sampleRate;
+        FrameRateIndex fps;
+        int firstLabel;
+        double startFrames;
+        std::vector<int> frameLengths; ///< the first few, in samples; empty: not checked
+    };
+
+    const Case cases[] = {
+        { 48000.0, 1, 0, 0.0, { 1920, 1920, 1920, 1920 } },
+        { 44100.0, 0, 0, 0.0, { 1838, 1837, 1838, 1837 } },
+        { 48000.0, 2, 1790, 1790.0, {} }, // 00:00:59;20 across the minute
+        { 48000.0, 2, 17990, 17972.0, {} }, // 00:09:59;20 across the tenth minute
+        { 48000.0, 4, 100, 100.0, { 2002, 2002, 2002 } },
+        { 48000.0, 5, 100, 100.0, { 1602, 1601, 1602 } },
+        { 96000.0, 3, 3000, 3000.0, { 3200, 3200, 3200 } },
+        { 44100.0, 1, 25 * 86399 + 20, 25 * 86399 + 20.0, {} }, // 23:59:59:20 into the next day
+        { 8000.0, 1, 0, 0.0, { 320, 320 } },
+        { 384000.0, 4, 0, 0.0, { 16016, 16016 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.sampleRate << " Hz, rate " << c.fps << ", from label " << c.firstLabel);
+
+        Transport transport { c.sampleRate, c.fps, c.startFrames };
+        const auto frames = transport.decode (transport.render ((std::size_t) (transport.samplesPerFrame() * 40.5)));
+
+        ASSERT_EQ (frames.size(), 40u);
+        EXPECT_EQ (frames.front().startSample, 0u);
+        expectConsecutiveFrames (frames, c.fps, c.firstLabel);
+
+        for (std::size_t i = 0; i < c.frameLengths.size(); ++i)
+            EXPECT_EQ (frames[i + 1].startSample - frames[i].startSample, (std::size_t) c.frameLengths[i]) << "frame " << i;
+
+        const auto lastLength = (double) (frames.back().startSample - frames.front().startSample) / (double) (frames.size() - 1);
+        EXPECT_NEAR (lastLength, transport.samplesPerFrame(), 1.0 / (double) (frames.size() - 1));
+    }
+}
+
+TEST (CoreLtc, DropFrameLabelsSkipAtTheMinute)
+{
+    Transport transport { 48000.0, 2, 1797.0 };
+    const auto frames = transport.decode (transport.render ((std::size_t) (transport.samplesPerFrame() * 5.5)));
+
+    ASSERT_GE (frames.size(), 4u);
+    EXPECT_EQ (timecodeText (frames[2]), "00:00:59:29");
+    EXPECT_EQ (timecodeText (frames[3]), "00:01:00:02");
+    EXPECT_TRUE (frames[3].dropFrame);
+}
+
+TEST (CoreLtc, HalfBitsAreTwelveSamplesAt48kHz25fps)
+{
+    const Transport transport { 48000.0, 1 };
+    const auto out = transport.render (1920 * 3);
+
+    std::size_t lastChange = 0;
+
+    for (std::size_t i = 1; i < out.size(); ++i)
+    {
+        if (out[i] != out[i - 1])
+        {
+            const auto cell = i - lastChange;
+            EXPECT_TRUE (cell == 12 || cell == 24) << "cell of " << cell << " samples ending at " << i;
+            lastChange = i;
+        }
+    }
+
+    for (const auto sample : out)
+        EXPECT_EQ (std::abs (sample), (float) 0.7);
+}
+
+// Frame 00:00:00:00 has 64 zero bits: each inverts the level once, then the sync word.
+TEST (CoreLtc, FrameZeroIsSixtyFourZerosAndTheSyncWord)
+{
+    const Transport transport { 48000.0, 0 };
+    const auto out = transport.render (2000);
+    const auto halfBit = 2000 / 160.0; // 2000 samples per frame at 24 fps
+
+    for (int bit = 0; bit < 64; ++bit)
+    {
+        const auto firstHalf = out[(std::size_t) (bit * 2 * halfBit + 1)];
+        const auto secondHalf = out[(std::size_t) ((bit * 2 + 1) * halfBit + 1)];
+        EXPECT_EQ (firstHalf, secondHalf) << "bit " << bit;
+    }
+
+    const auto frames = transport.decode (transport.render (2000 * 2));
+    ASSERT_FALSE (frames.empty());
+    EXPECT_EQ (timecodeText (frames[0]), "00:00:00:00");
+}
+
+TEST (CoreLtc, PolarityCarriesAcrossFrameBoundaries)
+{
+    const Transport transport { 44100.0, 2 };
+    const auto out = transport.render (44100);
+    const auto frames = transport.decode (out);
+    ASSERT_GT (frames.size(), 20u);
+
+    for (std::size_t i = 1; i < frames.size(); ++i)
+    {
+        const auto start = frames[i].startSample;
+        EXPECT_EQ (out[start], -out[start - 1]) << "frame " << i;
+    }
+}
+
+TEST (CoreLtc, OutputDoesNotDependOnTheBlockSize)
+{
+    Transport transport { 44100.0, 2, 1795.3 };
+    transport.blockSize = 8192;
+    const auto reference = transport.render (44100 * 2);
+
+    for (int blockSize : { 1, 7, 64, 512, 4096 })
+    {
+        transport.blockSize = blockSize;
+        EXPECT_EQ (transport.render (44100 * 2), reference) << "block size " << blockSize;
+    }
+}
+
+// After a start or a jump, the stream lines up with the host position: a frame begins at
+// the sample where the position reaches that frame's start.
+TEST (CoreLtc, ResyncAlignsFramesWithTheHostPosition)
+{
+    for (const FrameRateIndex fps : { 1, 2, 4 })
+    {
+        for (const double phase : { 0.0, 0.25, 0.5, 0.99 })
+        {
+            SCOPED_TRACE (::testing::Message() << "rate " << fps << ", phase " << phase);
+
+            Transport transport { 48000.0, fps, 1000.0 + phase };
+            const auto spf = transport.samplesPerFrame();
+            const auto frames = transport.decode (transport.render ((std::size_t) (spf * 6)));
+            ASSERT_FALSE (frames.empty());
+
+            const auto expectedStart = phase == 0.0 ? 0.0 : (1.0 - phase) * spf;
+            EXPECT_NEAR ((double) frames.front().startSample, expectedStart, 1.0);
+
+            const auto currentLabel = transport.blockAt (0, true).currentFrame;
+            const auto firstLabel = phase == 0.0 ? currentLabel : advanceLabel (currentLabel, fps == 2);
+            expectConsecutiveFrames (frames, fps, firstLabel);
+        }
+    }
+}
+
+TEST (CoreLtc, JumpRestartsWithSilenceUntilTheNextBoundary)
+{
+    const Transport transport { 48000.0, 1 };
+    LtcEncoder encoder;
+    transport.render (encoder, 1920 * 10);
+
+    // A locate to 00:01:00:00 plus half a frame.
+    Transport located = transport;
+    located.startFrames = 1500.5;
+    std::vector<float> after (1920 * 5, 0.0f);
+    encoder.renderLtc (after.data(), (int) after.size(), located.blockAt (0, true));
+
+    for (std::size_t i = 0; i < 960; ++i)
+        ASSERT_EQ (after[i], 0.0f) << i;
+
+    const auto frames = transport.decode (after);
+    ASSERT_FALSE (frames.empty());
+    EXPECT_EQ (frames.front().startSample, 960u);
+    EXPECT_EQ (timecodeText (frames.front()), "00:01:00:01");
+}
+
+TEST (CoreLtc, SwitchingOffStopsAndSwitchingOnResyncs)
+{
+    const Transport transport { 48000.0, 1 };
+    LtcEncoder encoder;
+    std::vector<float> block (480, 0.0f);
+
+    auto playing = transport.blockAt (0, true);
+    encoder.renderLtc (block.data(), 480, playing);
+    EXPECT_GT (std::abs (block[100]), 0.0f);
+    EXPECT_TRUE (encoder.isRunning());
+
+    std::fill (block.begin(), block.end(), 0.0f);
+    auto off = transport.blockAt (480, false);
+    off.ltcenabled = false;
+    encoder.renderLtc (block.data(), 480, off);
+    EXPECT_TRUE (std::all_of (block.begin(), block.end(), [] (float s)
+                              { return s == 0.0f; }));
+
+    // Back on a quarter frame into frame 1: silent to its end, then frame 2 on its boundary.
+    std::vector<float> later (1920 * 3, 0.0f);
+    encoder.renderLtc (later.data(), (int) later.size(), transport.blockAt (2400, false));
+    const auto frames = transport.decode (later);
+    ASSERT_FALSE (frames.empty());
+    EXPECT_EQ (frames.front().startSample, 1440u);
+    EXPECT_EQ (timecodeText (frames.front()), "00:00:00:02");
+}
+
+TEST (CoreLtc, StoppedHostGetsSilence)
+{
+    const Transport transport { 48000.0, 1 };
+    LtcEncoder encoder;
+    std::vector<float> block (960, 0.0f);
+    encoder.renderLtc (block.data(), 960, transport.blockAt (0, true));
+
+    auto stopped = transport.blockAt (960, true);
+    stopped.hostPlaying = false;
+    std::fill (block.begin(), block.end(), 0.0f);
+    encoder.renderLtc (block.data(), 960, stopped);
+
+    EXPECT_FALSE (encoder.isRunning());
+    EXPECT_TRUE (std::all_of (block.begin(), block.end(), [] (float s)
+                              { return s == 0.0f; }));
+}
+
+TEST (CoreLtc, BadInputStaysQuietOrSafe)
+{
+    // No sample rate: frames of no samples, nothing written.
+    {
+        Transport transport { 0.0, 1 };
+        LtcEncoder encoder;
+        std::vector<float> out (512, 0.0f);
+        auto block = transport.blockAt (0, true);
+        block.sampleRate = 0.0;
+        block.positionInFrames = std::nan ("");
+        encoder.renderLtc (out.data(), 512, block);
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float s)
+                                  { return s == 0.0f; }));
+    }
+
+    // A position before zero encodes 00:00:00:00 until the labels reach zero.
+    {
+        Transport transport { 48000.0, 1, -3.0 };
+        const auto frames = transport.decode (transport.render (1920 * 6));
+        ASSERT_GE (frames.size(), 5u);
+
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ (timecodeText (frames[i]), "00:00:00:00") << i;
+
+        EXPECT_EQ (timecodeText (frames[4]), "00:00:00:01");
+    }
+
+    // A rate index outside 0..5 numbers frames at 30.
+    {
+        Transport transport { 48000.0, 3, 29.0 };
+        LtcEncoder encoder;
+        std::vector<float> out (1600 * 3, 0.0f);
+        auto block = transport.blockAt (0, true);
+        block.fps = 9;
+        encoder.renderLtc (out.data(), (int) out.size(), block);
+        const auto frames = transport.decode (out);
+        ASSERT_GE (frames.size(), 2u);
+        EXPECT_EQ (timecodeText (frames[0]), "00:00:00:29");
+        EXPECT_EQ (timecodeText (frames[1]), "00:00:01:00");
+    }
+
+    // A null channel (a bus with no channels) is skipped.
+    {
+        LtcEncoder encoder;
+        encoder.renderLtc (nullptr, 512, Transport().blockAt (0, true));
+        EXPECT_TRUE (encoder.isRunning());
+    }
+}
+
+TEST (CoreLtc, RenderingNeverAllocates)
+{
+    const Transport transport { 44100.0, 2, 1790.7 };
+    LtcEncoder encoder;
+    std::vector<float> out (44100 * 3, 0.0f);
+    const int blockSizes[] = { 1, 7, 333, 64, 4099 };
+
+    const AllocationCounter counter;
+    std::size_t done = 0;
+
+    for (int i = 0; done < out.size(); ++i)
+    {
+        const auto count = std::min ((std::size_t) blockSizes[i % 5], out.size() - done);
+        encoder.renderLtc (out.data() + done, (int) count, transport.blockAt (done, done == 0 || i % 50 == 0));
+        done += count;
+    }
+
+    EXPECT_EQ (counter.count(), 0);
+}

@@ -1,0 +1,180 @@
+#include "processor/PersistedState.h"
+#include "processor/PluginProcessor.h"
+#include "support/InMemoryMidiDestinations.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+juce::MemoryBlock readTestData (const char* name)
+{
+    juce::MemoryBlock data;
+    juce::File (MIRELKA_TEST_DATA_DIR).getChildFile (name).loadFileAsData (data);
+    return data;
+}
+
+/** The XML text of a state block: what lies between the 8-byte header and the final 0. */
+juce::String xmlTextOf (const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+}
+
+juce::MemoryBlock stateBlockWithText (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xml.getNumBytesAsUTF8());
+    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return block;
+}
+
+struct ProcessorState : ::testing::Test
+{
+    TimeCodeGeneratorAudioProcessor processor { std::make_shared<InMemoryMidiDestinations>() };
+
+    juce::MemoryBlock save()
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    void restore (const juce::MemoryBlock& block)
+    {
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+    }
+};
+} // namespace
+
+// Stored projects hold this block: a new instance must keep writing it byte for byte.
+TEST_F (ProcessorState, FreshInstanceSavesTheStoredBlock)
+{
+    const auto expected = readTestData ("fresh-instance.state");
+    ASSERT_EQ (expected.getSize(), 273u);
+
+    EXPECT_EQ (save(), expected);
+}
+
+TEST_F (ProcessorState, SaveRestoreSaveIsIdentical)
+{
+    processor.ltcenabled = true;
+    processor.mmcenabled = true;
+    processor.midistring = "Desk & Lights <A>";
+    processor.offsetenabled = true;
+    processor.offsetval = -3723160;
+    processor.offsetmsf = 7;
+    processor.ip = "10.0.0.255";
+    processor.streamId = 200;
+    processor.fps2997 = true;
+    processor.clockMode = 2;
+    processor.midiControlStartVal = 11;
+    processor.applyFrameRate (2);
+    const auto saved = save();
+
+    TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
+    other.setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock again;
+    other.getStateInformation (again);
+
+    EXPECT_EQ (again, saved);
+    EXPECT_EQ (other.midistring, "Desk & Lights <A>");
+    EXPECT_EQ (other.artNetDestination, "10.0.0.255");
+    EXPECT_DOUBLE_EQ (other.frameRate, 30.0 / 1.001);
+    EXPECT_EQ (other.clock->getFrameRate(), 2);
+    EXPECT_TRUE (other.stateRestored);
+    EXPECT_TRUE (xmlTextOf (saved).contains ("midistring=\"Desk &amp; Lights &lt;A&gt;\""));
+}
+
+TEST_F (ProcessorState, UnreadableBlocksChangeNothingButAreNoticed)
+{
+    processor.ltcenabled = true;
+    const auto before = save();
+
+    auto wrongMagic = before;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+
+    for (const auto& block : { juce::MemoryBlock (before.getData(), 8), wrongMagic, stateBlockWithText ("<other ltcenabled=\"0\"/>"), stateBlockWithText ("<state ltcenabled=\"0\">") })
+    {
+        processor.stateRestored = false;
+        restore (block);
+        EXPECT_TRUE (processor.stateRestored);
+        EXPECT_EQ (save(), before);
+    }
+}
+
+TEST_F (ProcessorState, MissingKeysReadAsOffZeroAndEmpty)
+{
+    restore (stateBlockWithText ("<STATE fps=\"1\"/>")); // the tag's letter case does not matter
+
+    EXPECT_EQ (processor.midiControlStartVal, 0);
+    EXPECT_EQ (processor.midistring, "");
+    EXPECT_EQ (processor.ip, "");
+    EXPECT_EQ (processor.fps, 1);
+    EXPECT_EQ (processor.frameRate, 25.0);
+}
+
+TEST_F (ProcessorState, UnknownAttributesKeepTheirPlace)
+{
+    restore (stateBlockWithText ("<state future=\"x\" ltcenabled=\"yes\"/>"));
+
+    const auto text = xmlTextOf (save());
+    EXPECT_TRUE (processor.ltcenabled);
+    EXPECT_TRUE (text.contains ("<state future=\"x\" ltcenabled=\"1\" midienabled=\"0\""));
+}
+
+TEST (ProcessorStateValues, BooleanRule)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "1", true },
+        { "true", true },
+        { "T", true },
+        { "yes", true },
+        { "Y", true },
+        { "  1", true },
+        { "0", false },
+        { "on", false },
+        { "", false },
+        { "-1", false },
+        { "false", false },
+    };
+
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (PersistedState::readBoolean (text), expected) << '"' << text << '"';
+}
+
+TEST (ProcessorStateValues, IntegerRule)
+{
+    constexpr auto intMax = std::numeric_limits<int>::max();
+    constexpr auto intMin = std::numeric_limits<int>::min();
+
+    const std::pair<const char*, int> cases[] = {
+        { "42", 42 },
+        { "-7", -7 },
+        { "+5", 5 },
+        { " \t12abc", 12 },
+        { "abc", 0 },
+        { "", 0 },
+        { "-", 0 },
+        { "2147483647", intMax },
+        { "-2147483648", intMin },
+        { "99999999999999999999", intMax },
+        { "-99999999999999999999", intMin },
+    };
+
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (PersistedState::readInteger (text), expected) << '"' << text << '"';
+}
+
+TEST (ProcessorStateValues, StreamIdKeepsTheLowEightBits)
+{
+    juce::XmlElement state ("state");
+    state.setAttribute ("streamId", "300");
+    EXPECT_EQ (PersistedState::readSettings (state).streamId, 44);
+
+    state.setAttribute ("streamId", "-1");
+    EXPECT_EQ (PersistedState::readSettings (state).streamId, 255);
+}

@@ -1,0 +1,158 @@
+#include "processor/PluginProcessor.h"
+#include "support/InMemoryMidiDestinations.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ProcessorFixture : ::testing::Test
+{
+    std::shared_ptr<InMemoryMidiDestinations> destinations = std::make_shared<InMemoryMidiDestinations>();
+    TimeCodeGeneratorAudioProcessor processor { destinations };
+};
+
+using ProcessorDefaults = ProcessorFixture;
+using ProcessorLifecycle = ProcessorFixture;
+
+/** Runs the message loop until the condition holds or the time is up. */
+bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    return condition();
+}
+} // namespace
+
+TEST_F (ProcessorDefaults, AnswersTheHost)
+{
+    EXPECT_EQ (processor.getName(), "MirelkaTimecode");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), juce::String());
+}
+
+TEST_F (ProcessorDefaults, DeclaresOneStereoOutputBusAndNoInput)
+{
+    EXPECT_EQ (processor.getBusCount (true), 0);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+
+    const auto* output = processor.getBus (false, 0);
+    EXPECT_EQ (output->getName(), "Output");
+    EXPECT_EQ (output->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (output->isEnabledByDefault());
+}
+
+TEST_F (ProcessorDefaults, EverySettingStartsAtItsDefault)
+{
+    EXPECT_FALSE (processor.ltcenabled);
+    EXPECT_FALSE (processor.midienabled);
+    EXPECT_FALSE (processor.mmcenabled);
+    EXPECT_FALSE (processor.artnetenabled);
+    EXPECT_FALSE (processor.offsetenabled);
+    EXPECT_EQ (processor.offsetval, 0);
+    EXPECT_EQ (processor.offsetmsf, 0);
+    EXPECT_EQ (processor.fps, 0);
+    EXPECT_EQ (processor.frameRate, 24.0);
+    EXPECT_FALSE (processor.fps2997);
+    EXPECT_EQ (processor.clock->getFrameRate(), 0);
+    EXPECT_EQ (processor.midistring, "No MIDI");
+    EXPECT_EQ (processor.ip, "127.0.0.1");
+    EXPECT_EQ (processor.artNetDestination, "127.0.0.1");
+    EXPECT_EQ (processor.streamId, 0);
+    EXPECT_EQ (processor.midiControlStartVal, 1);
+    EXPECT_EQ (processor.clockMode, 0);
+    EXPECT_FALSE (processor.stateRestored);
+}
+
+TEST_F (ProcessorDefaults, InstallsTheThreeClockCallbacksAndLeavesTheClockStopped)
+{
+    EXPECT_TRUE (processor.clock->onFullFrame != nullptr);
+    EXPECT_TRUE (processor.clock->onQuarterFrame != nullptr);
+    EXPECT_TRUE (processor.clock->onFrame != nullptr);
+    EXPECT_FALSE (processor.clock->isRunning());
+    EXPECT_EQ (processor.clock.use_count(), 1);
+}
+
+TEST_F (ProcessorDefaults, OpensNoMidiPortDuringConstruction)
+{
+    EXPECT_FALSE (processor.midiOutput.isOpen());
+    EXPECT_TRUE (destinations->getPortEvents().empty());
+}
+
+TEST_F (ProcessorLifecycle, SelectingARateSetsTheIndexTheExactRateAndTheClock)
+{
+    processor.applyFrameRate (2);
+    EXPECT_EQ (processor.fps, 2);
+    EXPECT_DOUBLE_EQ (processor.frameRate, 30.0 / 1.001);
+    EXPECT_EQ (processor.clock->getFrameRate(), 2);
+
+    // An index from outside reaches the setting and the clock but leaves the exact rate.
+    processor.applyFrameRate (9);
+    EXPECT_EQ (processor.fps, 9);
+    EXPECT_EQ (processor.clock->getFrameRate(), 9);
+    EXPECT_DOUBLE_EQ (processor.frameRate, 30.0 / 1.001);
+}
+
+TEST_F (ProcessorLifecycle, PrepareToPlayChangesNothing)
+{
+    juce::MemoryBlock before, after;
+    processor.getStateInformation (before);
+    processor.prepareToPlay (96000.0, 64);
+    processor.getStateInformation (after);
+
+    EXPECT_EQ (before, after);
+    EXPECT_EQ (processor.frameRate, 24.0);
+}
+
+TEST_F (ProcessorLifecycle, HousekeepingTimerOpensTheChosenDestinationWithoutAnEditor)
+{
+    destinations->addDestination ("Show Control", "port-1");
+    processor.midistring = "Show Control";
+
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      { return processor.midiOutput.isOpen(); },
+                                      3000));
+    EXPECT_EQ (processor.midiOutput.getName(), "Show Control");
+}
+
+TEST_F (ProcessorLifecycle, ProcessBlockLeavesSilenceAndConsumesMidi)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    buffer.setSample (0, 10, 0.5f);
+    buffer.setSample (1, 20, -0.5f);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 0, (juce::uint8) 30), 0);
+
+    processor.processBlock (buffer, midi);
+
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+    EXPECT_TRUE (midi.isEmpty());
+}
+
+TEST (ProcessorDestruction, EndsAllTickingBeforeReleasingOutputs)
+{
+    auto destinations = std::make_shared<InMemoryMidiDestinations>();
+    destinations->addDestination ("Show Control", "port-1");
+
+    std::weak_ptr<mirelka::TimecodeGeneratorHiRes> clock;
+
+    {
+        TimeCodeGeneratorAudioProcessor processor (destinations);
+        processor.midistring = "Show Control";
+        processor.updateMidiOutput();
+        ASSERT_TRUE (processor.midiOutput.isOpen());
+        clock = processor.clock;
+    }
+
+    EXPECT_TRUE (clock.expired());
+    EXPECT_EQ (destinations->getPortEvents(), (std::vector<juce::String> { "open port-1", "close port-1" }));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace mirelka
+{
+
+/** One LTC frame read back from audio. */
+struct DecodedLtcFrame
+{
+    std::size_t startSample = 0; ///< where the frame's first bit begins
+    int hours = 0, minutes = 0, seconds = 0, frames = 0;
+    bool dropFrame = false;
+    bool colourFrame = false;
+    bool flagBitsClear = false; ///< bits 27, 43, 58 and 59 are all 0
+    bool userBitsClear = false; ///< all eight groups of user bits are 0
+};
+
+/** Reads SMPTE linear timecode back from samples: finds the bit cells from the level
+    transitions, reads 80-bit frames ending in the sync word, and decodes their fields.
+
+    Knows nothing of how the signal was made, beyond its nominal half-bit length.
+*/
+class LtcDecoder final
+{
+public:
+    /** samplesPerFrame is the nominal frame length (sample rate / frames per second). */
+    explicit LtcDecoder (double samplesPerFrame);
+
+    /** Decodes every whole frame in the samples, in order. Silence (exact zeros) between
+        frames is allowed; a level starting after silence counts as a transition.
+    */
+    std::vector<DecodedLtcFrame> decode (const float* samples, std::size_t numSamples) const;
+
+private:
+    double halfBitSamples;
+};
+
+} // namespace mirelka
