@@ -93,12 +93,14 @@ void LtcEncoder::renderLtc (float* channel, int numSamples, const LtcBlock& bloc
     }
     else
     {
+        // Every stopped block idles the encoder, so that no one sees it running while the
+        // output is silent.
         ltcActive = false;
+        ltcRunning = false;
 
         if (block.restart)
         {
             ltcQueueRead = ltcQueueEnd = 0;
-            ltcRunning = false;
             ltcFrameCounter = block.currentFrame;
             buildLtcFrame (block);
         }

@@ -1,6 +1,8 @@
 #include "PluginProcessor.h"
 
+#include "../core/OffsetControl.h"
 #include "../core/Timecode.h"
+#include "../core/TimecodeMessages.h"
 #include "../editor/PluginEditor.h"
 #include "PersistedState.h"
 
@@ -64,7 +66,96 @@ void TimeCodeGeneratorAudioProcessor::releaseResources() {}
 void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     buffer.clear();
+
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            lastPosition = *position;
+
+    const auto offline = isNonRealtime();
+
+    if (! offline)
+        applyOffsetControlNotes (midiMessages);
+
+    // The plug-in passes no MIDI on to the host.
     midiMessages.clear();
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto sampleRate = getSampleRate();
+    const auto rateIndex = fps.load();
+    const auto playing = isHostPlaying();
+    const auto host = hostSeconds();
+    hostPositionMs = (int) juce::jlimit (-2147483648.0, 2147483647.0, std::trunc (host * 1000.0));
+
+    const auto position = host + (offsetenabled ? mirelka::offsetSeconds (offsetval, rateIndex) : 0.0);
+    const auto restart = jumpDetector.isRestart (position, rateIndex);
+
+    if ((restart || ! clock->isRunning()) && playing && (midienabled || artnetenabled) && ! offline)
+        clock->start (position * 1000.0, rateIndex);
+
+    if (playing && sampleRate > 0.0)
+        jumpDetector.blockPlayed (position, buffer.getNumSamples() / sampleRate);
+
+    if (clock->isRunning() && ! playing)
+        clock->stop();
+
+    const auto frame = mirelka::positionToLabel (position, rateIndex);
+    currentFrame = frame;
+    runMmcStep (frame, playing, offline);
+
+    mirelka::LtcBlock block;
+    block.hostPlaying = playing;
+    block.ltcenabled = ltcenabled;
+    block.fps = rateIndex;
+    block.frameRate = frameRate;
+    block.fps2997 = fps2997;
+    block.sampleRate = sampleRate;
+    block.currentFrame = frame;
+    block.positionInFrames = position * block.frameRate;
+    block.restart = restart;
+
+    ltcEncoder.renderLtc (buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr, buffer.getNumSamples(), block);
+}
+
+bool TimeCodeGeneratorAudioProcessor::isHostPlaying() const noexcept
+{
+    return lastPosition.getIsPlaying() || lastPosition.getIsRecording();
+}
+
+double TimeCodeGeneratorAudioProcessor::hostSeconds() const noexcept
+{
+    const auto sampleRate = getSampleRate();
+    const auto timeInSamples = lastPosition.getTimeInSamples();
+
+    // Without a sample rate there is no host time to speak of.
+    if (! timeInSamples.hasValue() || ! (sampleRate > 0.0))
+        return 0.0;
+
+    return ((double) *timeInSamples + 1.0) / sampleRate;
+}
+
+void TimeCodeGeneratorAudioProcessor::applyOffsetControlNotes (const juce::MidiBuffer& midiMessages)
+{
+    for (const auto metadata : midiMessages)
+    {
+        const auto* data = metadata.data;
+
+        if (metadata.numBytes < 3 || (data[0] & 0xf0) != 0x90 || data[2] == 0)
+            continue;
+
+        if (const auto newOffset = mirelka::offsetAfterControlNote (offsetval, hostPositionMs, midiControlStartVal, data[1], data[2]))
+            offsetval = *newOffset;
+    }
+}
+
+void TimeCodeGeneratorAudioProcessor::runMmcStep (int frame, bool playing, bool offline)
+{
+    if (! mmcLocateTrigger.shouldLocate (offline, playing, frame) || ! mmcenabled)
+        return;
+
+    const auto rateIndex = fps.load();
+    const auto bytes = mirelka::TimecodeMessages::mmcLocate (mirelka::labelToTimecode (frame, rateIndex), rateIndex);
+    midiOutput.send (juce::MidiMessage (bytes.data(), (int) bytes.size()));
 }
 
 double TimeCodeGeneratorAudioProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -177,9 +268,23 @@ void TimeCodeGeneratorAudioProcessor::updateMidiOutput()
     }
 }
 
-void TimeCodeGeneratorAudioProcessor::sendQuarterFrame (int, int) {}
+void TimeCodeGeneratorAudioProcessor::sendQuarterFrame (int piece, int nibble)
+{
+    if (! midienabled)
+        return;
 
-void TimeCodeGeneratorAudioProcessor::sendFullFrame (juce::uint8, juce::uint8, juce::uint8, juce::uint8, juce::uint8) {}
+    const auto bytes = mirelka::TimecodeMessages::mtcQuarterFrame (piece, nibble);
+    midiOutput.send (juce::MidiMessage (bytes.data(), (int) bytes.size()));
+}
+
+void TimeCodeGeneratorAudioProcessor::sendFullFrame (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
+{
+    if (! midienabled)
+        return;
+
+    const auto bytes = mirelka::TimecodeMessages::mtcFullFrame ({ hours, minutes, seconds, frames }, rateIndex);
+    midiOutput.send (juce::MidiMessage (bytes.data(), (int) bytes.size()));
+}
 
 void TimeCodeGeneratorAudioProcessor::sendArtNetFrame (juce::uint8, juce::uint8, juce::uint8, juce::uint8, juce::uint8) {}
 

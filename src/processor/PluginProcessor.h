@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../core/LtcEncoder.h"
+#include "../core/TransportFollowing.h"
 #include "../outputs/MidiDestinations.h"
 #include "../outputs/SharedMidiPort.h"
 #include "../outputs/TimecodeGeneratorHiRes.h"
@@ -62,6 +64,9 @@ public:
     /** Sets fps and the clock's rate, and frameRate when the index is one of the six. [message thread] */
     void applyFrameRate (int index);
 
+    /** True while LTC frames are being built with the host playing. [any thread] */
+    bool isLtcRunning() const noexcept { return ltcEncoder.isRunning(); }
+
     //==============================================================================
     std::shared_ptr<mirelka::TimecodeGeneratorHiRes> clock;
 
@@ -85,8 +90,26 @@ public:
     std::atomic<bool> stateRestored { false };
     std::atomic<int> fps { 0 };
 
+    /** Label of the frame holding the current block's first sample. [written by the audio thread] */
+    std::atomic<int> currentFrame { 0 };
+
+    /** Host position of the current block in whole milliseconds. [written by the audio thread] */
+    std::atomic<int> hostPositionMs { 0 };
+
 private:
     void timerCallback() override;
+
+    /** The host is playing or recording. [audio thread] */
+    bool isHostPlaying() const noexcept;
+
+    /** Host seconds of the block's first sample, from the last position reported. [audio thread] */
+    double hostSeconds() const noexcept;
+
+    /** Lets notes of the control octave set the offset. [audio thread] */
+    void applyOffsetControlNotes (const juce::MidiBuffer& midiMessages);
+
+    /** MMC Locate to the stopped frame when the transport stopped or moved. [audio thread] */
+    void runMmcStep (int frame, bool playing, bool offline);
 
     /** MTC quarter frame. [clock thread] */
     void sendQuarterFrame (int piece, int nibble);
@@ -96,6 +119,11 @@ private:
 
     /** One ArtTimeCode packet. [clock thread] */
     void sendArtNetFrame (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex);
+
+    juce::AudioPlayHead::PositionInfo lastPosition;
+    mirelka::JumpDetector jumpDetector;
+    mirelka::MmcLocateTrigger mmcLocateTrigger;
+    mirelka::LtcEncoder ltcEncoder;
 
     std::shared_ptr<MidiDestinations> midiDestinations;
     std::unique_ptr<juce::DatagramSocket> socket;

@@ -1,0 +1,73 @@
+#include "core/TransportFollowing.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirelka;
+
+TEST (CoreTransportFollowing, FirstBlockRestartsUnlessNearMinusOneSecond)
+{
+    JumpDetector fromZero;
+    EXPECT_TRUE (fromZero.isRestart (0.0, 0));
+
+    JumpDetector nearMinusOne;
+    EXPECT_FALSE (nearMinusOne.isRestart (-0.995, 0));
+}
+
+TEST (CoreTransportFollowing, JumpsOfMoreThanTenMillisecondsRestart)
+{
+    JumpDetector detector;
+    detector.isRestart (1.0, 1);
+    detector.blockPlayed (1.0, 0.5);
+
+    EXPECT_FALSE (detector.isRestart (1.5, 1)); // exactly where the last block ended
+    EXPECT_FALSE (detector.isRestart (1.509, 1)); // 9 ms
+    EXPECT_TRUE (detector.isRestart (1.511, 1)); // 11 ms
+    EXPECT_TRUE (detector.isRestart (1.489, 1)); // backwards
+    EXPECT_TRUE (detector.isRestart (std::nan (""), 1));
+}
+
+TEST (CoreTransportFollowing, RateChangeRestartsOnce)
+{
+    JumpDetector detector;
+    detector.isRestart (0.0, 1);
+    detector.blockPlayed (0.0, 0.01);
+
+    EXPECT_TRUE (detector.isRestart (0.01, 2));
+    detector.blockPlayed (0.01, 0.01);
+    EXPECT_FALSE (detector.isRestart (0.02, 2));
+}
+
+TEST (CoreTransportFollowing, StoppedBlocksKeepTheLastPlayedEnd)
+{
+    JumpDetector detector;
+    detector.isRestart (0.0, 1);
+    detector.blockPlayed (0.0, 0.5);
+
+    EXPECT_FALSE (detector.isRestart (0.5, 1)); // stopped where playback ended
+    EXPECT_TRUE (detector.isRestart (2.0, 1)); // stopped and located elsewhere: every block
+    EXPECT_TRUE (detector.isRestart (2.0, 1));
+}
+
+TEST (CoreTransportFollowing, MmcLocatesOnStopAndOnEveryMove)
+{
+    MmcLocateTrigger trigger;
+    EXPECT_TRUE (trigger.shouldLocate (false, false, 100)); // the first stopped block after creation
+    EXPECT_FALSE (trigger.shouldLocate (false, false, 100));
+
+    EXPECT_FALSE (trigger.shouldLocate (false, true, 200)); // playing
+    EXPECT_FALSE (trigger.shouldLocate (false, true, 210));
+    EXPECT_TRUE (trigger.shouldLocate (false, false, 215)); // stopped
+    EXPECT_FALSE (trigger.shouldLocate (false, false, 215)); // still there
+    EXPECT_TRUE (trigger.shouldLocate (false, false, 300)); // moved while stopped
+    EXPECT_TRUE (trigger.shouldLocate (false, false, 301));
+}
+
+TEST (CoreTransportFollowing, OfflineBlocksNeitherLocateNorForget)
+{
+    MmcLocateTrigger trigger;
+    trigger.shouldLocate (false, true, 10);
+
+    EXPECT_FALSE (trigger.shouldLocate (true, false, 20));
+    EXPECT_FALSE (trigger.shouldLocate (true, true, 30));
+    EXPECT_TRUE (trigger.shouldLocate (false, false, 20)); // still counts as the first stop
+}

@@ -1,0 +1,350 @@
+#include "LtcDecoder.h"
+#include "processor/PluginProcessor.h"
+#include "support/InMemoryMidiDestinations.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The host's transport, as the processor sees it through its play head. */
+class TestPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+
+    PositionInfo info;
+};
+
+struct ProcessorAudio : ::testing::Test
+{
+    static constexpr double sampleRate = 48000.0;
+
+    std::shared_ptr<InMemoryMidiDestinations> destinations = std::make_shared<InMemoryMidiDestinations>();
+    TimeCodeGeneratorAudioProcessor processor { destinations };
+    TestPlayHead playHead;
+    juce::int64 timeInSamples = 0;
+
+    void SetUp() override
+    {
+        processor.setPlayConfigDetails (0, 2, sampleRate, 512);
+        processor.setPlayHead (&playHead);
+        processor.applyFrameRate (1);
+        destinations->addDestination ("Desk", "desk");
+        processor.midistring = "Desk";
+        processor.updateMidiOutput();
+    }
+
+    void TearDown() override { processor.setPlayHead (nullptr); }
+
+    /** One block at the current transport position; a playing transport moves on by the
+        block's length.
+    */
+    juce::AudioBuffer<float> runBlock (bool playing, int numSamples = 480, juce::MidiBuffer midi = {})
+    {
+        playHead.info.setIsPlaying (playing);
+        playHead.info.setTimeInSamples (timeInSamples);
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        EXPECT_TRUE (midi.isEmpty());
+
+        if (playing)
+            timeInSamples += numSamples;
+
+        return buffer;
+    }
+
+    /** Plays this many samples and returns channel 0. */
+    std::vector<float> play (int numSamples, int blockSize = 480)
+    {
+        std::vector<float> out;
+
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            const auto block = runBlock (true, blockSize);
+            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+        }
+
+        return out;
+    }
+
+    std::vector<std::vector<int>> sentMessages() const
+    {
+        std::vector<std::vector<int>> messages;
+
+        for (const auto& sent : destinations->getSentMessages())
+            messages.push_back ({ sent.bytes.begin(), sent.bytes.end() });
+
+        return messages;
+    }
+
+    static std::vector<mirelka::DecodedLtcFrame> decode (const std::vector<float>& samples, double fps = 25.0)
+    {
+        return mirelka::LtcDecoder (sampleRate / fps).decode (samples.data(), samples.size());
+    }
+};
+
+using ProcessorMidiControl = ProcessorAudio;
+using ProcessorMmc = ProcessorAudio;
+
+juce::MidiBuffer noteOn (int note, int velocity, int channel = 1)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity), 0);
+    return midi;
+}
+} // namespace
+
+TEST_F (ProcessorAudio, HostPositionBecomesTheFrameLabel)
+{
+    timeInSamples = 47999; // h = 1.0 s
+    runBlock (true);
+    EXPECT_EQ (processor.hostPositionMs, 1000);
+    EXPECT_EQ (processor.currentFrame, 25);
+
+    processor.offsetenabled = true;
+    processor.offsetval = -1000;
+    timeInSamples = 47999;
+    runBlock (true);
+    EXPECT_EQ (processor.currentFrame, 0);
+
+    // At 23.976 one second of offset spans 1.001 s of host time: 2.001 s is frame 47.
+    processor.applyFrameRate (4);
+    processor.offsetval = 1000;
+    timeInSamples = 47999;
+    runBlock (true);
+    EXPECT_EQ (processor.currentFrame, 47);
+}
+
+TEST_F (ProcessorAudio, NoPlayHeadOrPositionIsSilentAndStopped)
+{
+    processor.ltcenabled = true;
+    processor.midienabled = true;
+    processor.setPlayHead (nullptr);
+
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    EXPECT_EQ (buffer.getMagnitude (0, 480), 0.0f);
+    EXPECT_FALSE (processor.clock->isRunning());
+    EXPECT_EQ (processor.currentFrame, 0);
+}
+
+TEST_F (ProcessorAudio, LtcOnTheFirstChannelOnly)
+{
+    processor.ltcenabled = true;
+    timeInSamples = 1919; // exactly 00:00:00:01 with the host's one-sample lead
+
+    std::vector<float> left;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto block = runBlock (true);
+        EXPECT_EQ (block.getMagnitude (1, 0, 480), 0.0f);
+        left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + 480);
+    }
+
+    const auto frames = decode (left);
+    ASSERT_GE (frames.size(), 4u);
+    EXPECT_EQ (frames.front().startSample, 0u);
+    EXPECT_EQ (frames.front().frames, 1);
+    EXPECT_TRUE (processor.isLtcRunning());
+
+    const auto stopped = runBlock (false);
+    EXPECT_EQ (stopped.getMagnitude (0, 480), 0.0f);
+    EXPECT_FALSE (processor.isLtcRunning());
+}
+
+TEST_F (ProcessorAudio, MonoOutputCarriesLtc)
+{
+    processor.ltcenabled = true;
+    playHead.info.setIsPlaying (true);
+    playHead.info.setTimeInSamples (0);
+    juce::AudioBuffer<float> buffer (1, 4800);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    EXPECT_EQ (decode ({ buffer.getReadPointer (0), buffer.getReadPointer (0) + 4800 }).size(), 2u);
+}
+
+// A jump of more than 10 ms restarts the stream at the new position; less is followed on.
+TEST_F (ProcessorAudio, JumpsOfElevenMillisecondsResyncNineDoNot)
+{
+    processor.ltcenabled = true;
+    timeInSamples = 1919;
+    play (4800);
+
+    timeInSamples += 432; // 9 ms: the stream runs on from its queue
+    auto out = play (9600);
+    auto frames = decode (out);
+    ASSERT_FALSE (frames.empty());
+    EXPECT_EQ (frames.front().startSample, 960u); // the next frame was due half a frame in
+
+    // 11 ms: a resync onto frame 9, which starts with the block; running on, the stream
+    // would have started frame 9 half a frame later.
+    timeInSamples += 528;
+    out = play (9600);
+    frames = decode (out);
+    ASSERT_FALSE (frames.empty());
+    EXPECT_EQ (frames.front().startSample, 0u);
+    EXPECT_EQ (frames.front().frames, 9);
+}
+
+TEST_F (ProcessorAudio, RateChangeWhilePlayingResyncs)
+{
+    processor.ltcenabled = true;
+    timeInSamples = 47999;
+    play (4800);
+
+    processor.applyFrameRate (0);
+    const auto out = play (9600);
+    const auto frames = decode (out, 24.0);
+    ASSERT_GE (frames.size(), 3u);
+
+    // 1.1 s into the 24 fps grid: frame 27 starts 0.6 frames (1200 samples) later.
+    EXPECT_NEAR ((double) frames.front().startSample, 1200.0, 1.0);
+    EXPECT_EQ (frames.front().seconds, 1);
+    EXPECT_EQ (frames.front().frames, 3);
+}
+
+TEST_F (ProcessorAudio, ClockRunsOnlyForMtcOrArtNetWhilePlaying)
+{
+    runBlock (true);
+    EXPECT_FALSE (processor.clock->isRunning());
+
+    processor.artnetenabled = true;
+    runBlock (true);
+    EXPECT_TRUE (processor.clock->isRunning());
+
+    runBlock (false);
+    EXPECT_FALSE (processor.clock->isRunning());
+
+    processor.artnetenabled = false;
+    processor.midienabled = true;
+    runBlock (true);
+    EXPECT_TRUE (processor.clock->isRunning());
+}
+
+TEST_F (ProcessorAudio, OfflineRenderingRendersLtcOnly)
+{
+    processor.ltcenabled = true;
+    processor.midienabled = true;
+    processor.mmcenabled = true;
+    processor.setNonRealtime (true);
+
+    const auto played = runBlock (true, 1920, noteOn (3, 100));
+    runBlock (false, 480);
+
+    EXPECT_GT (played.getMagnitude (0, 0, 1920), 0.0f);
+    EXPECT_FALSE (processor.clock->isRunning());
+    EXPECT_TRUE (sentMessages().empty());
+
+    processor.offsetval = 5000;
+    runBlock (false, 480, noteOn (3, 100));
+    EXPECT_EQ (processor.offsetval, 5000);
+}
+
+TEST_F (ProcessorMidiControl, NotesSetTheOffset)
+{
+    timeInSamples = 491999; // 00:00:10.250
+    runBlock (false);
+
+    runBlock (false, 480, noteOn (0, 30, 5)); // any channel
+    EXPECT_EQ (processor.hostPositionMs + processor.offsetval, 30000);
+
+    runBlock (false, 480, noteOn (2, 25)); // hours above 23 count as 0
+    EXPECT_EQ (processor.offsetval, 30000 - 10250);
+
+    runBlock (false, 480, noteOn (3, 0)); // velocity 0 is a note-off
+    EXPECT_EQ (processor.offsetval, 30000 - 10250);
+
+    runBlock (false, 480, noteOn (3, 1));
+    EXPECT_EQ (processor.offsetval, 0);
+
+    processor.midiControlStartVal = 0;
+    runBlock (false, 480, noteOn (0, 30));
+    EXPECT_EQ (processor.offsetval, 0);
+}
+
+TEST_F (ProcessorMidiControl, OffsetFromNotesMovesThePositionOnlyWhenEnabled)
+{
+    timeInSamples = 47999;
+    runBlock (false);
+    runBlock (false, 480, noteOn (1, 2)); // minutes to 2
+    EXPECT_EQ (processor.offsetval, 120000);
+    EXPECT_EQ (processor.currentFrame, 25);
+
+    processor.offsetenabled = true;
+    runBlock (false);
+    EXPECT_EQ (processor.currentFrame, 25 * 121);
+}
+
+TEST_F (ProcessorMmc, LocateOnStopAndOnEveryStoppedMove)
+{
+    processor.mmcenabled = true;
+    timeInSamples = 25 * 61 * 1920 + 10 * 1920 - 1 - 4800; // stops at 00:01:01:10 after the blocks below
+
+    play (4800);
+    EXPECT_TRUE (sentMessages().empty());
+
+    runBlock (false);
+    runBlock (false);
+    const std::vector<int> locate { 0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x20, 0x01, 0x01, 0x0A, 0x00, 0xF7 };
+    EXPECT_EQ (sentMessages(), (std::vector<std::vector<int>> { locate }));
+
+    timeInSamples += 100; // within the frame
+    runBlock (false);
+    EXPECT_EQ (sentMessages().size(), 1u);
+
+    timeInSamples += 1920;
+    runBlock (false);
+    runBlock (false);
+    ASSERT_EQ (sentMessages().size(), 2u);
+    EXPECT_EQ (sentMessages()[1][10], 0x0B);
+}
+
+TEST_F (ProcessorMmc, NothingWhileMmcIsOffButTheMemoryFollows)
+{
+    timeInSamples = 48000;
+    runBlock (false);
+    processor.mmcenabled = true;
+    runBlock (false);
+    EXPECT_TRUE (sentMessages().empty());
+}
+
+TEST_F (ProcessorAudio, LtcDoesNotDependOnTheHostBlockSize)
+{
+    std::vector<float> reference;
+
+    for (const int blockSize : { 8192, 1, 7, 64, 512, 4096 })
+    {
+        TimeCodeGeneratorAudioProcessor fresh (std::make_shared<InMemoryMidiDestinations>());
+        fresh.setPlayConfigDetails (0, 2, sampleRate, blockSize);
+        fresh.setPlayHead (&playHead);
+        fresh.applyFrameRate (2);
+        fresh.ltcenabled = true;
+
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        playHead.info.setIsPlaying (true);
+
+        for (juce::int64 time = 3600 * 48000 + 777; out.size() < 40000; time += blockSize)
+        {
+            playHead.info.setTimeInSamples (time);
+            fresh.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        fresh.setPlayHead (nullptr);
+        out.resize (40000);
+
+        if (reference.empty())
+            reference = out;
+        else
+            EXPECT_EQ (out, reference) << "block size " << blockSize;
+    }
+
+    EXPECT_GT (decode (reference, 30.0 / 1.001).size(), 20u);
+}
