@@ -27,11 +27,14 @@ constexpr int syncWord[16] = { 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1 };
 constexpr int halfBitsPerFrame = 160;
 
 /** The longest frame: the slowest rate at the highest sample rate, plus the extra sample
-        of the distribution.
-    */
+    of the distribution.
+*/
 constexpr auto maxFrameSamples = 32034.0; // 768000 / (24 / 1.001) = 32032, rounded up
 
 static_assert (LtcEncoder::maxSampleRate / (24.0 / 1.001) < maxFrameSamples - 1.0);
+
+/** Samples written at once when filling a half-bit; the queue has this many to spare. */
+constexpr int fillChunk = 16;
 
 float levelOf (int halfBit) noexcept
 {
@@ -46,7 +49,7 @@ double nearest (double x) noexcept
 } // namespace
 
 LtcEncoder::LtcEncoder()
-    : ltcQueue ((std::size_t) (2.0 * maxFrameSamples), 0.0f)
+    : ltcQueue ((std::size_t) (2.0 * maxFrameSamples) + fillChunk, 0.0f)
 {
     std::copy (std::begin (syncWord), std::end (syncWord), ltcBits.begin() + 64);
 }
@@ -125,10 +128,7 @@ void LtcEncoder::renderLtc (float* channel, int numSamples, const LtcBlock& bloc
         }
 
         const auto count = std::min ((std::size_t) (numSamples - written), ltcQueueEnd - ltcQueueRead);
-        const auto* levels = ltcQueue.data() + ltcQueueRead;
-
-        for (std::size_t i = 0; i < count; ++i)
-            channel[(std::size_t) written + i] += levels[i];
+        std::copy_n (ltcQueue.data() + ltcQueueRead, count, channel + written);
 
         written += (int) count;
         ltcQueueRead += count;
@@ -233,37 +233,61 @@ void LtcEncoder::codeBiphaseMark() noexcept
     ltcLevel = lastLevel;
 }
 
+const LtcEncoder::FrameShape& LtcEncoder::shapeOfCurrentFrame() noexcept
+{
+    for (const auto& shape : frameShapes)
+        if (shape.samples == ltcSamplesThisFrame && shape.frameSamples == ltcFrameSamples)
+            return shape;
+
+    auto& shape = frameShapes[nextShapeToReplace];
+    nextShapeToReplace = (nextShapeToReplace + 1) % frameShapes.size();
+    shape.samples = ltcSamplesThisFrame;
+    shape.frameSamples = ltcFrameSamples;
+
+    // The half-bit of a sample only grows with the sample, so each begins at the first
+    // sample whose product reaches it: found from its start, then checked against that
+    // same product.
+    const auto firstSampleOf = [this] (int halfBit)
+    {
+        auto j = (std::int64_t) std::ceil (halfBit / ltcStep);
+
+        while (j > 0 && (std::int64_t) ((double) (j - 1) * ltcStep) >= halfBit)
+            --j;
+
+        while ((std::int64_t) ((double) j * ltcStep) < halfBit)
+            ++j;
+
+        return (int) std::min (j, (std::int64_t) ltcSamplesThisFrame);
+    };
+
+    shape.halfBitStart[0] = 0;
+
+    for (int halfBit = 1; halfBit < halfBitsPerFrame; ++halfBit)
+        shape.halfBitStart[(std::size_t) halfBit] = firstSampleOf (halfBit);
+
+    shape.halfBitStart[halfBitsPerFrame] = ltcSamplesThisFrame;
+    return shape;
+}
+
 void LtcEncoder::appendHalfBitSamples() noexcept
 {
     const auto count = (std::size_t) ltcSamplesThisFrame;
 
-    if (ltcQueueEnd + count > ltcQueue.size())
+    if (count == 0 || ltcQueueEnd + count > ltcQueue.size() - fillChunk)
         return;
 
-    // Sample j of the frame carries half-bit trunc(j * ltcStep), at most the last one. The
-    // half-bits are monotonic in j, so each fills one run whose first sample is found from
-    // its start and checked against that same product.
-    const auto firstSampleOf = [this] (int cell)
-    {
-        auto j = (std::int64_t) std::ceil (cell / ltcStep);
-
-        while (j > 0 && (std::int64_t) ((double) (j - 1) * ltcStep) >= cell)
-            --j;
-
-        while ((std::int64_t) ((double) j * ltcStep) < cell)
-            ++j;
-
-        return (std::size_t) j;
-    };
-
+    // Each half-bit is written in whole chunks from its start; what a chunk writes past its
+    // end is overwritten by the next half-bit, or lies beyond the frame.
+    const auto& shape = shapeOfCurrentFrame();
     auto* frame = ltcQueue.data() + ltcQueueEnd;
-    std::size_t runStart = 0;
 
-    for (int cell = 0; cell < halfBitsPerFrame && runStart < count; ++cell)
+    for (std::size_t halfBit = 0; halfBit < (std::size_t) halfBitsPerFrame; ++halfBit)
     {
-        const auto runEnd = cell == halfBitsPerFrame - 1 ? count : std::min (count, firstSampleOf (cell + 1));
-        std::fill (frame + runStart, frame + std::max (runStart, runEnd), levelOf (ltcHalfBits[(std::size_t) cell]));
-        runStart = std::max (runStart, runEnd);
+        const auto value = levelOf (ltcHalfBits[halfBit]);
+
+        for (auto j = shape.halfBitStart[halfBit]; j < shape.halfBitStart[halfBit + 1]; j += fillChunk)
+            for (int k = 0; k < fillChunk; ++k)
+                frame[j + k] = value;
     }
 
     ltcQueueEnd += count;

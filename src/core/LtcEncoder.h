@@ -42,7 +42,10 @@ public:
 
     LtcEncoder();
 
-    /** Adds this block's LTC to the samples of one channel. [audio thread] */
+    /** Writes this block's LTC into one channel, which the caller has cleared: samples
+        before the stream starts, and every sample while it is idle, are left as they are.
+        [audio thread]
+    */
     void renderLtc (float* channel, int numSamples, const LtcBlock& block) noexcept;
 
     /** True while frames are being built with the host playing. [any thread] */
@@ -63,6 +66,19 @@ private:
     void codeBiphaseMark() noexcept;
     void appendHalfBitSamples() noexcept;
     static double samplesPerFrameOf (const LtcBlock& block) noexcept;
+
+    /** Where each half-bit begins in a frame of a given length and bit clock: sample j
+        carries half-bit trunc(j * 160 / frameSamples), at most the last. Frames of one rate
+        come in at most four such shapes, so the last few are kept.
+    */
+    struct FrameShape
+    {
+        int samples = -1;
+        double frameSamples = 0;
+        std::array<int, 161> halfBitStart {};
+    };
+
+    const FrameShape& shapeOfCurrentFrame() noexcept;
 
     std::int64_t ltcFrameIndex = 0;
     std::atomic<bool> ltcRunning { false };
@@ -85,6 +101,9 @@ private:
     std::vector<float> ltcQueue;
     std::size_t ltcQueueRead = 0;
     std::size_t ltcQueueEnd = 0;
+
+    std::array<FrameShape, 4> frameShapes;
+    std::size_t nextShapeToReplace = 0;
 
     std::array<int, 160> ltcHalfBits {};
     int ltcLevel = -1;

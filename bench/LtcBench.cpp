@@ -1,0 +1,111 @@
+// One second of LTC at 48000 Hz and 25 fps, in 512-sample blocks: this encoder against
+// libltc's (with and without its rise-time filter) and against copying the same number of
+// floats from a table, the memory-bound limit of any encoder that writes floats.
+#include "core/LtcEncoder.h"
+
+#include <benchmark/benchmark.h>
+#include <ltc.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+constexpr int sampleRate = 48000;
+constexpr int blockSize = 512;
+
+void reportPerSample (benchmark::State& state)
+{
+    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * sampleRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void LtcRenderOneSecond (benchmark::State& state)
+{
+    mirelka::LtcEncoder encoder;
+    std::vector<float> block (blockSize);
+
+    mirelka::LtcBlock info;
+    info.hostPlaying = true;
+    info.ltcenabled = true;
+    info.fps = 1;
+    info.frameRate = 25.0;
+    info.sampleRate = sampleRate;
+    info.restart = true;
+    encoder.renderLtc (block.data(), blockSize, info); // start the stream
+    info.restart = false;
+
+    for (auto _ : state)
+    {
+        for (int done = 0; done < sampleRate; done += blockSize)
+        {
+            encoder.renderLtc (block.data(), std::min (blockSize, sampleRate - done), info);
+            benchmark::DoNotOptimize (block.data());
+        }
+
+        benchmark::ClobberMemory();
+    }
+
+    reportPerSample (state);
+}
+
+void libltcOneSecond (benchmark::State& state, bool squareWave)
+{
+    auto* encoder = ltc_encoder_create (sampleRate, 25.0, LTC_TV_625_50, 0);
+
+    if (squareWave)
+        ltc_encoder_set_filter (encoder, 0.0);
+
+    SMPTETimecode start {};
+    ltc_encoder_set_timecode (encoder, &start);
+    std::vector<ltcsnd_sample_t> out (sampleRate + 4096);
+
+    for (auto _ : state)
+    {
+        std::size_t written = 0;
+
+        while (written < (std::size_t) sampleRate)
+        {
+            ltc_encoder_encode_frame (encoder);
+            ltcsnd_sample_t* frame = nullptr;
+            const auto count = ltc_encoder_get_bufferptr (encoder, &frame, 1);
+            std::copy_n (frame, count, out.data() + written);
+            written += (std::size_t) count;
+            ltc_encoder_inc_timecode (encoder);
+        }
+
+        benchmark::DoNotOptimize (out.data());
+        benchmark::ClobberMemory();
+    }
+
+    ltc_encoder_free (encoder);
+    reportPerSample (state);
+}
+
+void LibltcDefaultOneSecond (benchmark::State& state) { libltcOneSecond (state, false); }
+void LibltcSquareWaveOneSecond (benchmark::State& state) { libltcOneSecond (state, true); }
+
+void CopyFloatsOneSecond (benchmark::State& state)
+{
+    const std::vector<float> table (sampleRate, 0.7f);
+    std::vector<float> block (blockSize);
+
+    for (auto _ : state)
+    {
+        for (int done = 0; done < sampleRate; done += blockSize)
+        {
+            const auto count = std::min (blockSize, sampleRate - done);
+            std::copy_n (table.data() + done, count, block.data());
+            benchmark::DoNotOptimize (block.data());
+        }
+
+        benchmark::ClobberMemory();
+    }
+
+    reportPerSample (state);
+}
+} // namespace
+
+BENCHMARK (LtcRenderOneSecond);
+BENCHMARK (LibltcDefaultOneSecond);
+BENCHMARK (LibltcSquareWaveOneSecond);
+BENCHMARK (CopyFloatsOneSecond);
