@@ -6,39 +6,14 @@
 #include "../editor/PluginEditor.h"
 #include "PersistedState.h"
 
-namespace
-{
-constexpr std::array<juce::uint8, 19> artNetTimeCodeTemplate {
-    'A',
-    'r',
-    't',
-    '-',
-    'N',
-    'e',
-    't',
-    0, // ID
-    0x00,
-    0x97, // OpTimeCode, low byte first
-    0,
-    14, // protocol version
-    0, // filler
-    0, // stream id
-    0,
-    0,
-    0,
-    0, // frames, seconds, minutes, hours
-    3 // type
-};
-} // namespace
-
 TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_ptr<MidiDestinations> destinations)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , clock (std::make_shared<mirelka::TimecodeGeneratorHiRes>())
     , parameters (*this, nullptr, "state", {})
     , midiDestinations (std::move (destinations))
-    , socket (std::make_unique<juce::DatagramSocket> (true))
-    , artNetPacket (artNetTimeCodeTemplate)
+    , artNet (std::make_unique<ArtNetSender>())
 {
+    setArtNetDestination (artNetDestination);
     applyFrameRate (0);
     startTimerHz (1);
 
@@ -219,7 +194,7 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
         offsetenabled = settings.offsetenabled;
         offsetval = settings.offsetval;
         ip = settings.ip;
-        artNetDestination = settings.ip;
+        setArtNetDestination (settings.ip);
         streamId = settings.streamId;
         offsetmsf = settings.offsetmsf;
         fps2997 = settings.fps2997;
@@ -239,6 +214,12 @@ void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index)
 
     if (mirelka::isValidFrameRateIndex (index))
         frameRate = mirelka::frameRates[(std::size_t) index].exactFps;
+}
+
+void TimeCodeGeneratorAudioProcessor::setArtNetDestination (const juce::String& address)
+{
+    artNetDestination = address;
+    artNet->setDestination (address);
 }
 
 void TimeCodeGeneratorAudioProcessor::updateMidiOutput()
@@ -286,7 +267,11 @@ void TimeCodeGeneratorAudioProcessor::sendFullFrame (juce::uint8 frames, juce::u
     midiOutput.send (juce::MidiMessage (bytes.data(), (int) bytes.size()));
 }
 
-void TimeCodeGeneratorAudioProcessor::sendArtNetFrame (juce::uint8, juce::uint8, juce::uint8, juce::uint8, juce::uint8) {}
+void TimeCodeGeneratorAudioProcessor::sendArtNetFrame (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
+{
+    if (artnetenabled)
+        artNet->send (streamId, { hours, minutes, seconds, frames }, rateIndex);
+}
 
 void TimeCodeGeneratorAudioProcessor::timerCallback()
 {

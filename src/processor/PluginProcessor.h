@@ -2,6 +2,7 @@
 
 #include "../core/LtcEncoder.h"
 #include "../core/TransportFollowing.h"
+#include "../outputs/ArtNetSender.h"
 #include "../outputs/MidiDestinations.h"
 #include "../outputs/SharedMidiPort.h"
 #include "../outputs/TimecodeGeneratorHiRes.h"
@@ -63,6 +64,11 @@ public:
 
     /** Sets fps and the clock's rate, and frameRate when the index is one of the six. [message thread] */
     void applyFrameRate (int index);
+
+    /** Sets artNetDestination, where Art-Net goes from the next frame on; text that is no
+        dotted IPv4 address stops the packets. [message thread]
+    */
+    void setArtNetDestination (const juce::String& address);
 
     /** True while LTC frames are being built with the host playing. [any thread] */
     bool isLtcRunning() const noexcept { return ltcEncoder.isRunning(); }
@@ -126,8 +132,7 @@ private:
     mirelka::LtcEncoder ltcEncoder;
 
     std::shared_ptr<MidiDestinations> midiDestinations;
-    std::unique_ptr<juce::DatagramSocket> socket;
-    std::array<juce::uint8, 19> artNetPacket;
+    std::unique_ptr<ArtNetSender> artNet;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeCodeGeneratorAudioProcessor)
 };

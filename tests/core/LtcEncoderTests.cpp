@@ -394,3 +394,48 @@ TEST (CoreLtc, RenderingNeverAllocates)
 
     EXPECT_EQ (counter.count(), 0);
 }
+
+// Sample j of a frame carries half-bit trunc(j * 160 / B), at most the last, where the bit
+// clock B is the whole or next whole number of samples per frame, by where the frame's
+// number falls on the sample grid. Checked sample by sample at rates whose half-bits are
+// no whole number of samples.
+TEST (CoreLtc, HalfBitsFallOnTheScaledBitClock)
+{
+    for (const auto& [sampleRate, fps] : { std::pair { 44100.0, 2 }, std::pair { 44100.0, 0 }, std::pair { 48000.0, 5 } })
+    {
+        SCOPED_TRACE (::testing::Message() << sampleRate << " Hz, rate " << fps);
+        const Transport transport { sampleRate, fps };
+        const auto out = transport.render ((std::size_t) (transport.samplesPerFrame() * 12.5));
+        const auto frames = transport.decode (out);
+        ASSERT_EQ (frames.size(), 12u);
+
+        const auto spf = transport.samplesPerFrame();
+
+        for (std::size_t i = 0; i + 1 < frames.size(); ++i)
+        {
+            const auto start = frames[i].startSample;
+            const auto length = frames[i + 1].startSample - start;
+            EXPECT_EQ ((int) length, LtcEncoder::samplesForFrame ((std::int64_t) i, spf)) << "frame " << i;
+
+            const auto grid = frames[i].frames * spf;
+            const auto bitClock = std::floor (spf) + std::round (grid) - std::floor (grid);
+            const auto halfBitOf = [&] (std::size_t j)
+            { return std::min (159, (int) ((double) j * (160.0 / bitClock))); };
+
+            for (std::size_t j = 1; j < length; ++j)
+            {
+                const auto changes = out[start + j] != out[start + j - 1];
+                const auto halfBit = halfBitOf (j);
+
+                if (halfBit == halfBitOf (j - 1))
+                {
+                    ASSERT_FALSE (changes) << "frame " << i << ", sample " << j << " inside half-bit " << halfBit;
+                }
+                else if (halfBit % 2 == 0)
+                {
+                    ASSERT_TRUE (changes) << "frame " << i << ", bit " << halfBit / 2 << " starts without a transition";
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,200 @@
+#include "TimecodeClock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace mirelka
+{
+namespace
+{
+/** Halves away from zero, saturating outside the int range; NaN gives 0. */
+int nearestInt (double x) noexcept
+{
+    if (std::isnan (x))
+        return 0;
+
+    const auto rounded = std::round (x);
+
+    if (rounded >= (double) std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+
+    if (rounded <= (double) std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+
+    return (int) rounded;
+}
+
+/** Truncates toward zero into 64 bits, saturating. */
+std::int64_t truncateToInt64 (double x) noexcept
+{
+    constexpr auto limit = 9.0e18;
+    return (std::int64_t) std::clamp (std::isnan (x) ? 0.0 : std::trunc (x), -limit, limit);
+}
+} // namespace
+
+int nearestFrameLabel (double timecodeMs, int rateIndex) noexcept
+{
+    const auto seconds = timecodeMs * 0.001;
+
+    switch (rateIndex)
+    {
+        case 0:
+            return nearestInt (seconds * 24.0);
+        case 1:
+            return nearestInt (seconds * 25.0);
+        case 2:
+            return toDropFrameLabel (nearestInt (seconds * 30.0 * 0.9990009990009991));
+        case 4:
+            return nearestInt (seconds * 23.97602397602398);
+        case 5:
+            return nearestInt (seconds * 29.970029970029973);
+        default:
+            return nearestInt (seconds * 30.0);
+    }
+}
+
+double frameStartMs (int label, int rateIndex) noexcept
+{
+    const auto n = (double) label;
+
+    switch (rateIndex)
+    {
+        case 0:
+            return 1000.0 * (n / 24.0);
+        case 1:
+            return 1000.0 * (n / 25.0);
+        case 2:
+        {
+            // The real frames before this label: the label less the numbers dropped so far.
+            const auto realFrames = (std::int64_t) label - 2 * (label / 1800) + 2 * (label / 18000);
+            return 1000.0 * ((double) realFrames / 30.0 * 1.001);
+        }
+        case 4:
+            return 1000.0 * (n / 24.0 * 1.001);
+        case 5:
+            return 1000.0 * (n / 30.0 * 1.001);
+        default:
+            return 1000.0 * (n / 30.0);
+    }
+}
+
+//==============================================================================
+void TimecodeClockCore::lock (double positionMs, double clockMs) noexcept
+{
+    lastTickMs = clockMs;
+    offsetMs = positionMs - clockMs;
+    fullFrameRequested = true;
+    queueSize = 0;
+}
+
+void TimecodeClockCore::tick (double readingMs, int rateIndex, ClockOutputs& outputs) noexcept
+{
+    nowMs = readingMs;
+    const auto target = nowMs + offsetMs;
+    auto t = lastTickMs + offsetMs;
+
+    // Steps of at least a millisecond from the end of the last tick meet every frame start
+    // passed since then, once each and in order.
+    while (target > t)
+    {
+        const auto label = nearestFrameLabel (t, rateIndex);
+        const auto startMs = frameStartMs (label, rateIndex);
+
+        if (t <= startMs && startMs < target)
+            emitFrame (label, startMs, rateIndex, outputs);
+
+        t = std::max (startMs, t) + 1.0;
+    }
+
+    dispatchDuePieces (outputs);
+    lastTickMs = nowMs;
+}
+
+double TimecodeClockCore::nextDueMs (int rateIndex) const noexcept
+{
+    const auto t = lastTickMs + offsetMs;
+    auto label = nearestFrameLabel (t, rateIndex);
+
+    // Labels that drop-frame numbering skips start where the next real frame does.
+    while (frameStartMs (label, rateIndex) < t && label < std::numeric_limits<int>::max())
+        ++label;
+
+    auto due = frameStartMs (label, rateIndex) - offsetMs;
+
+    if (queueSize > 0)
+        due = std::min (due, (double) quarterFrameQueue[queueFront].dueMs);
+
+    return due;
+}
+
+void TimecodeClockCore::emitFrame (int label, double startMs, int rateIndex, ClockOutputs& outputs) noexcept
+{
+    const auto time = labelToTimecode (label, rateIndex);
+    outputs.frame (time, rateIndex);
+
+    // The parity of the label's lowest bit alternates through zero as well, so that labels
+    // before zero keep the two-frame rhythm of the sequences.
+    const auto parity = label & 1;
+
+    if (fullFrameRequested)
+    {
+        fullFrameRequested = false;
+        outputs.fullFrame (time, rateIndex);
+        sequenceParity = parity;
+    }
+
+    if (parity == sequenceParity)
+        queueSequence (time, startMs, rateIndex);
+}
+
+void TimecodeClockCore::queueSequence (const Timecode& time, double startMs, int rateIndex) noexcept
+{
+    quarterFrameNibbles = {
+        (std::uint8_t) (time.frames & 0xf),
+        (std::uint8_t) (time.frames / 16),
+        (std::uint8_t) (time.seconds & 0xf),
+        (std::uint8_t) (time.seconds / 16),
+        (std::uint8_t) (time.minutes & 0xf),
+        (std::uint8_t) (time.minutes / 16),
+        (std::uint8_t) (time.hours & 0xf),
+        (std::uint8_t) (time.hours / 16 + 2 * smpteRateCode (rateIndex)),
+    };
+
+    const auto base = truncateToInt64 (startMs - offsetMs);
+
+    // A quarter of a nominal frame, in single precision as MTC timing has always been
+    // computed here: at 24 fps the pieces fall 0, 10, 20, 31, 41, 52, 62 and 72 ms in.
+    const auto step = 250.0f / (float) nominalFps (rateIndex);
+
+    for (int piece = 0; piece < 8; ++piece)
+    {
+        if (queueSize == queueCapacity)
+        {
+            queueFront = (queueFront + 1) % queueCapacity;
+            --queueSize;
+        }
+
+        quarterFrameQueue[(queueFront + queueSize) % queueCapacity] = { base + (std::int64_t) ((float) piece * step), piece, quarterFrameNibbles[(std::size_t) piece] };
+        ++queueSize;
+    }
+}
+
+void TimecodeClockCore::dispatchDuePieces (ClockOutputs& outputs) noexcept
+{
+    while (queueSize > 0)
+    {
+        const auto& event = quarterFrameQueue[queueFront];
+
+        if (! (nowMs > (double) event.dueMs))
+            break;
+
+        if ((double) event.dueMs > nowMs - overdueLimitMs)
+            outputs.quarterFrame (event.piece, event.nibble);
+
+        queueFront = (queueFront + 1) % queueCapacity;
+        --queueSize;
+    }
+}
+
+} // namespace mirelka

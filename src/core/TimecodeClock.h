@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Timecode.h"
+
+#include <array>
+#include <cstdint>
+
+namespace mirelka
+{
+
+/** Receives what the clock emits during a tick. */
+class ClockOutputs
+{
+public:
+    virtual ~ClockOutputs() = default;
+
+    /** Every frame boundary the clock passes. */
+    virtual void frame (const Timecode& time, int rateIndex) = 0;
+
+    /** The first frame after every lock, after frame(). */
+    virtual void fullFrame (const Timecode& time, int rateIndex) = 0;
+
+    /** One MTC quarter-frame piece that fell due. */
+    virtual void quarterFrame (int piece, int nibble) = 0;
+};
+
+/** The label whose start lies nearest to a time in timecode milliseconds. */
+int nearestFrameLabel (double timecodeMs, int rateIndex) noexcept;
+
+/** Where a label starts, in timecode milliseconds. */
+double frameStartMs (int label, int rateIndex) noexcept;
+
+/** The frame walk and quarter-frame schedule of the timecode clock, driven by clock
+    readings (milliseconds) that the caller passes in, so that it runs the same under a
+    real-time thread and under a test.
+
+    Timecode milliseconds are clock milliseconds plus the offset set by lock(). Each tick
+    walks from the end of the previous tick to its own reading, emits every frame whose
+    start it passed, queues the eight quarter-frame pieces of every second frame at
+    quarter-frame spacing and sends those that fell due.
+*/
+class TimecodeClockCore final
+{
+public:
+    /** Pieces waiting at most; when a stalled clock queues more, the oldest (and most
+        overdue) give way.
+    */
+    static constexpr std::size_t queueCapacity = 256;
+
+    /** Pieces this late are dropped instead of sent. */
+    static constexpr double overdueLimitMs = 100.0;
+
+    /** Locks the clock: timecode positionMs is now, at clock reading clockMs. Pending
+        pieces are discarded and the next frame emitted is also a full frame.
+    */
+    void lock (double positionMs, double clockMs) noexcept;
+
+    /** Emits what passed between the previous tick and nowMs. */
+    void tick (double nowMs, int rateIndex, ClockOutputs& outputs) noexcept;
+
+    /** The clock reading at which the next frame starts or the next piece falls due,
+        whichever comes first.
+    */
+    double nextDueMs (int rateIndex) const noexcept;
+
+private:
+    struct QuarterFrameEvent
+    {
+        std::int64_t dueMs;
+        int piece;
+        int nibble;
+    };
+
+    void emitFrame (int label, double startMs, int rateIndex, ClockOutputs& outputs) noexcept;
+    void queueSequence (const Timecode& time, double startMs, int rateIndex) noexcept;
+    void dispatchDuePieces (ClockOutputs& outputs) noexcept;
+
+    double offsetMs = 0;
+    double lastTickMs = 0;
+    double nowMs = 0;
+    bool fullFrameRequested = false;
+    int sequenceParity = 1;
+    std::array<std::uint8_t, 8> quarterFrameNibbles {};
+
+    std::array<QuarterFrameEvent, queueCapacity> quarterFrameQueue {};
+    std::size_t queueFront = 0;
+    std::size_t queueSize = 0;
+};
+
+} // namespace mirelka

@@ -1,0 +1,30 @@
+#include "ArtNetSender.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+ArtNetSender::ArtNetSender() = default;
+
+void ArtNetSender::setDestination (const juce::String& address)
+{
+    const auto parsed = mirelka::parseArtNetAddress (address.toStdString());
+    destination = parsed.has_value() ? (validFlag | *parsed) : noDestination;
+}
+
+bool ArtNetSender::send (juce::uint8 streamId, const mirelka::Timecode& time, int rateIndex) noexcept
+{
+    const auto target = destination.load();
+    const auto handle = socket.getRawSocketHandle();
+
+    if ((target & validFlag) == 0 || handle < 0)
+        return false;
+
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons ((std::uint16_t) mirelka::artNetPort);
+    address.sin_addr.s_addr = htonl ((std::uint32_t) target);
+
+    const auto packet = mirelka::artNetTimeCodePacket (streamId, time, rateIndex);
+    return ::sendto (handle, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == (ssize_t) packet.size();
+}

@@ -1,0 +1,294 @@
+#include "core/TimecodeClock.h"
+#include "support/MtcAssembler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace mirelka;
+
+namespace
+{
+std::string text (int h, int m, int s, int f)
+{
+    char buffer[16];
+    std::snprintf (buffer, sizeof (buffer), "%02d:%02d:%02d:%02d", h, m, s, f);
+    return buffer;
+}
+
+/** Drives a clock core with chosen readings and keeps what it emits, with the reading of
+    the tick that emitted it.
+*/
+struct ClockRecorder final : ClockOutputs
+{
+    struct Frame
+    {
+        std::string time;
+        double atMs;
+        bool full;
+    };
+
+    struct Piece
+    {
+        int piece, nibble;
+        double atMs;
+    };
+
+    struct Sequence
+    {
+        std::string time;
+        int rateCode;
+        double atMs; ///< when piece 7 went out
+    };
+
+    TimecodeClockCore clock;
+    int rateIndex = 1;
+    double nowMs = 0;
+    std::vector<Frame> frames;
+    std::vector<Piece> pieces;
+    std::vector<Sequence> sequences;
+    MtcAssembler assembler;
+
+    void frame (const Timecode& t, int) override { frames.push_back ({ text (t.hours, t.minutes, t.seconds, t.frames), nowMs, false }); }
+    void fullFrame (const Timecode&, int) override { frames.back().full = true; }
+
+    void quarterFrame (int piece, int nibble) override
+    {
+        pieces.push_back ({ piece, nibble, nowMs });
+
+        if (const auto time = assembler.add (piece, nibble))
+            sequences.push_back ({ text (time->hours, time->minutes, time->seconds, time->frames), time->rateCode, nowMs });
+    }
+
+    void lock (double positionMs, double clockMs)
+    {
+        nowMs = clockMs;
+        clock.lock (positionMs, clockMs);
+    }
+
+    /** Ticks every stepMs up to endMs. */
+    void run (double endMs, double stepMs = 0.25)
+    {
+        while (nowMs + stepMs <= endMs + 1.0e-9)
+            tickAt (nowMs + stepMs);
+    }
+
+    void tickAt (double ms)
+    {
+        nowMs = ms;
+        clock.tick (ms, rateIndex, *this);
+    }
+};
+} // namespace
+
+TEST (CoreClock, FirstFrameOnABoundaryOrTheNextOne)
+{
+    ClockRecorder onBoundary;
+    onBoundary.lock (1000.0, 5000.0); // 00:00:01:00 at 25 fps
+    onBoundary.run (5100.0);
+
+    ASSERT_GE (onBoundary.frames.size(), 3u);
+    EXPECT_EQ (onBoundary.frames[0].time, "00:00:01:00");
+    EXPECT_TRUE (onBoundary.frames[0].full);
+    EXPECT_EQ (onBoundary.frames[0].atMs, 5000.25);
+    EXPECT_FALSE (onBoundary.frames[1].full);
+
+    ClockRecorder inside;
+    inside.lock (1020.0, 5000.0);
+    inside.run (5100.0);
+
+    ASSERT_GE (inside.frames.size(), 2u);
+    EXPECT_EQ (inside.frames[0].time, "00:00:01:01");
+    EXPECT_TRUE (inside.frames[0].full);
+    EXPECT_EQ (inside.frames[0].atMs, 5020.25);
+}
+
+TEST (CoreClock, QuarterFramesFallAtQuarterFrameSpacing)
+{
+    struct Case
+    {
+        int rateIndex;
+        std::vector<double> dueMs; ///< of the first sequence's pieces
+    };
+
+    const Case cases[] = {
+        { 0, { 0, 10, 20, 31, 41, 52, 62, 72 } },
+        { 1, { 0, 10, 20, 30, 40, 50, 60, 70 } },
+        { 3, { 0, 8, 16, 25, 33, 41, 50, 58 } },
+        { 4, { 0, 10, 20, 31, 41, 52, 62, 72 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ClockRecorder recorder;
+        recorder.rateIndex = c.rateIndex;
+        recorder.lock (0.0, 1000.0);
+        recorder.run (1200.0);
+
+        ASSERT_GE (recorder.pieces.size(), 8u);
+
+        for (int piece = 0; piece < 8; ++piece)
+        {
+            EXPECT_EQ (recorder.pieces[(std::size_t) piece].piece, piece);
+            EXPECT_EQ (recorder.pieces[(std::size_t) piece].atMs - 0.25, 1000.0 + c.dueMs[(std::size_t) piece]) << "rate " << c.rateIndex << ", piece " << piece;
+        }
+    }
+
+    // At 25 fps the second sequence is label 2's, 80 to 150 ms in.
+    ClockRecorder recorder;
+    recorder.lock (0.0, 0.0);
+    recorder.run (200.0);
+    ASSERT_GE (recorder.sequences.size(), 2u);
+    EXPECT_EQ (recorder.sequences[0].time, "00:00:00:00");
+    EXPECT_EQ (recorder.sequences[1].time, "00:00:00:02");
+    EXPECT_EQ (recorder.pieces[8].atMs - 0.25, 80.0);
+    EXPECT_EQ (recorder.pieces[15].atMs - 0.25, 150.0);
+}
+
+TEST (CoreClock, SequencesFollowTheParityOfTheFirstFrame)
+{
+    ClockRecorder recorder;
+    recorder.lock (3 * 40.0, 0.0); // label 3 at 25 fps
+    recorder.run (400.0);
+
+    ASSERT_GE (recorder.sequences.size(), 4u);
+    EXPECT_EQ (recorder.sequences[0].time, "00:00:00:03");
+    EXPECT_EQ (recorder.sequences[1].time, "00:00:00:05");
+    EXPECT_EQ (recorder.sequences[2].time, "00:00:00:07");
+}
+
+TEST (CoreClock, RateCodeTravelsInPieceSeven)
+{
+    const std::pair<int, int> cases[] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 0 }, { 5, 3 } };
+
+    for (const auto& [rateIndex, rateCode] : cases)
+    {
+        ClockRecorder recorder;
+        recorder.rateIndex = rateIndex;
+        recorder.lock (0.0, 0.0);
+        recorder.run (100.0);
+
+        ASSERT_FALSE (recorder.sequences.empty());
+        EXPECT_EQ (recorder.sequences[0].rateCode, rateCode) << "rate " << rateIndex;
+        EXPECT_EQ (recorder.pieces[7].nibble, 2 * rateCode) << "rate " << rateIndex;
+    }
+}
+
+TEST (CoreClock, DropFrameSkipsTheDroppedLabels)
+{
+    for (const auto& [count, before, after] : { std::tuple { 1795, "00:00:59:29", "00:01:00:02" }, std::tuple { 17977, "00:09:59:29", "00:10:00:00" } })
+    {
+        ClockRecorder recorder;
+        recorder.rateIndex = 2;
+        const auto positionMs = count * 1001.0 / 30.0;
+        recorder.lock (positionMs, 0.0);
+        recorder.run (300.0);
+
+        std::vector<std::string> times;
+
+        for (const auto& frame : recorder.frames)
+            times.push_back (frame.time);
+
+        const auto at = std::find (times.begin(), times.end(), before);
+        ASSERT_NE (at, times.end()) << before;
+        ASSERT_NE (at + 1, times.end());
+        EXPECT_EQ (*(at + 1), after);
+
+        // Every frame of 29.97 lasts 1001 / 30 ms, across the skipped labels too.
+        for (std::size_t i = 1; i < recorder.frames.size(); ++i)
+            EXPECT_NEAR (recorder.frames[i].atMs - recorder.frames[i - 1].atMs, 1001.0 / 30.0, 0.5);
+
+        for (const auto& sequence : recorder.sequences)
+            EXPECT_EQ (sequence.rateCode, 2);
+    }
+}
+
+TEST (CoreClock, PullDownRatesStartFramesLater)
+{
+    for (const auto& [rateIndex, fps] : { std::pair { 4, 24.0 }, std::pair { 5, 30.0 } })
+    {
+        ClockRecorder recorder;
+        recorder.rateIndex = rateIndex;
+        recorder.lock (0.0, 0.0);
+        recorder.run (2100.0);
+
+        ASSERT_GE (recorder.frames.size(), (std::size_t) fps * 2);
+        const auto& frame = recorder.frames[(std::size_t) fps * 2];
+        EXPECT_EQ (frame.time, text (0, 0, 2, 0));
+        EXPECT_NEAR (frame.atMs, 2002.0, 0.25); // two seconds of timecode, 1.001 times later
+    }
+}
+
+TEST (CoreClock, DelayedTickSendsPassedFramesAndDropsOverduePieces)
+{
+    ClockRecorder recorder;
+    recorder.lock (0.0, 0.0);
+    recorder.run (20.0);
+    recorder.tickAt (170.0); // 150 ms late
+
+    std::vector<std::string> times;
+
+    for (const auto& frame : recorder.frames)
+        times.push_back (frame.time);
+
+    EXPECT_EQ (times, (std::vector<std::string> { "00:00:00:00", "00:00:00:01", "00:00:00:02", "00:00:00:03", "00:00:00:04" }));
+
+    // Pieces due at 0 and 10 ms went out in time. Of those due since, the ones 100 ms or
+    // more overdue (label 0's, due 20 to 70) are dropped; label 2's (80 to 150) and the
+    // first of label 4's (160) follow late, in order.
+    std::vector<int> late;
+
+    for (const auto& piece : recorder.pieces)
+        if (piece.atMs == 170.0)
+            late.push_back (piece.piece);
+
+    EXPECT_EQ (late, (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7, 0 }));
+    EXPECT_EQ (recorder.pieces.size(), 2u + 9u);
+}
+
+TEST (CoreClock, RelockDiscardsPendingPieces)
+{
+    ClockRecorder recorder;
+    recorder.lock (0.0, 0.0);
+    recorder.run (25.0); // pieces 0..2 of label 0 sent, 3..7 pending
+
+    recorder.lock (3600000.0, 500.0); // stopped, then started an hour later
+    recorder.run (700.0);
+
+    ASSERT_GE (recorder.sequences.size(), 1u);
+    EXPECT_EQ (recorder.sequences[0].time, "01:00:00:00");
+
+    for (std::size_t i = 3; i < recorder.pieces.size(); ++i)
+        EXPECT_GE (recorder.pieces[i].atMs, 500.0);
+
+    EXPECT_TRUE (recorder.frames[1].full);
+}
+
+TEST (CoreClock, HoursWrapAfterADay)
+{
+    ClockRecorder recorder;
+    recorder.lock (86400000.0 - 80.0, 0.0); // 23:59:59:23 at 25 fps
+    recorder.run (200.0);
+
+    ASSERT_GE (recorder.frames.size(), 4u);
+    EXPECT_EQ (recorder.frames[0].time, "23:59:59:23");
+    EXPECT_EQ (recorder.frames[1].time, "23:59:59:24");
+    EXPECT_EQ (recorder.frames[2].time, "00:00:00:00");
+    ASSERT_GE (recorder.sequences.size(), 2u);
+    EXPECT_EQ (recorder.sequences[1].time, "00:00:00:00");
+}
+
+TEST (CoreClock, NextDueIsTheNextBoundaryOrPiece)
+{
+    ClockRecorder recorder;
+    recorder.lock (0.0, 1000.0);
+    EXPECT_DOUBLE_EQ (recorder.clock.nextDueMs (1), 1000.0);
+
+    recorder.tickAt (1000.5); // frame 0 and its piece 0 are out
+    EXPECT_DOUBLE_EQ (recorder.clock.nextDueMs (1), 1010.0);
+
+    recorder.run (1075.0); // the sequence is out; frame 2 is next
+    EXPECT_DOUBLE_EQ (recorder.clock.nextDueMs (1), 1080.0);
+}

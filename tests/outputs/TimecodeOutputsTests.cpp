@@ -1,0 +1,279 @@
+// MTC and Art-Net as they leave a processor whose clock runs at real speed: timing is
+// asserted with generous tolerances only.
+#include "processor/PluginProcessor.h"
+#include "support/InMemoryMidiDestinations.h"
+#include "support/LoopbackReceiver.h"
+#include "support/MtcAssembler.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+class TestPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+
+    PositionInfo info;
+};
+
+/** A timecode as a label at 25 fps, for checking that labels follow each other. */
+int label25 (int h, int m, int s, int f) { return ((h * 60 + m) * 60 + s) * 25 + f; }
+
+int label25Of (const std::vector<juce::uint8>& artNetPacket)
+{
+    return label25 (artNetPacket[17], artNetPacket[16], artNetPacket[15], artNetPacket[14]);
+}
+
+struct OutputsLive : ::testing::Test
+{
+    static constexpr double sampleRate = 48000.0;
+
+    std::shared_ptr<InMemoryMidiDestinations> destinations = std::make_shared<InMemoryMidiDestinations>();
+    std::unique_ptr<TimeCodeGeneratorAudioProcessor> processor = std::make_unique<TimeCodeGeneratorAudioProcessor> (destinations);
+    TestPlayHead playHead;
+
+    void SetUp() override
+    {
+        processor->setPlayConfigDetails (0, 2, sampleRate, 480);
+        processor->setPlayHead (&playHead);
+        processor->applyFrameRate (1);
+        destinations->addDestination ("Desk", "desk");
+        processor->midistring = "Desk";
+        processor->updateMidiOutput();
+    }
+
+    void TearDown() override
+    {
+        if (processor != nullptr)
+            processor->setPlayHead (nullptr);
+    }
+
+    /** One audio block at this host position in seconds. */
+    void block (bool playing, double seconds)
+    {
+        playHead.info.setIsPlaying (playing);
+        playHead.info.setTimeInSamples ((juce::int64) std::llround (seconds * sampleRate) - 1);
+        juce::AudioBuffer<float> buffer (2, 480);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+    }
+
+    static void wait (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
+
+    std::vector<InMemoryMidiDestinations::SentMessage> sent() const { return destinations->getSentMessages(); }
+};
+
+using OutputsArtNet = OutputsLive;
+using OutputsMtc = OutputsLive;
+using OutputsRealTime = OutputsLive;
+} // namespace
+
+TEST_F (OutputsArtNet, PacketsFollowTheFramesWhilePlayingOnly)
+{
+    LoopbackReceiver receiver ("127.0.0.2");
+    ASSERT_TRUE (receiver.isBound());
+
+    processor->artnetenabled = true;
+    processor->streamId = 7;
+    processor->setArtNetDestination ("127.0.0.2");
+
+    block (true, 3723.16); // 01:02:03:04
+    auto packets = receiver.receiveFor (300);
+    block (false, 3723.16);
+
+    ASSERT_GE (packets.size(), 4u);
+    const auto first = label25Of (packets.front().bytes);
+    EXPECT_GE (first, label25 (1, 2, 3, 4));
+    EXPECT_LE (first, label25 (1, 2, 3, 5));
+
+    for (std::size_t i = 0; i < packets.size(); ++i)
+    {
+        const auto& bytes = packets[i].bytes;
+        ASSERT_EQ (bytes.size(), 19u);
+        EXPECT_EQ (juce::String ((const char*) bytes.data()), "Art-Net");
+        EXPECT_EQ (bytes[8], 0x00);
+        EXPECT_EQ (bytes[9], 0x97);
+        EXPECT_EQ (bytes[11], 14);
+        EXPECT_EQ (bytes[13], 7);
+        EXPECT_EQ (bytes[18], 1);
+        EXPECT_EQ (label25Of (bytes), first + (int) i);
+    }
+
+    receiver.receiveFor (50); // what was on its way at the stop
+    EXPECT_TRUE (receiver.receiveFor (200).empty());
+}
+
+TEST_F (OutputsArtNet, PullDownRatesSendTheirArtNetType)
+{
+    LoopbackReceiver receiver ("127.0.0.3");
+    ASSERT_TRUE (receiver.isBound());
+    processor->artnetenabled = true;
+    processor->setArtNetDestination ("127.0.0.3");
+
+    for (const auto& [rateIndex, type] : { std::pair { 4, 0 }, std::pair { 5, 3 } })
+    {
+        processor->applyFrameRate (rateIndex);
+        block (true, 10.0);
+        const auto packets = receiver.receiveFor (150);
+        block (false, 10.0);
+        receiver.receiveFor (50);
+
+        ASSERT_FALSE (packets.empty());
+        EXPECT_EQ (packets.back().bytes[18], type) << "rate " << rateIndex;
+    }
+}
+
+TEST_F (OutputsArtNet, NewDestinationTakesOverAtTheNextFrame)
+{
+    LoopbackReceiver first ("127.0.0.4"), second ("127.0.0.5");
+    ASSERT_TRUE (first.isBound() && second.isBound());
+    processor->artnetenabled = true;
+    processor->setArtNetDestination ("127.0.0.4");
+
+    block (true, 100.0);
+    auto before = first.receiveFor (200);
+    processor->setArtNetDestination ("127.0.0.5");
+    auto after = second.receiveFor (200);
+    block (false, 100.0);
+    const auto straggler = first.receiveFor (50);
+
+    ASSERT_FALSE (before.empty());
+    ASSERT_FALSE (after.empty());
+    EXPECT_LE (straggler.size(), 1u); // one packet may have been on its way
+    EXPECT_EQ (label25Of (after.front().bytes), label25Of ((straggler.empty() ? before : straggler).back().bytes) + 1);
+}
+
+TEST (OutputsArtNetSender, SendsOnlyToNumericAddresses)
+{
+    ArtNetSender sender;
+
+    for (const auto* address : { "localhost", "", "1.2.3", "example.org" })
+    {
+        sender.setDestination (address);
+        EXPECT_FALSE (sender.send (0, {}, 1)) << address;
+    }
+
+    sender.setDestination ("127.0.0.9");
+    EXPECT_TRUE (sender.send (0, {}, 1));
+}
+
+TEST_F (OutputsMtc, FullFrameThenQuarterFramesCarryingTheTimecode)
+{
+    processor->midienabled = true;
+    block (true, 3723.16);
+    wait (500);
+    block (false, 3723.16);
+    wait (20);
+
+    const auto messages = sent();
+    ASSERT_GT (messages.size(), 20u);
+
+    const auto& full = messages.front().bytes;
+    ASSERT_EQ (full.size(), 10u);
+    EXPECT_EQ (std::vector<int> (full.begin(), full.begin() + 5), (std::vector<int> { 0xF0, 0x7F, 0x7F, 0x01, 0x01 }));
+    EXPECT_EQ (full[5], 0x21); // 25 fps, hour 1
+    const auto firstLabel = label25 (1, full[6], full[7], full[8]);
+    EXPECT_GE (firstLabel, label25 (1, 2, 3, 4));
+    EXPECT_LE (firstLabel, label25 (1, 2, 3, 5));
+
+    // Every piece in order, every sequence two frames on from the one before, 80 ms apart.
+    MtcAssembler assembler;
+    auto expectedPiece = 0;
+    auto expectedLabel = firstLabel;
+    std::vector<double> sequenceStarts;
+
+    for (std::size_t i = 1; i < messages.size(); ++i)
+    {
+        const auto& bytes = messages[i].bytes;
+        ASSERT_EQ (bytes.size(), 2u);
+        ASSERT_EQ (bytes[0], 0xF1);
+
+        const auto piece = bytes[1] >> 4;
+        ASSERT_EQ (piece, expectedPiece) << "message " << i;
+        expectedPiece = (piece + 1) % 8;
+
+        if (piece == 0)
+            sequenceStarts.push_back (messages[i].timeMs);
+
+        if (const auto time = assembler.add (piece, bytes[1] & 0xf))
+        {
+            EXPECT_EQ (label25 (time->hours, time->minutes, time->seconds, time->frames), expectedLabel);
+            EXPECT_EQ (time->rateCode, 1);
+            expectedLabel += 2;
+        }
+    }
+
+    EXPECT_GE (expectedLabel - firstLabel, 10);
+    EXPECT_NEAR (messages[1].timeMs, messages[0].timeMs, 5.0);
+
+    for (std::size_t i = 1; i < sequenceStarts.size(); ++i)
+        EXPECT_NEAR (sequenceStarts[i] - sequenceStarts[i - 1], 80.0, 10.0);
+}
+
+TEST_F (OutputsMtc, ArtNetWithoutMtcSendsNoMidi)
+{
+    processor->artnetenabled = true;
+    processor->setArtNetDestination ("127.0.0.10");
+    block (true, 1.0);
+    wait (200);
+    block (false, 1.0);
+
+    EXPECT_FALSE (processor->clock->isRunning());
+    EXPECT_TRUE (sent().empty());
+}
+
+// One second of real time at 25 fps, both outputs on.
+TEST_F (OutputsRealTime, OneSecondAt25fps)
+{
+    LoopbackReceiver receiver ("127.0.0.6");
+    ASSERT_TRUE (receiver.isBound());
+    processor->artnetenabled = true;
+    processor->midienabled = true;
+    processor->setArtNetDestination ("127.0.0.6");
+
+    block (true, 60.0);
+    const auto packets = receiver.receiveFor (1000);
+    block (false, 60.0);
+    wait (20);
+
+    EXPECT_NEAR ((double) packets.size(), 25.0, 2.0);
+
+    for (std::size_t i = 1; i < packets.size(); ++i)
+        EXPECT_EQ (label25Of (packets[i].bytes), label25Of (packets[i - 1].bytes) + 1);
+
+    const auto messages = sent();
+    ASSERT_FALSE (messages.empty());
+    ASSERT_FALSE (packets.empty());
+    const auto& full = messages.front().bytes;
+    ASSERT_EQ (full.size(), 10u);
+    EXPECT_EQ (label25 (full[5] & 0x1f, full[6], full[7], full[8]), label25Of (packets.front().bytes));
+
+    for (std::size_t i = 1; i < messages.size(); ++i)
+        EXPECT_EQ (messages[i].bytes[1] >> 4, (int) (i - 1) % 8) << "message " << i;
+}
+
+TEST_F (OutputsLive, DestroyingWhilePlayingEndsAllOutput)
+{
+    LoopbackReceiver receiver ("127.0.0.11");
+    ASSERT_TRUE (receiver.isBound());
+    processor->artnetenabled = true;
+    processor->midienabled = true;
+    processor->setArtNetDestination ("127.0.0.11");
+
+    block (true, 5.0);
+    wait (100);
+    processor->setPlayHead (nullptr);
+    processor.reset();
+
+    const auto sentAtDestruction = sent().size();
+    receiver.receiveFor (20);
+    wait (100);
+
+    EXPECT_GT (sentAtDestruction, 0u);
+    EXPECT_EQ (sent().size(), sentAtDestruction);
+    EXPECT_TRUE (receiver.receiveFor (100).empty());
+    EXPECT_EQ (destinations->getPortEvents().back(), "close desk");
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+/** Reassembles MTC quarter-frame pieces into the timecode they carry, as a receiver does:
+    a timecode is complete when pieces 0 to 7 arrived in order.
+*/
+class MtcAssembler final
+{
+public:
+    struct Time
+    {
+        int hours = 0, minutes = 0, seconds = 0, frames = 0;
+        int rateCode = 0;
+
+        friend bool operator== (const Time&, const Time&) = default;
+    };
+
+    /** Takes one piece; returns the timecode when it completes a sequence. */
+    std::optional<Time> add (int piece, int nibble)
+    {
+        if (piece != expectedPiece)
+        {
+            expectedPiece = 0;
+
+            if (piece != 0)
+                return std::nullopt;
+        }
+
+        nibbles[(std::size_t) piece] = nibble;
+        expectedPiece = piece + 1;
+
+        if (piece != 7)
+            return std::nullopt;
+
+        expectedPiece = 0;
+        return Time { nibbles[6] | ((nibbles[7] & 1) << 4),
+                      nibbles[4] | (nibbles[5] << 4),
+                      nibbles[2] | (nibbles[3] << 4),
+                      nibbles[0] | (nibbles[1] << 4),
+                      (nibbles[7] >> 1) & 3 };
+    }
+
+private:
+    std::array<int, 8> nibbles {};
+    int expectedPiece = 0;
+};
