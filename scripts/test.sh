@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: once as released, once with the address and
-# undefined-behaviour sanitizers.
+# undefined-behaviour sanitizers, once with the thread sanitizer.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,11 +10,15 @@ mkdir -p "$root/build"
 
 "$root/scripts/build.sh" "$root/build/release" Release
 "$root/scripts/build.sh" "$root/build/asan" RelWithDebInfo -DMIRELKA_SANITIZE=address,undefined
+"$root/scripts/build.sh" "$root/build/tsan" RelWithDebInfo -DMIRELKA_SANITIZE=thread
 
 echo "== Tests, release build"
 ctest --test-dir "$root/build/release" --output-on-failure -j2
 
+echo "== Tests, thread sanitizer"
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+    ctest --test-dir "$root/build/tsan" --output-on-failure -j2
+
 echo "== Tests, address and undefined-behaviour sanitizers"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$root/build/asan" --output-on-failure -j2
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$root/build/asan" --output-on-failure -j2

@@ -1,4 +1,7 @@
 #include "BundleInspector.h"
+#include "LtcDecoder.h"
+#include "Renderer.h"
+#include "core/Timecode.h"
 
 #include <gtest/gtest.h>
 
@@ -160,4 +163,184 @@ TEST (Bundle, NewInstanceSavesTheDefaultSettings)
 
     for (const auto& [key, value] : expected)
         EXPECT_EQ (xml->getStringAttribute (key), value) << key;
+}
+
+//==============================================================================
+namespace
+{
+struct RenderedLtc
+{
+    std::vector<mirelka::DecodedLtcFrame> frames;
+    std::vector<float> samples;
+};
+
+RenderedLtc renderLtc (Renderer::Options options, double fps)
+{
+    juce::String error;
+    auto instance = BundleInspector::createInstance (bundle, options.sampleRate, options.blockSize, error);
+    EXPECT_NE (instance, nullptr) << error;
+
+    if (instance == nullptr)
+        return {};
+
+    options.settings.set ("ltcenabled", "1");
+    const auto audio = Renderer::render (*instance, options, error);
+    EXPECT_TRUE (audio.has_value()) << error;
+
+    if (! audio.has_value())
+        return {};
+
+    // Through a file, as a user would take it.
+    const auto wav = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("mirelka-ltc", ".wav");
+    EXPECT_TRUE (Renderer::writeWav (wav, *audio, options.sampleRate));
+    auto [samples, sampleRate] = Renderer::readWavFirstChannel (wav).value_or (std::pair<std::vector<float>, double> {});
+    wav.deleteFile();
+
+    for (int channel = 1; channel < audio->getNumChannels(); ++channel)
+        EXPECT_EQ (audio->getMagnitude (channel, 0, audio->getNumSamples()), 0.0f) << "channel " << channel;
+
+    auto frames = mirelka::LtcDecoder (sampleRate / fps).decode (samples.data(), samples.size());
+    return { std::move (frames), std::move (samples) };
+}
+
+std::string timecodeText (const mirelka::DecodedLtcFrame& f)
+{
+    return juce::String::formatted ("%02d:%02d:%02d:%02d", f.hours, f.minutes, f.seconds, f.frames).toStdString();
+}
+
+std::string timecodeText (const mirelka::Timecode& t)
+{
+    return juce::String::formatted ("%02d:%02d:%02d:%02d", t.hours, t.minutes, t.seconds, t.frames).toStdString();
+}
+} // namespace
+
+TEST (BundleRender, LtcStartsAtOneHourAtEveryRate)
+{
+    for (int rateIndex = 0; rateIndex < mirelka::numFrameRates; ++rateIndex)
+    {
+        SCOPED_TRACE (::testing::Message() << "rate " << rateIndex);
+        const auto& rate = mirelka::frameRates[(std::size_t) rateIndex];
+
+        // Host seconds at which the timecode reaches 01:00:00:00, put on the sample grid so
+        // that the first block lies within a sample after it.
+        const auto realFrames = rate.dropFrame ? 107892.0 : 3600.0 * rate.nominalFps;
+        Renderer::Options options;
+        options.startSeconds = std::floor (realFrames / rate.exactFps * options.sampleRate) / options.sampleRate;
+        options.durationSeconds = 3.0;
+        options.channels = rateIndex % 2 == 0 ? 2 : 1;
+        options.settings.set ("fps", juce::String (rateIndex));
+        options.settings.set ("fps2997", rate.dropFrame ? "1" : "0");
+
+        const auto ltc = renderLtc (options, rate.exactFps);
+        ASSERT_GE (ltc.frames.size(), (std::size_t) (2.5 * rate.exactFps));
+        EXPECT_EQ (ltc.frames.front().startSample, 0u);
+
+        auto label = rate.dropFrame ? 108000 : 3600 * rate.nominalFps;
+        const auto spf = options.sampleRate / rate.exactFps;
+
+        for (std::size_t i = 0; i < ltc.frames.size(); ++i)
+        {
+            EXPECT_EQ (timecodeText (ltc.frames[i]), timecodeText (mirelka::labelToTimecode (label, rateIndex))) << "frame " << i;
+            EXPECT_EQ (ltc.frames[i].dropFrame, rate.dropFrame);
+            label = mirelka::advanceLabel (label, rate.dropFrame);
+
+            if (i > 0)
+            {
+                EXPECT_NEAR ((double) (ltc.frames[i].startSample - ltc.frames[i - 1].startSample), spf, 1.0);
+            }
+        }
+    }
+}
+
+TEST (BundleRender, LocateAndLoopResyncOnTheirFrameBoundary)
+{
+    Renderer::Options options;
+    options.startSeconds = 3600.0;
+    options.durationSeconds = 3.0;
+    options.settings.set ("fps", "1");
+    options.events.push_back (*Renderer::parseEvent ("1:locate=7200.5")); // half a frame into 02:00:00:12
+    options.events.push_back (*Renderer::parseEvent ("2:locate=3600")); // a loop back to the start
+
+    const auto ltc = renderLtc (options, 25.0);
+    std::vector<std::pair<std::size_t, std::string>> starts;
+
+    for (const auto& frame : ltc.frames)
+        starts.emplace_back (frame.startSample, timecodeText (frame));
+
+    const auto find = [&starts] (const std::string& time)
+    {
+        return std::find_if (starts.begin(), starts.end(), [&time] (const auto& s)
+                             { return s.second == time; });
+    };
+
+    const auto afterLocate = find ("02:00:00:13");
+    ASSERT_NE (afterLocate, starts.end());
+    EXPECT_NEAR ((double) afterLocate->first, 48000.0 + 960.0, 1.0);
+    EXPECT_EQ (std::prev (afterLocate)->second, "01:00:00:24"); // the last frame ends at the locate
+
+    const auto afterLoop = std::find_if (afterLocate, starts.end(), [] (const auto& s)
+                                         { return s.second == "01:00:00:00"; });
+    ASSERT_NE (afterLoop, starts.end());
+    EXPECT_NEAR ((double) afterLoop->first, 96000.0, 1.0);
+
+    // Between the jumps the frames follow each other without a gap.
+    for (auto it = std::next (afterLocate); it != afterLoop; ++it)
+        EXPECT_EQ (it->first - std::prev (it)->first, 1920u);
+}
+
+TEST (BundleRender, RestoredRateChangesTheStreamCleanly)
+{
+    Renderer::Options options;
+    options.startSeconds = 3600.0;
+    options.durationSeconds = 2.0;
+    options.settings.set ("fps", "1");
+    options.events.push_back (*Renderer::parseEvent ("1:set=fps=3"));
+
+    const auto before = renderLtc (options, 25.0);
+    std::size_t framesAt25 = 0;
+
+    for (const auto& frame : before.frames)
+        if (frame.startSample < 48000)
+            ++framesAt25;
+
+    EXPECT_EQ (framesAt25, 25u); // a whole second, up to the change
+
+    // From the change on, 30 fps frames from 01:00:01:00, on the boundary at once.
+    const std::vector<float> after (before.samples.begin() + 48000, before.samples.end());
+    const auto frames = mirelka::LtcDecoder (1600.0).decode (after.data(), after.size());
+    ASSERT_GE (frames.size(), 29u);
+    EXPECT_EQ (frames.front().startSample, 0u);
+    EXPECT_EQ (timecodeText (frames.front()), "01:00:01:00");
+    EXPECT_EQ (timecodeText (frames[29 - 1]), "01:00:01:28");
+}
+
+TEST (BundleRender, StateSavedThroughTheHostRestoresIntoANewInstance)
+{
+    auto first = createInstance();
+    auto second = createInstance();
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+
+    juce::StringPairArray settings;
+    settings.set ("ltcenabled", "1");
+    settings.set ("midistring", "Desk & Lights");
+    settings.set ("offsetenabled", "1");
+    settings.set ("offsetval", "-3723160");
+    settings.set ("fps", "2");
+    settings.set ("fps2997", "1");
+    settings.set ("ip", "10.0.0.255");
+    settings.set ("streamId", "200");
+    settings.set ("midiControlStartVal", "11");
+    ASSERT_TRUE (Renderer::changeSettings (*first, settings));
+
+    const auto saved = BundleInspector::readComponentState (*first);
+    BundleInspector::writeComponentState (*second, saved);
+    const auto restored = BundleInspector::readComponentState (*second);
+
+    const auto savedXml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    const auto restoredXml = juce::AudioProcessor::getXmlFromBinary (restored.getData(), (int) restored.getSize());
+    ASSERT_TRUE (savedXml != nullptr && restoredXml != nullptr);
+    EXPECT_TRUE (restoredXml->isEquivalentTo (savedXml.get(), false));
+
+    for (const auto& key : settings.getAllKeys())
+        EXPECT_EQ (restoredXml->getStringAttribute (key), settings[key]) << key;
 }

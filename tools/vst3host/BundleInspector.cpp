@@ -327,6 +327,16 @@ juce::MemoryBlock readComponentState (juce::AudioPluginInstance& instance)
     return componentState;
 }
 
+void writeComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+{
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (hostState, block);
+    instance.setStateInformation (block.getData(), (int) block.getSize());
+}
+
 std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
 {
     juce::VST3PluginFormat vst3;

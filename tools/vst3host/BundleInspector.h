@@ -65,6 +65,11 @@ juce::String format (const BundleDescription& description);
 */
 juce::MemoryBlock readComponentState (juce::AudioPluginInstance& instance);
 
+/** Restores a state block of the plug-in's own into its processor component, as a host
+    reopening a project does.
+*/
+void writeComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);
+
 /** Creates an instance through juce::VST3PluginFormat, as a host's plug-in list would. */
 std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
 } // namespace BundleInspector

@@ -1,4 +1,6 @@
 #include "BundleInspector.h"
+#include "LtcDecoder.h"
+#include "Renderer.h"
 
 #include <iostream>
 
@@ -6,8 +8,24 @@ namespace
 {
 int printUsage()
 {
-    std::cerr << "usage: mirelka-vst3-host info BUNDLE\n"
-                 "  info   print what a host sees of the bundle\n";
+    std::cerr << "usage:\n"
+                 "  mirelka-vst3-host info BUNDLE\n"
+                 "      what a host sees of the bundle\n"
+                 "  mirelka-vst3-host render BUNDLE OUT.wav [options]\n"
+                 "      renders as fast as possible (offline) into a WAV of the plug-in's output\n"
+                 "  mirelka-vst3-host play BUNDLE [OUT.wav] [options]\n"
+                 "      the same paced in real time, so that MTC and Art-Net go out while it runs\n"
+                 "  mirelka-vst3-host decode FILE.wav --fps FPS\n"
+                 "      reads the LTC on the first channel and prints its first and last timecode\n"
+                 "options:\n"
+                 "  --rate HZ            sample rate (48000)\n"
+                 "  --block SAMPLES      block size (512)\n"
+                 "  --channels 1|2       output channels (2)\n"
+                 "  --start SECONDS      host position of the first sample (0)\n"
+                 "  --duration SECONDS   length (10)\n"
+                 "  --stopped            start with the transport stopped\n"
+                 "  --set KEY=VALUE      a state attribute, e.g. --set ltcenabled=1 --set fps=1\n"
+                 "  --at T:ACTION        at T seconds: play, stop, locate=SECONDS or set=KEY=VALUE\n";
     return 2;
 }
 
@@ -50,15 +68,144 @@ int info (const juce::File& bundle)
     std::cout << describeInstance (*instance) << "\n";
     return 0;
 }
+
+/** Reads the render options that follow the positional arguments; false on a bad one. */
+bool parseOptions (const juce::StringArray& args, int first, Renderer::Options& options)
+{
+    for (int i = first; i < args.size(); ++i)
+    {
+        const auto& option = args[i];
+        const auto hasValue = i + 1 < args.size();
+        const auto value = hasValue ? args[i + 1] : juce::String();
+
+        if (option == "--stopped")
+        {
+            options.startPlaying = false;
+            continue;
+        }
+
+        if (! hasValue)
+            return false;
+
+        ++i;
+
+        if (option == "--rate")
+            options.sampleRate = value.getDoubleValue();
+        else if (option == "--block")
+            options.blockSize = value.getIntValue();
+        else if (option == "--channels")
+            options.channels = value.getIntValue();
+        else if (option == "--start")
+            options.startSeconds = value.getDoubleValue();
+        else if (option == "--duration")
+            options.durationSeconds = value.getDoubleValue();
+        else if (option == "--set" && value.contains ("="))
+            options.settings.set (value.upToFirstOccurrenceOf ("=", false, false), value.fromFirstOccurrenceOf ("=", false, false));
+        else if (option == "--at")
+        {
+            const auto event = Renderer::parseEvent (value);
+
+            if (! event.has_value())
+                return false;
+
+            options.events.push_back (*event);
+        }
+        else
+            return false;
+    }
+
+    return options.sampleRate > 0 && options.blockSize > 0 && (options.channels == 1 || options.channels == 2) && options.durationSeconds > 0;
+}
+
+int render (const juce::File& bundle, const juce::File& wav, const Renderer::Options& options)
+{
+    juce::String error;
+    auto instance = BundleInspector::createInstance (bundle, options.sampleRate, options.blockSize, error);
+
+    if (instance == nullptr)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+
+    const auto audio = Renderer::render (*instance, options, error);
+
+    if (! audio.has_value())
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+
+    if (wav != juce::File() && ! Renderer::writeWav (wav, *audio, options.sampleRate))
+    {
+        std::cerr << "cannot write " << wav.getFullPathName() << "\n";
+        return 1;
+    }
+
+    std::cout << "rendered " << options.durationSeconds << " s at " << options.sampleRate << " Hz" << (wav != juce::File() ? " into " + wav.getFullPathName() : juce::String()) << "\n";
+    return 0;
+}
+
+int decode (const juce::File& wav, double fps)
+{
+    const auto audio = Renderer::readWavFirstChannel (wav);
+
+    if (! audio.has_value() || fps <= 0)
+    {
+        std::cerr << "cannot read " << wav.getFullPathName() << "\n";
+        return 1;
+    }
+
+    const auto& [samples, sampleRate] = *audio;
+    const auto frames = mirelka::LtcDecoder (sampleRate / fps).decode (samples.data(), samples.size());
+
+    if (frames.empty())
+    {
+        std::cout << "no LTC found\n";
+        return 1;
+    }
+
+    const auto text = [] (const mirelka::DecodedLtcFrame& f)
+    {
+        return juce::String::formatted ("%02d:%02d:%02d%c%02d", f.hours, f.minutes, f.seconds, f.dropFrame ? ';' : ':', f.frames);
+    };
+
+    std::cout << frames.size() << " LTC frames, first " << text (frames.front()) << " at sample " << frames.front().startSample
+              << ", last " << text (frames.back()) << " at sample " << frames.back().startSample << "\n";
+    return 0;
+}
+
+juce::File fileArgument (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const juce::StringArray args (argv + 1, argc - 1);
+    Renderer::Options options;
 
     if (args.size() == 2 && args[0] == "info")
-        return info (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
+        return info (fileArgument (args[1]));
+
+    if (args.size() >= 3 && args[0] == "render" && parseOptions (args, 3, options))
+        return render (fileArgument (args[1]), fileArgument (args[2]), options);
+
+    if (args.size() >= 2 && args[0] == "play")
+    {
+        const auto hasWav = args.size() > 2 && ! args[2].startsWith ("--");
+
+        if (parseOptions (args, hasWav ? 3 : 2, options))
+        {
+            options.realTime = true;
+            return render (fileArgument (args[1]), hasWav ? fileArgument (args[2]) : juce::File(), options);
+        }
+    }
+
+    if (args.size() == 4 && args[0] == "decode" && args[2] == "--fps")
+        return decode (fileArgument (args[1]), args[3].getDoubleValue());
 
     return printUsage();
 }

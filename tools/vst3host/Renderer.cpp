@@ -1,0 +1,223 @@
+#include "Renderer.h"
+
+#include "BundleInspector.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace Renderer
+{
+namespace
+{
+/** The transport the plug-in sees: a position in samples that moves on while playing. */
+class HostPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setTimeInSamples (timeInSamples);
+        info.setTimeInSeconds ((double) timeInSamples / sampleRate);
+        return info;
+    }
+
+    bool playing = false;
+    juce::int64 timeInSamples = 0;
+    double sampleRate = 48000.0;
+};
+
+juce::int64 samplesAt (double seconds, double sampleRate)
+{
+    return (juce::int64) std::llround (seconds * sampleRate);
+}
+} // namespace
+
+std::optional<TransportEvent> parseEvent (const juce::String& text)
+{
+    const auto time = text.upToFirstOccurrenceOf (":", false, false);
+    const auto action = text.fromFirstOccurrenceOf (":", false, false);
+
+    if (! time.containsOnly ("0123456789.") || time.isEmpty())
+        return std::nullopt;
+
+    TransportEvent event;
+    event.atSeconds = time.getDoubleValue();
+
+    if (action == "play")
+        event.kind = TransportEvent::Kind::play;
+    else if (action == "stop")
+        event.kind = TransportEvent::Kind::stop;
+    else if (action.startsWith ("locate="))
+    {
+        event.kind = TransportEvent::Kind::locate;
+        event.seconds = action.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
+    }
+    else if (action.startsWith ("set=") && action.fromFirstOccurrenceOf ("set=", false, false).contains ("="))
+    {
+        const auto assignment = action.fromFirstOccurrenceOf ("set=", false, false);
+        event.kind = TransportEvent::Kind::set;
+        event.key = assignment.upToFirstOccurrenceOf ("=", false, false);
+        event.value = assignment.fromFirstOccurrenceOf ("=", false, false);
+    }
+    else
+        return std::nullopt;
+
+    return event;
+}
+
+bool changeSettings (juce::AudioPluginInstance& instance, const juce::StringPairArray& settings)
+{
+    const auto state = BundleInspector::readComponentState (instance);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+    if (xml == nullptr)
+        return false;
+
+    for (const auto& key : settings.getAllKeys())
+        xml->setAttribute (key, settings[key]);
+
+    juce::MemoryBlock changed;
+    juce::AudioProcessor::copyXmlToBinary (*xml, changed);
+    BundleInspector::writeComponentState (instance, changed);
+    return true;
+}
+
+std::optional<juce::AudioBuffer<float>> render (juce::AudioPluginInstance& instance, const Options& options, juce::String& error)
+{
+    auto layout = instance.getBusesLayout();
+
+    if (layout.outputBuses.isEmpty())
+    {
+        error = "the plug-in has no output bus";
+        return std::nullopt;
+    }
+
+    layout.getChannelSet (false, 0) = juce::AudioChannelSet::canonicalChannelSet (options.channels);
+
+    if (! instance.setBusesLayout (layout))
+    {
+        error = "the plug-in does not take " + juce::String (options.channels) + " output channels";
+        return std::nullopt;
+    }
+
+    if (options.settings.size() > 0 && ! changeSettings (instance, options.settings))
+    {
+        error = "the plug-in's state could not be changed";
+        return std::nullopt;
+    }
+
+    HostPlayHead playHead;
+    playHead.sampleRate = options.sampleRate;
+    playHead.playing = options.startPlaying;
+    playHead.timeInSamples = samplesAt (options.startSeconds, options.sampleRate);
+
+    instance.setNonRealtime (! options.realTime);
+    instance.setPlayHead (&playHead);
+    instance.prepareToPlay (options.sampleRate, options.blockSize);
+
+    auto events = options.events;
+    std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
+                      { return a.atSeconds < b.atSeconds; });
+    std::size_t nextEvent = 0;
+
+    const auto totalSamples = samplesAt (options.durationSeconds, options.sampleRate);
+    juce::AudioBuffer<float> output (options.channels, (int) totalSamples);
+    juce::AudioBuffer<float> block (std::max (instance.getTotalNumOutputChannels(), options.channels), options.blockSize);
+    juce::MidiBuffer midi;
+    const auto startedMs = juce::Time::getMillisecondCounterHiRes();
+
+    for (juce::int64 done = 0; done < totalSamples;)
+    {
+        // Events happen between blocks; a block that would cross one ends at it.
+        while (nextEvent < events.size() && samplesAt (events[nextEvent].atSeconds, options.sampleRate) <= done)
+        {
+            const auto& event = events[nextEvent++];
+
+            switch (event.kind)
+            {
+                case TransportEvent::Kind::play:
+                    playHead.playing = true;
+                    break;
+                case TransportEvent::Kind::stop:
+                    playHead.playing = false;
+                    break;
+                case TransportEvent::Kind::locate:
+                    playHead.timeInSamples = samplesAt (event.seconds, options.sampleRate);
+                    break;
+                case TransportEvent::Kind::set:
+                {
+                    juce::StringPairArray change;
+                    change.set (event.key, event.value);
+                    changeSettings (instance, change);
+                    break;
+                }
+            }
+        }
+
+        auto count = std::min ((juce::int64) options.blockSize, totalSamples - done);
+
+        if (nextEvent < events.size())
+            count = std::min (count, samplesAt (events[nextEvent].atSeconds, options.sampleRate) - done);
+
+        block.setSize (block.getNumChannels(), (int) count, false, false, true);
+        block.clear();
+        midi.clear();
+        instance.processBlock (block, midi);
+
+        for (int channel = 0; channel < options.channels; ++channel)
+            output.copyFrom (channel, (int) done, block, channel, 0, (int) count);
+
+        done += count;
+
+        if (playHead.playing)
+            playHead.timeInSamples += count;
+
+        if (options.realTime)
+        {
+            const auto dueMs = startedMs + 1000.0 * (double) done / options.sampleRate;
+            const auto waitMs = dueMs - juce::Time::getMillisecondCounterHiRes();
+
+            if (waitMs > 0)
+                std::this_thread::sleep_for (std::chrono::duration<double, std::milli> (waitMs));
+        }
+    }
+
+    instance.releaseResources();
+    instance.setPlayHead (nullptr);
+    return output;
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
+
+    if (stream == nullptr)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns the stream now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+std::optional<std::pair<std::vector<float>, double>> readWavFirstChannel (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return std::nullopt;
+
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    return std::pair { std::vector<float> (audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples()), reader->sampleRate };
+}
+} // namespace Renderer

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <vector>
+
+/** Plays a transport through a hosted plug-in, block by block, the way a host does:
+    a play head of its own, optional changes at given times, and the output kept.
+*/
+namespace Renderer
+{
+/** Something that happens to the transport at a time (seconds since rendering began). */
+struct TransportEvent
+{
+    enum class Kind
+    {
+        play,
+        stop,
+        locate, ///< the host position jumps to `seconds`
+        set ///< a state attribute changes: `key` = `value`, restored into the plug-in
+    };
+
+    double atSeconds = 0;
+    Kind kind = Kind::play;
+    double seconds = 0;
+    juce::String key, value;
+};
+
+/** Reads "T:play", "T:stop", "T:locate=S" or "T:set=key=value". */
+std::optional<TransportEvent> parseEvent (const juce::String& text);
+
+struct Options
+{
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    int channels = 2;
+    double startSeconds = 0; ///< host position of the first sample
+    double durationSeconds = 10;
+    bool startPlaying = true;
+    bool realTime = false; ///< paced in real time, so that the plug-in's clock outputs run
+    juce::StringPairArray settings; ///< state attributes set before rendering
+    std::vector<TransportEvent> events;
+};
+
+/** Renders into a buffer of options.channels channels; empty with a reason on failure. */
+std::optional<juce::AudioBuffer<float>> render (juce::AudioPluginInstance& instance, const Options& options, juce::String& error);
+
+/** Changes attributes of the plug-in's state and restores it, as a host restoring a
+    project would. False when the plug-in's state is no XML block.
+*/
+bool changeSettings (juce::AudioPluginInstance& instance, const juce::StringPairArray& settings);
+
+/** Writes 32-bit float WAV. */
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
+
+/** Reads the first channel of a WAV file; empty when it cannot be read. */
+std::optional<std::pair<std::vector<float>, double>> readWavFirstChannel (const juce::File& file);
+} // namespace Renderer
