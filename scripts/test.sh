@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: once as released, once with the address and
-# undefined-behaviour sanitizers, once with the thread sanitizer.
+# undefined-behaviour sanitizers, once with the thread sanitizer; and fuzzes the restoring
+# of state blocks for a minute.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,6 +12,9 @@ mkdir -p "$root/build"
 "$root/scripts/build.sh" "$root/build/release" Release
 "$root/scripts/build.sh" "$root/build/asan" RelWithDebInfo -DMIRELKA_SANITIZE=address,undefined
 "$root/scripts/build.sh" "$root/build/tsan" RelWithDebInfo -DMIRELKA_SANITIZE=thread
+
+echo "== Fuzzing restored state blocks"
+"$root/scripts/fuzz.sh" 60
 
 echo "== Tests, release build"
 ctest --test-dir "$root/build/release" --output-on-failure -j2

@@ -104,7 +104,14 @@ void TimecodeClockCore::tick (double readingMs, int rateIndex, ClockOutputs& out
         if (t <= startMs && startMs < target)
             emitFrame (label, startMs, rateIndex, outputs);
 
-        t = std::max (startMs, t) + 1.0;
+        // Far enough from zero a millisecond no longer changes a double: stop walking
+        // rather than loop for ever on such a position.
+        const auto next = std::max (startMs, t) + 1.0;
+
+        if (! (next > t))
+            break;
+
+        t = next;
     }
 
     dispatchDuePieces (outputs);

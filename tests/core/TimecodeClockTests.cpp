@@ -292,3 +292,14 @@ TEST (CoreClock, NextDueIsTheNextBoundaryOrPiece)
     recorder.run (1075.0); // the sequence is out; frame 2 is next
     EXPECT_DOUBLE_EQ (recorder.clock.nextDueMs (1), 1080.0);
 }
+
+TEST (CoreClock, PositionsBeyondMillisecondPrecisionDoNotHang)
+{
+    for (const auto positionMs : { 1.0e17, -1.0e17, 1.0e300 })
+    {
+        ClockRecorder recorder;
+        recorder.lock (positionMs, 0.0);
+        recorder.run (5.0);
+        EXPECT_LE (recorder.frames.size(), 5u) << positionMs;
+    }
+}

@@ -208,6 +208,31 @@ TEST_F (ProcessorAudio, RateChangeWhilePlayingResyncs)
     EXPECT_EQ (frames.front().frames, 3);
 }
 
+TEST_F (ProcessorAudio, RestoredRateResyncsTheNextBlock)
+{
+    processor.ltcenabled = true;
+    processor.applyFrameRate (0);
+    timeInSamples = 47999;
+    play (4800);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    xml->setAttribute ("fps", 1);
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (processor.frameRate, 25.0);
+    EXPECT_EQ (processor.clock->getFrameRate(), 1);
+
+    // 1.1 s in, half-way through frame 27 of 25 fps: 00:00:01:03 starts 960 samples on.
+    const auto frames = decode (play (9600), 25.0);
+    ASSERT_GE (frames.size(), 3u);
+    EXPECT_NEAR ((double) frames.front().startSample, 960.0, 1.0);
+    EXPECT_EQ (frames.front().seconds, 1);
+    EXPECT_EQ (frames.front().frames, 3);
+}
+
 TEST_F (ProcessorAudio, ClockRunsOnlyForMtcOrArtNetWhilePlaying)
 {
     runBlock (true);

@@ -106,6 +106,16 @@ TEST_F (ProcessorState, UnreadableBlocksChangeNothingButAreNoticed)
     }
 }
 
+TEST_F (ProcessorState, LengthBeyondTheDataIsCutToTheData)
+{
+    auto block = stateBlockWithText ("<state ltcenabled=\"1\" fps=\"3\"/>");
+    static_cast<juce::uint32*> (block.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 100000);
+    restore (block);
+
+    EXPECT_TRUE (processor.ltcenabled);
+    EXPECT_EQ (processor.fps, 3);
+}
+
 TEST_F (ProcessorState, MissingKeysReadAsOffZeroAndEmpty)
 {
     restore (stateBlockWithText ("<STATE fps=\"1\"/>")); // the tag's letter case does not matter

@@ -1,0 +1,69 @@
+// The cost of one audio block while playing with LTC, MTC and Art-Net on, as a share of
+// the block's real-time duration.
+#include "processor/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace
+{
+class AdvancingPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setTimeInSamples (timeInSamples);
+        return info;
+    }
+
+    juce::int64 timeInSamples = 3600 * 48000;
+};
+
+/** Destinations that exist nowhere: MTC goes nowhere, as without a device chosen. */
+class NoMidiDestinations final : public MidiDestinations
+{
+public:
+    juce::Array<juce::MidiDeviceInfo> getAvailableDevices() override { return {}; }
+    std::unique_ptr<MidiOutputPort> openDevice (const juce::String&) override { return nullptr; }
+};
+
+void ProcessBlockPlaying (benchmark::State& state)
+{
+    constexpr double sampleRate = 48000.0;
+    const auto blockSize = (int) state.range (0);
+
+    TimeCodeGeneratorAudioProcessor processor (std::make_shared<NoMidiDestinations>());
+    AdvancingPlayHead playHead;
+    processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
+    processor.setPlayHead (&playHead);
+    processor.applyFrameRate (1);
+    processor.ltcenabled = true;
+    processor.midienabled = true;
+    processor.artnetenabled = true;
+    processor.setArtNetDestination ("127.0.0.1");
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    const auto started = std::chrono::steady_clock::now();
+
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, midi);
+        playHead.timeInSamples += blockSize;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    processor.setPlayHead (nullptr);
+
+    // Wall-clock seconds of processing per second of audio, in per cent.
+    const auto audioSeconds = (double) state.iterations() * blockSize / sampleRate;
+    state.counters["percent_of_realtime"] = 100.0 * elapsed.count() / audioSeconds;
+}
+} // namespace
+
+BENCHMARK (ProcessBlockPlaying)->Arg (512)->Arg (32);

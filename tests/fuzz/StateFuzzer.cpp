@@ -1,0 +1,76 @@
+// Arbitrary bytes as a restored state block, then a save and a few audio blocks: nothing a
+// stored project holds may crash the plug-in or reach undefined behaviour downstream
+// (offset arithmetic, MIDI note control, the clock, LTC).
+#include "processor/PluginProcessor.h"
+
+#include <cstring>
+
+namespace
+{
+/** No MIDI destination exists: MTC and MMC go nowhere. */
+class NoMidiDestinations final : public MidiDestinations
+{
+public:
+    juce::Array<juce::MidiDeviceInfo> getAvailableDevices() override { return {}; }
+    std::unique_ptr<MidiOutputPort> openDevice (const juce::String&) override { return nullptr; }
+};
+
+class FuzzPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+
+    PositionInfo info;
+};
+
+template <typename Value>
+Value readOr (const std::uint8_t* data, std::size_t size, std::size_t offset, Value fallback)
+{
+    if (offset + sizeof (Value) > size)
+        return fallback;
+
+    Value value;
+    std::memcpy (&value, data + offset, sizeof (Value));
+    return value;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    static const juce::ScopedJuceInitialiser_GUI juce;
+    static FuzzPlayHead playHead;
+    static TimeCodeGeneratorAudioProcessor processor (std::make_shared<NoMidiDestinations>());
+    static const bool prepared = []
+    {
+        processor.setPlayConfigDetails (0, 2, 48000.0, 256);
+        processor.setPlayHead (&playHead);
+        return true;
+    }();
+    juce::ignoreUnused (prepared);
+
+    processor.setStateInformation (data, (int) std::min (size, (std::size_t) std::numeric_limits<int>::max()));
+
+    // A restored address may lie anywhere; this process sends to no network.
+    processor.artnetenabled = false;
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    // The host's position and a control note come from the data's last bytes.
+    const auto timeInSamples = readOr<juce::int64> (data, size, size >= 12 ? size - 12 : 0, 0);
+    const auto note = readOr<std::uint8_t> (data, size, size >= 2 ? size - 2 : 0, 0) & 0x7f;
+    const auto velocity = readOr<std::uint8_t> (data, size, size >= 1 ? size - 1 : 0, 1) & 0x7f;
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 3; ++block)
+    {
+        playHead.info.setIsPlaying (block < 2);
+        playHead.info.setTimeInSamples (timeInSamples);
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity), 0);
+        processor.processBlock (buffer, midi);
+    }
+
+    return 0;
+}
