@@ -1,20 +1,96 @@
 #pragma once
 
+#include "../core/EditorText.h"
+#include "../style/IosLookAndFeel.h"
+#include "../style/MirelkaTextButton.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class TimeCodeGeneratorAudioProcessor;
 
-/** The plug-in window. */
-class TimeCodeGeneratorAudioProcessorEditor final : public juce::AudioProcessorEditor
+/** The plug-in window, 350 x 420: output toggles with the MIDI device and the Art-Net
+    destination, the running timecode, the frame rates, the MIDI control octave and the
+    offset. Every action goes straight into the processor's settings; a 25 Hz tick shows
+    what the processor does. Everything here runs on the message thread.
+*/
+class TimeCodeGeneratorAudioProcessorEditor final : public juce::AudioProcessorEditor, private juce::Timer, private juce::Button::Listener, private juce::Label::Listener
 {
 public:
     explicit TimeCodeGeneratorAudioProcessorEditor (TimeCodeGeneratorAudioProcessor& processorToEdit);
-
-    /** Brings the list of MIDI destinations up to date. [message thread] */
-    void refreshMidiOutputList();
+    ~TimeCodeGeneratorAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Rebuilds the MIDI device list when the devices' names changed. */
+    void refreshMidiOutputList();
+
+    /** Sets the whole offset from a pasted timecode, on the message loop's next turn; a
+        closed editor ignores it.
+    */
+    void setTcOffset (int hours, int minutes, int seconds, int frames);
+
+    /** Dotted IPv4 text: four octets of one to three digits, no leading zero, below 256. */
+    static bool isValidArtNetAddress (const juce::String& text);
+    static bool isValidOctet (const juce::String& text);
 
 private:
+    friend class EditorTestAccess;
+
+    void timerCallback() override;
+    void buttonClicked (juce::Button* button) override;
+    void labelTextChanged (juce::Label* label) override;
+
+    void configureToggle (MirelkaTextButton& button, const juce::String& caption, int connectedEdges);
+    static void setEditingColours (juce::Label& label);
+
+    void updateTimecodeDisplay (bool force);
+    void syncFromProcessor();
+
+    void selectFrameRate (int index);
+    void showRateToggles();
+    void showOutputStates();
+    void showOffsetEnabled();
+    void showMidiControlState();
+    void selectSavedMidiOutput (const juce::String& name);
+    void midiOutputChosen();
+    void midiControlChosen();
+    void streamIdTyped();
+    void artNetAddressCommitted();
+
+    void writeOffsetFields();
+    void showOffset();
+    void updateOffsetSubField();
+    void commitOffsetField (juce::Label& field, int index);
+    int nominalRate() const;
+
+    //==============================================================================
+    IosLookAndFeel lookAndFeel;
+    bool runningShown = false;
+    int refreshRateHz = 25;
+    int displayMode = 0;
+    std::unique_ptr<juce::ImageButton> clockModeButton;
+    juce::Image clockModeIcon;
+    juce::ComboBox midiOutputBox;
+    juce::Label hostClockCaption;
+    juce::ComboBox midiControlBox;
+    MirelkaTextButton offsetButton;
+    juce::Label timecodeLabel;
+    juce::Label unitLabel;
+    int unitFade = 120;
+    juce::Label hostClockLabel;
+    juce::Label offsetSeparatorLabel;
+    juce::Label offsetHoursLabel, offsetMinutesLabel, offsetSecondsLabel, offsetSubLabel;
+    mirelka::EditorText::OffsetParts offsetParts;
+    int lastOffsetShown = 0;
+    int lastMillisShown = 0, lastFrameShown = 0, shownFrame = 0;
+    juce::Label artNetAddressLabel;
+    juce::Label streamIdLabel;
+    MirelkaTextButton ltcButton, mtcButton, mmcButton, artNetButton;
+    MirelkaTextButton rate24Button, rate25Button, rate30Button, rate2997DfButton, rate23976Button, rate2997NdButton;
+    TimeCodeGeneratorAudioProcessor& audioProcessor;
+    bool stateSynced = false;
+    juce::Component::SafePointer<juce::Component> safeThis;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeCodeGeneratorAudioProcessorEditor)
 };

@@ -46,6 +46,9 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
         if (const auto position = head->getPosition())
             lastPosition = *position;
 
+    const auto reportedSeconds = lastPosition.getTimeInSeconds();
+    hostTimeSeconds = reportedSeconds.hasValue() ? *reportedSeconds : std::numeric_limits<double>::quiet_NaN();
+
     const auto offline = isNonRealtime();
 
     if (! offline)

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 /** The plug-in instance the host creates: holds the user's settings, owns the timecode
@@ -101,6 +102,11 @@ public:
 
     /** Host position of the current block in whole milliseconds. [written by the audio thread] */
     std::atomic<int> hostPositionMs { 0 };
+
+    /** The time in seconds the host reported for the current block, NaN when it reported
+        none. [written by the audio thread]
+    */
+    std::atomic<double> hostTimeSeconds { std::numeric_limits<double>::quiet_NaN() };
 
 private:
     void timerCallback() override;

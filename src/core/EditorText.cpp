@@ -1,0 +1,255 @@
+#include "EditorText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace mirelka::EditorText
+{
+namespace
+{
+constexpr int millisPerDay = 86400000;
+
+template <typename... Args>
+std::string format (const char* pattern, Args... args)
+{
+    char text[64];
+    std::snprintf (text, sizeof (text), pattern, args...);
+    return text;
+}
+
+int saturate (std::int64_t value) noexcept
+{
+    if (value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+
+    if (value < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+
+    return (int) value;
+}
+
+/** Halves away from zero, as an int (the values here are small). */
+int roundHalfAway (double x) noexcept
+{
+    return (int) std::round (x);
+}
+
+bool isDigits (std::string_view text) noexcept
+{
+    for (const auto c : text)
+        if (c < '0' || c > '9')
+            return false;
+
+    return true;
+}
+
+/** The digits' value, saturating; the text holds digits only (empty reads 0). */
+std::int64_t digitsValue (std::string_view text) noexcept
+{
+    std::int64_t value = 0;
+
+    for (const auto c : text)
+        value = std::min<std::int64_t> (value * 10 + (c - '0'), std::numeric_limits<int>::max());
+
+    return value;
+}
+
+std::vector<std::string_view> splitAt (std::string_view text, char separator)
+{
+    std::vector<std::string_view> pieces;
+
+    if (text.empty())
+        return pieces;
+
+    for (std::size_t start = 0;;)
+    {
+        const auto end = text.find (separator, start);
+        pieces.push_back (text.substr (start, end == std::string_view::npos ? std::string_view::npos : end - start));
+
+        if (end == std::string_view::npos)
+            return pieces;
+
+        start = end + 1;
+    }
+}
+} // namespace
+
+int labelMillis (int frameLabel, int fps) noexcept
+{
+    const auto millis = std::floor ((double) frameLabel * 1000.0 / fps);
+    return saturate ((std::int64_t) std::clamp (millis, -1.0e12, 1.0e12));
+}
+
+std::string timecodeDisplay (int frameLabel, int fps, int displayMode)
+{
+    const auto ms = labelMillis (frameLabel, fps);
+
+    if (displayMode == 0)
+    {
+        if (frameLabel < 0 || ms >= millisPerDay)
+            return "00:00:00.00";
+
+        return format ("%02d:%02d:%02d.%02d", frameLabel / (fps * 3600), (frameLabel / (fps * 60)) % 60, (frameLabel / fps) % 60, frameLabel % fps);
+    }
+
+    const auto inRange = ms >= 0 && ms < millisPerDay;
+    const auto t = inRange ? ms : 0;
+    const auto h = t / 3600000, m = (t / 60000) % 60, s = (t / 1000) % 60;
+
+    if (displayMode == 1)
+        return format ("%02d:%02d:%02d.%02d", h, m, s, (t % 1000) / 10);
+
+    if (displayMode == 2)
+        return format ("%02d:%02d:%02d.%03d", h, m, s, t % 1000);
+
+    return format ("%02d:%02d:%02d", h, m, s);
+}
+
+std::string hostClock (double seconds)
+{
+    const auto ms = std::isfinite (seconds) ? (std::int64_t) std::llround (std::clamp (seconds * 1000.0, -1.0e15, 1.0e15)) : 0;
+    const auto magnitude = std::llabs (ms);
+    return format ("%02lld:%02lld:%02lld.%02lld", (long long) (ms / 3600000), (long long) ((magnitude / 60000) % 60), (long long) ((magnitude / 1000) % 60), (long long) ((magnitude % 1000) / 10));
+}
+
+std::string unitHint (int displayMode)
+{
+    return displayMode == 0 ? "FF" : (displayMode == 1 ? "mm" : "mmm");
+}
+
+OffsetParts splitOffset (int offsetMs) noexcept
+{
+    OffsetParts parts;
+    parts.hours = (offsetMs / 3600000) % 24;
+    parts.minutes = (offsetMs / 60000) % 60;
+    parts.seconds = (offsetMs / 1000) % 60;
+    parts.millis = offsetMs % 1000;
+    return parts;
+}
+
+int subFieldValue (int millis, int displayMode, int fps) noexcept
+{
+    if (displayMode == 0)
+        return roundHalfAway (millis / 1000.0 * fps);
+
+    if (displayMode == 1)
+        return roundHalfAway (millis / 10.0);
+
+    return millis;
+}
+
+std::string subFieldText (int sub, int displayMode)
+{
+    return format (displayMode == 0 || displayMode == 1 ? "%02d" : "%03d", sub);
+}
+
+std::string twoDigits (int value)
+{
+    return format ("%02d", value);
+}
+
+std::optional<FieldValue> parseOffsetField (std::string_view text, int field, int fps, int displayMode) noexcept
+{
+    auto c = text.begin();
+
+    while (c != text.end() && (*c == ' ' || (*c >= '\t' && *c <= '\r')))
+        ++c;
+
+    const auto negative = c != text.end() && *c == '-';
+
+    if (c != text.end() && (*c == '-' || *c == '+'))
+        ++c;
+
+    const auto digitsStart = c;
+    std::int64_t magnitude = 0;
+
+    for (; c != text.end() && *c >= '0' && *c <= '9'; ++c)
+    {
+        magnitude = magnitude * 10 + (*c - '0');
+
+        if (magnitude > (std::int64_t) std::numeric_limits<int>::max() + 1)
+            return std::nullopt; // does not fit in an int
+    }
+
+    if (c == digitsStart)
+        return std::nullopt;
+
+    const auto value = negative ? -magnitude : magnitude;
+
+    if (value > std::numeric_limits<int>::max())
+        return std::nullopt;
+
+    const auto v = (int) value;
+    const auto within = [v] (int limit)
+    { return v >= -limit && v <= limit; };
+
+    switch (field)
+    {
+        case 0:
+            return within (23) ? std::optional<FieldValue> ({ v, 0 }) : std::nullopt;
+        case 1:
+        case 2:
+            return within (59) ? std::optional<FieldValue> ({ v, 0 }) : std::nullopt;
+        default:
+            break;
+    }
+
+    if (displayMode == 0)
+        return within (fps - 1) ? std::optional<FieldValue> ({ v, roundHalfAway (v * 1000.0 / fps) }) : std::nullopt;
+
+    if (displayMode == 1)
+        return within (99) ? std::optional<FieldValue> ({ v, v * 10 }) : std::nullopt;
+
+    return within (999) ? std::optional<FieldValue> ({ v, v }) : std::nullopt;
+}
+
+int offsetOfParts (const OffsetParts& parts) noexcept
+{
+    return saturate (((std::int64_t) parts.hours * 3600 + (std::int64_t) parts.minutes * 60 + parts.seconds) * 1000 + parts.millis);
+}
+
+std::optional<PastedOffset> parsePastedOffset (std::string_view text) noexcept
+{
+    const auto tokens = splitAt (text, ':');
+    std::string_view h, m, s, f;
+
+    if (tokens.size() == 4)
+    {
+        h = tokens[0], m = tokens[1], s = tokens[2], f = tokens[3];
+    }
+    else if (tokens.size() == 3)
+    {
+        const auto dot = tokens[2].find ('.');
+
+        if (dot == std::string_view::npos)
+            return std::nullopt;
+
+        h = tokens[0], m = tokens[1], s = tokens[2].substr (0, dot), f = tokens[2].substr (dot + 1);
+    }
+    else
+    {
+        return std::nullopt;
+    }
+
+    if (! (isDigits (h) && isDigits (m) && isDigits (s) && isDigits (f)))
+        return std::nullopt;
+
+    const PastedOffset pasted { (int) digitsValue (h), (int) digitsValue (m), (int) digitsValue (s), (int) digitsValue (f) };
+
+    if (pasted.minutes > 59 || pasted.seconds > 59)
+        return std::nullopt;
+
+    return pasted;
+}
+
+int offsetOfPasted (const PastedOffset& pasted, int fps) noexcept
+{
+    const auto frames = ((std::int64_t) pasted.hours * 3600 + pasted.minutes * 60 + pasted.seconds) * fps + pasted.frames;
+    return saturate ((std::int64_t) std::trunc (std::clamp ((double) frames * 1000.0 / fps, -1.0e12, 1.0e12)));
+}
+} // namespace mirelka::EditorText
