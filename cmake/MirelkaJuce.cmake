@@ -1,9 +1,11 @@
 # JUCE options shared by every JUCE configuration of the project. Debian's JUCE ships
-# neither a web browser nor curl support we could use in a plug-in.
+# neither a web browser nor curl support we could use in a plug-in; JUCE's GPLv3 licence,
+# under which the project uses it, asks for no splash screen.
 set (MIRELKA_JUCE_OPTIONS
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
-    JUCE_VST3_CAN_REPLACE_VST2=0)
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0)
 
 # Lets executables link a library that compiled the JUCE modules privately: they get the
 # same include paths and definitions without compiling the modules a second time.

@@ -10,7 +10,7 @@ build="$root/build/fuzz"
 
 "$root/scripts/setup.sh"
 mkdir -p "$root/build"
-CC=clang CXX=clang++ "$root/scripts/build.sh" "$build" RelWithDebInfo \
+CC=clang CXX=clang++ MIRELKA_BUILD_TARGET=state_fuzzer "$root/scripts/build.sh" "$build" RelWithDebInfo \
     -DMIRELKA_FUZZ=ON -DMIRELKA_SANITIZE=address,undefined
 
 corpus="$root/build/fuzz-corpus"

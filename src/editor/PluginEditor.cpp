@@ -267,6 +267,11 @@ void TimeCodeGeneratorAudioProcessorEditor::resized()
 //==============================================================================
 void TimeCodeGeneratorAudioProcessorEditor::timerCallback()
 {
+    refresh();
+}
+
+void TimeCodeGeneratorAudioProcessorEditor::refresh()
+{
     if (unitFade >= 41)
     {
         unitFade -= 2;

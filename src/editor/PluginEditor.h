@@ -25,6 +25,12 @@ public:
     /** Rebuilds the MIDI device list when the devices' names changed. */
     void refreshMidiOutputList();
 
+    /** One refresh from the processor, as the 25 Hz timer does it: unit fade, a restored
+        state taken over once, the offset fields, the host clock, the running colour and the
+        display.
+    */
+    void refresh();
+
     /** Sets the whole offset from a pasted timecode, on the message loop's next turn; a
         closed editor ignores it.
     */
