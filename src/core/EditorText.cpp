@@ -1,5 +1,7 @@
 #include "EditorText.h"
 
+#include "Saturating.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,23 +22,6 @@ std::string format (const char* pattern, Args... args)
     char text[64];
     std::snprintf (text, sizeof (text), pattern, args...);
     return text;
-}
-
-int saturate (std::int64_t value) noexcept
-{
-    if (value > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-
-    if (value < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-
-    return (int) value;
-}
-
-/** Halves away from zero, as an int (the values here are small). */
-int roundHalfAway (double x) noexcept
-{
-    return (int) std::round (x);
 }
 
 bool isDigits (std::string_view text) noexcept
@@ -81,8 +66,7 @@ std::vector<std::string_view> splitAt (std::string_view text, char separator)
 
 int labelMillis (int frameLabel, int fps) noexcept
 {
-    const auto millis = std::floor ((double) frameLabel * 1000.0 / fps);
-    return saturate ((std::int64_t) std::clamp (millis, -1.0e12, 1.0e12));
+    return Saturating::floorToInt ((double) frameLabel * 1000.0 / fps);
 }
 
 std::string timecodeDisplay (int frameLabel, int fps, int displayMode)
@@ -135,10 +119,10 @@ OffsetParts splitOffset (int offsetMs) noexcept
 int subFieldValue (int millis, int displayMode, int fps) noexcept
 {
     if (displayMode == 0)
-        return roundHalfAway (millis / 1000.0 * fps);
+        return Saturating::nearestToInt (millis / 1000.0 * fps);
 
     if (displayMode == 1)
-        return roundHalfAway (millis / 10.0);
+        return Saturating::nearestToInt (millis / 10.0);
 
     return millis;
 }
@@ -200,7 +184,7 @@ std::optional<FieldValue> parseOffsetField (std::string_view text, int field, in
     }
 
     if (displayMode == 0)
-        return within (fps - 1) ? std::optional<FieldValue> ({ v, roundHalfAway (v * 1000.0 / fps) }) : std::nullopt;
+        return within (fps - 1) ? std::optional<FieldValue> ({ v, Saturating::nearestToInt (v * 1000.0 / fps) }) : std::nullopt;
 
     if (displayMode == 1)
         return within (99) ? std::optional<FieldValue> ({ v, v * 10 }) : std::nullopt;
@@ -210,7 +194,7 @@ std::optional<FieldValue> parseOffsetField (std::string_view text, int field, in
 
 int offsetOfParts (const OffsetParts& parts) noexcept
 {
-    return saturate (((std::int64_t) parts.hours * 3600 + (std::int64_t) parts.minutes * 60 + parts.seconds) * 1000 + parts.millis);
+    return Saturating::toInt (((std::int64_t) parts.hours * 3600 + (std::int64_t) parts.minutes * 60 + parts.seconds) * 1000 + parts.millis);
 }
 
 std::optional<PastedOffset> parsePastedOffset (std::string_view text) noexcept
@@ -250,6 +234,6 @@ std::optional<PastedOffset> parsePastedOffset (std::string_view text) noexcept
 int offsetOfPasted (const PastedOffset& pasted, int fps) noexcept
 {
     const auto frames = ((std::int64_t) pasted.hours * 3600 + pasted.minutes * 60 + pasted.seconds) * fps + pasted.frames;
-    return saturate ((std::int64_t) std::trunc (std::clamp ((double) frames * 1000.0 / fps, -1.0e12, 1.0e12)));
+    return Saturating::truncateToInt ((double) frames * 1000.0 / fps);
 }
 } // namespace mirelka::EditorText

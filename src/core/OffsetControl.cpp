@@ -1,5 +1,7 @@
 #include "OffsetControl.h"
 
+#include "Saturating.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -36,13 +38,7 @@ std::optional<int> offsetAfterControlNote (int offsetMs, int hostPositionMs, int
             return std::nullopt;
     }
 
-    if (offset > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-
-    if (offset < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-
-    return (int) offset;
+    return Saturating::toInt (offset);
 }
 
 } // namespace mirelka

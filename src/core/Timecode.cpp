@@ -1,5 +1,7 @@
 #include "Timecode.h"
 
+#include "Saturating.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,34 +14,6 @@ constexpr int framesPerDropMinute = 1798; // a minute that drops ;00 and ;01
 constexpr int framesPerTenMinutes = 17982;
 constexpr int labelsPerMinute = 1800;
 constexpr int labelsPerTenMinutes = 18000;
-
-int saturateToInt (std::int64_t value) noexcept
-{
-    if (value > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-
-    if (value < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-
-    return (int) value;
-}
-
-/** floor() of a double as an int, saturating outside the int range; NaN gives 0. */
-int floorToInt (double value) noexcept
-{
-    if (std::isnan (value))
-        return 0;
-
-    const auto floored = std::floor (value);
-
-    if (floored >= (double) std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-
-    if (floored <= (double) std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-
-    return (int) floored;
-}
 } // namespace
 
 Timecode labelToTimecode (int label, FrameRateIndex index) noexcept
@@ -65,7 +39,7 @@ int toDropFrameLabel (int frameCount) noexcept
     if (framesIntoBlock >= 2)
         label += 2 * ((framesIntoBlock - 2) / framesPerDropMinute);
 
-    return saturateToInt (frameCount < 0 ? -label : label);
+    return Saturating::toInt (frameCount < 0 ? -label : label);
 }
 
 int positionToLabel (double seconds, FrameRateIndex index) noexcept
@@ -74,7 +48,7 @@ int positionToLabel (double seconds, FrameRateIndex index) noexcept
         return 0;
 
     const auto& rate = frameRates[(std::size_t) index];
-    const auto frameCount = floorToInt (seconds * rate.exactFps);
+    const auto frameCount = Saturating::floorToInt (seconds * rate.exactFps);
 
     return rate.dropFrame ? toDropFrameLabel (frameCount) : frameCount;
 }
@@ -84,15 +58,15 @@ int advanceLabel (int label, bool dropFrame) noexcept
     const auto next = (std::int64_t) label + 1;
 
     if (! dropFrame)
-        return saturateToInt (next);
+        return Saturating::toInt (next);
 
     if (next % labelsPerMinute == 0 && next % labelsPerTenMinutes != 0)
-        return saturateToInt (next + 2);
+        return Saturating::toInt (next + 2);
 
     if (next % labelsPerMinute == 1 && next % labelsPerTenMinutes != 1)
-        return saturateToInt (next + 1);
+        return Saturating::toInt (next + 1);
 
-    return saturateToInt (next);
+    return Saturating::toInt (next);
 }
 
 double offsetSeconds (int offsetMs, FrameRateIndex index) noexcept

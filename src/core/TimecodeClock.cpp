@@ -1,5 +1,7 @@
 #include "TimecodeClock.h"
 
+#include "Saturating.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,23 +10,6 @@ namespace mirelka
 {
 namespace
 {
-/** Halves away from zero, saturating outside the int range; NaN gives 0. */
-int nearestInt (double x) noexcept
-{
-    if (std::isnan (x))
-        return 0;
-
-    const auto rounded = std::round (x);
-
-    if (rounded >= (double) std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-
-    if (rounded <= (double) std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-
-    return (int) rounded;
-}
-
 /** Truncates toward zero into 64 bits, saturating. */
 std::int64_t truncateToInt64 (double x) noexcept
 {
@@ -40,17 +25,17 @@ int nearestFrameLabel (double timecodeMs, int rateIndex) noexcept
     switch (rateIndex)
     {
         case 0:
-            return nearestInt (seconds * 24.0);
+            return Saturating::nearestToInt (seconds * 24.0);
         case 1:
-            return nearestInt (seconds * 25.0);
+            return Saturating::nearestToInt (seconds * 25.0);
         case 2:
-            return toDropFrameLabel (nearestInt (seconds * 30.0 * 0.9990009990009991));
+            return toDropFrameLabel (Saturating::nearestToInt (seconds * 30.0 * 0.9990009990009991));
         case 4:
-            return nearestInt (seconds * 23.97602397602398);
+            return Saturating::nearestToInt (seconds * 23.97602397602398);
         case 5:
-            return nearestInt (seconds * 29.970029970029973);
+            return Saturating::nearestToInt (seconds * 29.970029970029973);
         default:
-            return nearestInt (seconds * 30.0);
+            return Saturating::nearestToInt (seconds * 30.0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "../core/OffsetControl.h"
+#include "../core/Saturating.h"
 #include "../core/Timecode.h"
 #include "../core/TimecodeMessages.h"
 #include "../editor/PluginEditor.h"
@@ -63,7 +64,7 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     const auto rateIndex = fps.load();
     const auto playing = isHostPlaying();
     const auto host = hostSeconds();
-    hostPositionMs = (int) juce::jlimit (-2147483648.0, 2147483647.0, std::trunc (host * 1000.0));
+    hostPositionMs = mirelka::Saturating::truncateToInt (host * 1000.0);
 
     const auto position = host + (offsetenabled ? mirelka::offsetSeconds (offsetval, rateIndex) : 0.0);
     const auto restart = jumpDetector.isRestart (position, rateIndex);
@@ -132,8 +133,7 @@ void TimeCodeGeneratorAudioProcessor::runMmcStep (int frame, bool playing, bool 
         return;
 
     const auto rateIndex = fps.load();
-    const auto bytes = mirelka::TimecodeMessages::mmcLocate (mirelka::labelToTimecode (frame, rateIndex), rateIndex);
-    midiOutput.send (juce::MidiMessage (bytes.data(), (int) bytes.size()));
+    sendMidi (mirelka::TimecodeMessages::mmcLocate (mirelka::labelToTimecode (frame, rateIndex), rateIndex));
 }
 
 double TimeCodeGeneratorAudioProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -257,8 +257,7 @@ void TimeCodeGeneratorAudioProcessor::sendQuarterFrame (int piece, int nibble)
     if (! midienabled)
         return;
 
-    const auto bytes = mirelka::TimecodeMessages::mtcQuarterFrame (piece, nibble);
-    midiOutput.send (juce::MidiMessage (bytes.data(), (int) bytes.size()));
+    sendMidi (mirelka::TimecodeMessages::mtcQuarterFrame (piece, nibble));
 }
 
 void TimeCodeGeneratorAudioProcessor::sendFullFrame (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
@@ -266,8 +265,7 @@ void TimeCodeGeneratorAudioProcessor::sendFullFrame (juce::uint8 frames, juce::u
     if (! midienabled)
         return;
 
-    const auto bytes = mirelka::TimecodeMessages::mtcFullFrame ({ hours, minutes, seconds, frames }, rateIndex);
-    midiOutput.send (juce::MidiMessage (bytes.data(), (int) bytes.size()));
+    sendMidi (mirelka::TimecodeMessages::mtcFullFrame ({ hours, minutes, seconds, frames }, rateIndex));
 }
 
 void TimeCodeGeneratorAudioProcessor::sendArtNetFrame (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)

@@ -123,6 +123,13 @@ private:
     /** MMC Locate to the stopped frame when the transport stopped or moved. [audio thread] */
     void runMmcStep (int frame, bool playing, bool offline);
 
+    /** Sends a message's bytes on the MIDI port, if one is open. [audio thread, clock thread] */
+    template <std::size_t size>
+    void sendMidi (const std::array<std::uint8_t, size>& bytes)
+    {
+        midiOutput.send (juce::MidiMessage (bytes.data(), (int) size));
+    }
+
     /** MTC quarter frame. [clock thread] */
     void sendQuarterFrame (int piece, int nibble);
 
