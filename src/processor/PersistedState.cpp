@@ -1,5 +1,9 @@
 #include "PersistedState.h"
 
+#include "../core/Utf8.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <limits>
 
 namespace PersistedState
@@ -61,6 +65,25 @@ StoredSettings readSettings (const juce::XmlElement& state)
     settings.clockMode = integer ("clockMode");
     settings.midiControlStartVal = integer ("midiControlStartVal");
     return settings;
+}
+
+std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return nullptr;
+
+    const auto* bytes = static_cast<const std::uint8_t*> (data);
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto textSize = (std::size_t) juce::jlimit (0, sizeInBytes - 8, length);
+    const auto* text = bytes + 8;
+
+    // The text ends at its first zero byte, as it does for JUCE's reader.
+    const auto* end = std::find (text, text + textSize, std::uint8_t { 0 });
+
+    if (! mirelka::isWellFormedUtf8 (text, (std::size_t) (end - text)))
+        return nullptr;
+
+    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 }
 
 bool readBoolean (const juce::String& text)

@@ -38,6 +38,13 @@ void writeSettings (juce::XmlElement& state, const StoredSettings& settings);
 */
 StoredSettings readSettings (const juce::XmlElement& state);
 
+/** The XML of a state block: the magic number, a length, then that much text (cut to the
+    data). Nothing when the block has no such text, when the text is not well-formed UTF-8
+    (JUCE's XML reader trusts its lead bytes and would read past the text) or when it is
+    not well-formed XML.
+*/
+std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes);
+
 /** True when the first character after leading white space is 1, t, T, y or Y. */
 bool readBoolean (const juce::String& text);
 

@@ -182,7 +182,7 @@ void TimeCodeGeneratorAudioProcessor::getStateInformation (juce::MemoryBlock& de
 
 void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto state = getXmlFromBinary (data, sizeInBytes);
+    const auto state = PersistedState::readBlock (data, sizeInBytes);
 
     if (state != nullptr && state->hasTagName (parameters.state.getType()))
     {

@@ -106,6 +106,20 @@ TEST_F (ProcessorState, UnreadableBlocksChangeNothingButAreNoticed)
     }
 }
 
+// JUCE's XML reader trusts the lead bytes of UTF-8 and would read past the text.
+TEST_F (ProcessorState, TextThatIsNotUtf8ChangesNothing)
+{
+    const auto block = readTestData ("../fuzz/corpus/truncated-utf8-sequences");
+    ASSERT_GT (block.getSize(), 8u);
+    processor.ltcenabled = true;
+    const auto before = save();
+
+    restore (block);
+
+    EXPECT_EQ (save(), before);
+    EXPECT_TRUE (processor.stateRestored);
+}
+
 TEST_F (ProcessorState, LengthBeyondTheDataIsCutToTheData)
 {
     auto block = stateBlockWithText ("<state ltcenabled=\"1\" fps=\"3\"/>");
