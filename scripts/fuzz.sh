@@ -18,6 +18,6 @@ mkdir -p "$corpus"
 cp "$root"/tests/fuzz/corpus/* "$corpus/"
 
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/state_fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+    "$build/state_fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=4096 -print_final_stats=1 \
     -artifact_prefix="$root/build/" "$corpus" 2>&1 | tail -n 25
 exit "${PIPESTATUS[0]}"

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <limits>
+#include <string_view>
 
 namespace PersistedState
 {
@@ -67,6 +68,31 @@ StoredSettings readSettings (const juce::XmlElement& state)
     return settings;
 }
 
+namespace
+{
+/** JUCE's XML reader loops for ever on a comment or processing instruction followed by
+    text inside an element. No state the plug-in writes holds either, except the XML
+    declaration at the start, so a text with any other is refused before it is read.
+*/
+bool hasNoCommentOrInstructionInside (std::string_view text)
+{
+    const auto start = text.find_first_not_of (" \t\r\n");
+    auto body = start == std::string_view::npos ? std::string_view() : text.substr (start);
+
+    if (body.substr (0, 5) == "<?xml")
+    {
+        const auto declarationEnd = body.find ("?>");
+
+        if (declarationEnd == std::string_view::npos)
+            return false;
+
+        body = body.substr (declarationEnd + 2);
+    }
+
+    return body.find ("<?") == std::string_view::npos && body.find ("<!--") == std::string_view::npos;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
@@ -80,7 +106,9 @@ std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes)
     // The text ends at its first zero byte, as it does for JUCE's reader.
     const auto* end = std::find (text, text + textSize, std::uint8_t { 0 });
 
-    if (! mirelka::isWellFormedUtf8 (text, (std::size_t) (end - text)))
+    const auto textLength = (std::size_t) (end - text);
+
+    if (! mirelka::isWellFormedUtf8 (text, textLength) || ! hasNoCommentOrInstructionInside ({ reinterpret_cast<const char*> (text), textLength }))
         return nullptr;
 
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

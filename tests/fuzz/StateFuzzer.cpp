@@ -33,20 +33,30 @@ Value readOr (const std::uint8_t* data, std::size_t size, std::size_t offset, Va
     std::memcpy (&value, data + offset, sizeof (Value));
     return value;
 }
+
+/** The plug-in and what it needs, made once and never destroyed: at exit, JUCE's own statics
+    (made later, while the plug-in runs) would go before it. Each input ends with the
+    transport stopped, so that nothing of it runs by then.
+*/
+struct Harness
+{
+    Harness()
+    {
+        processor.setPlayConfigDetails (0, 2, 48000.0, 256);
+        processor.setPlayHead (&playHead);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    FuzzPlayHead playHead;
+    TimeCodeGeneratorAudioProcessor processor { std::make_shared<NoMidiDestinations>() };
+};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const juce::ScopedJuceInitialiser_GUI juce;
-    static FuzzPlayHead playHead;
-    static TimeCodeGeneratorAudioProcessor processor (std::make_shared<NoMidiDestinations>());
-    static const bool prepared = []
-    {
-        processor.setPlayConfigDetails (0, 2, 48000.0, 256);
-        processor.setPlayHead (&playHead);
-        return true;
-    }();
-    juce::ignoreUnused (prepared);
+    static auto& harness = *new Harness();
+    auto& processor = harness.processor;
+    auto& playHead = harness.playHead;
 
     processor.setStateInformation (data, (int) std::min (size, (std::size_t) std::numeric_limits<int>::max()));
 

@@ -120,6 +120,25 @@ TEST_F (ProcessorState, TextThatIsNotUtf8ChangesNothing)
     EXPECT_TRUE (processor.stateRestored);
 }
 
+// JUCE's XML reader loops for ever on these; no state the plug-in writes holds them.
+TEST_F (ProcessorState, CommentsAndInstructionsInsideAreRefused)
+{
+    processor.ltcenabled = true;
+    const auto before = save();
+
+    for (const auto* text : { "<state ltcenabled=\"0\"> <?x?>a</state>",
+                              "<?xml version=\"1.0\"?> <state ltcenabled=\"0\"> <!-- c -->a</state>",
+                              "<?xml version=\"1.0\"?> <state ltcenabled=\"0\"><?x" })
+    {
+        restore (stateBlockWithText (text));
+        EXPECT_EQ (save(), before) << text;
+    }
+
+    // The declaration a saved state starts with is read as always.
+    restore (stateBlockWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <state ltcenabled=\"0\"/>"));
+    EXPECT_FALSE (processor.ltcenabled);
+}
+
 TEST_F (ProcessorState, LengthBeyondTheDataIsCutToTheData)
 {
     auto block = stateBlockWithText ("<state ltcenabled=\"1\" fps=\"3\"/>");
