@@ -36,10 +36,9 @@ static_assert (LtcEncoder::maxSampleRate / (24.0 / 1.001) < maxFrameSamples - 1.
 /** Samples written at once when filling a half-bit; the queue has this many to spare. */
 constexpr int fillChunk = 16;
 
-float levelOf (int halfBit) noexcept
-{
-    return (float) (halfBit * LtcEncoder::level);
-}
+/** The sample values of the two levels, computed in double and stored as float. */
+const float highLevel = (float) (+1 * LtcEncoder::level);
+const float lowLevel = (float) (-1 * LtcEncoder::level);
 
 /** Halves away from zero. */
 double nearest (double x) noexcept
@@ -276,18 +275,36 @@ void LtcEncoder::appendHalfBitSamples() noexcept
     if (count == 0 || ltcQueueEnd + count > ltcQueue.size() - fillChunk)
         return;
 
-    // Each half-bit is written in whole chunks from its start; what a chunk writes past its
-    // end is overwritten by the next half-bit, or lies beyond the frame.
+    // Each run of one level is written in whole chunks from its start; what a chunk writes
+    // past the run's end is overwritten by the next run, or lies beyond the frame. A 0 bit
+    // keeps its level for both halves, so it is one run.
     const auto& shape = shapeOfCurrentFrame();
     auto* frame = ltcQueue.data() + ltcQueueEnd;
 
-    for (std::size_t halfBit = 0; halfBit < (std::size_t) halfBitsPerFrame; ++halfBit)
+    const auto fillRun = [frame] (int start, int end, int halfBitLevel)
     {
-        const auto value = levelOf (ltcHalfBits[halfBit]);
+        const auto value = halfBitLevel > 0 ? highLevel : lowLevel;
 
-        for (auto j = shape.halfBitStart[halfBit]; j < shape.halfBitStart[halfBit + 1]; j += fillChunk)
+        for (auto j = start; j < end; j += fillChunk)
             for (int k = 0; k < fillChunk; ++k)
                 frame[j + k] = value;
+    };
+
+    for (std::size_t first = 0; first < (std::size_t) halfBitsPerFrame; first += 2)
+    {
+        const auto start = shape.halfBitStart[first];
+        const auto middle = shape.halfBitStart[first + 1];
+        const auto end = shape.halfBitStart[first + 2];
+
+        if (ltcHalfBits[first] == ltcHalfBits[first + 1])
+        {
+            fillRun (start, end, ltcHalfBits[first]);
+        }
+        else
+        {
+            fillRun (start, middle, ltcHalfBits[first]);
+            fillRun (middle, end, ltcHalfBits[first + 1]);
+        }
     }
 
     ltcQueueEnd += count;
