@@ -192,7 +192,6 @@ void LtcEncoder::buildLtcFrame (const LtcBlock& block) noexcept
     ltcStep = ltcFrameSamples > 0.0 ? halfBitsPerFrame / ltcFrameSamples : 0.0;
 
     writeFrameBits (block.fps2997);
-    codeBiphaseMark();
     appendHalfBitSamples();
 }
 
@@ -215,21 +214,6 @@ void LtcEncoder::writeFrameBits (bool dropFrame) noexcept
     writeField (tcSeconds, 16, 24, 3);
     writeField (tcMinutes, 32, 40, 3);
     writeField (tcHours, 48, 56, 2);
-}
-
-void LtcEncoder::codeBiphaseMark() noexcept
-{
-    // The level inverts at the start of every bit, and again in the middle of a 1.
-    auto lastLevel = ltcLevel;
-
-    for (std::size_t i = 0; i < ltcBits.size(); ++i)
-    {
-        ltcHalfBits[2 * i] = -lastLevel;
-        ltcHalfBits[2 * i + 1] = ltcBits[i] != 0 ? lastLevel : -lastLevel;
-        lastLevel = ltcHalfBits[2 * i + 1];
-    }
-
-    ltcLevel = lastLevel;
 }
 
 const LtcEncoder::FrameShape& LtcEncoder::shapeOfCurrentFrame() noexcept
@@ -275,38 +259,44 @@ void LtcEncoder::appendHalfBitSamples() noexcept
     if (count == 0 || ltcQueueEnd + count > ltcQueue.size() - fillChunk)
         return;
 
-    // Each run of one level is written in whole chunks from its start; what a chunk writes
-    // past the run's end is overwritten by the next run, or lies beyond the frame. A 0 bit
-    // keeps its level for both halves, so it is one run.
+    // Bi-phase mark coding: the level inverts at the start of every bit, and again in the
+    // middle of a 1. Each run of one level is written in whole chunks from its start; what a
+    // chunk writes past the run's end is overwritten by the next run, or lies beyond the
+    // frame. A 0 bit keeps its level for both halves, so it is one run.
     const auto& shape = shapeOfCurrentFrame();
     auto* frame = ltcQueue.data() + ltcQueueEnd;
 
-    const auto fillRun = [frame] (int start, int end, int halfBitLevel)
+    const auto fillRun = [frame] (int start, int end, int runLevel)
     {
-        const auto value = halfBitLevel > 0 ? highLevel : lowLevel;
+        const auto value = runLevel > 0 ? highLevel : lowLevel;
 
         for (auto j = start; j < end; j += fillChunk)
             for (int k = 0; k < fillChunk; ++k)
                 frame[j + k] = value;
     };
 
-    for (std::size_t first = 0; first < (std::size_t) halfBitsPerFrame; first += 2)
-    {
-        const auto start = shape.halfBitStart[first];
-        const auto middle = shape.halfBitStart[first + 1];
-        const auto end = shape.halfBitStart[first + 2];
+    auto runLevel = ltcLevel;
 
-        if (ltcHalfBits[first] == ltcHalfBits[first + 1])
+    for (std::size_t bit = 0; bit < ltcBits.size(); ++bit)
+    {
+        const auto start = shape.halfBitStart[2 * bit];
+        const auto middle = shape.halfBitStart[2 * bit + 1];
+        const auto end = shape.halfBitStart[2 * bit + 2];
+        runLevel = -runLevel;
+
+        if (ltcBits[bit] == 0)
         {
-            fillRun (start, end, ltcHalfBits[first]);
+            fillRun (start, end, runLevel);
         }
         else
         {
-            fillRun (start, middle, ltcHalfBits[first]);
-            fillRun (middle, end, ltcHalfBits[first + 1]);
+            fillRun (start, middle, runLevel);
+            runLevel = -runLevel;
+            fillRun (middle, end, runLevel);
         }
     }
 
+    ltcLevel = runLevel;
     ltcQueueEnd += count;
 }
 

@@ -63,7 +63,7 @@ private:
     void resyncLtc (const LtcBlock& block) noexcept;
     void buildLtcFrame (const LtcBlock& block) noexcept;
     void writeFrameBits (bool dropFrame) noexcept;
-    void codeBiphaseMark() noexcept;
+    /** Codes the frame's bits bi-phase mark into samples, after what is queued. */
     void appendHalfBitSamples() noexcept;
     static double samplesPerFrameOf (const LtcBlock& block) noexcept;
 
@@ -105,7 +105,6 @@ private:
     std::array<FrameShape, 4> frameShapes;
     std::size_t nextShapeToReplace = 0;
 
-    std::array<int, 160> ltcHalfBits {};
     int ltcLevel = -1;
     std::array<int, 80> ltcBits {};
 };
