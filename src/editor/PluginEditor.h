@@ -41,6 +41,7 @@ public:
     static bool isValidOctet (const juce::String& text);
 
 private:
+    // The tests act on the controls through this, as a user would.
     friend class EditorTestAccess;
 
     void timerCallback() override;
