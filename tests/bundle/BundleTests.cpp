@@ -1,4 +1,4 @@
-#include "BundleInspector.h"
+#include "BundleProbe.h"
 #include "LtcDecoder.h"
 #include "Renderer.h"
 #include "core/Timecode.h"
@@ -16,7 +16,7 @@ const BundleDescription& description()
     static const auto described = []
     {
         juce::String error;
-        auto result = BundleInspector::describe (bundle, error);
+        auto result = BundleProbe::describe (bundle, error);
 
         if (! result.has_value())
             ADD_FAILURE() << error;
@@ -30,7 +30,7 @@ const BundleDescription& description()
 std::unique_ptr<juce::AudioPluginInstance> createInstance()
 {
     juce::String error;
-    auto instance = BundleInspector::createInstance (bundle, 48000.0, 512, error);
+    auto instance = BundleProbe::createInstance (bundle, 48000.0, 512, error);
     EXPECT_NE (instance, nullptr) << error;
     return instance;
 }
@@ -47,7 +47,7 @@ const BundleDescription::ClassInfo* findClass (const char* category)
 
 TEST (Bundle, ExportsTheHostEntryPoints)
 {
-    juce::DynamicLibrary module (BundleInspector::findModuleBinary (bundle).getFullPathName());
+    juce::DynamicLibrary module (BundleProbe::findModuleBinary (bundle).getFullPathName());
 
     for (const auto* name : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
         EXPECT_NE (module.getFunction (name), nullptr) << name;
@@ -138,7 +138,7 @@ TEST (Bundle, NewInstanceSavesTheDefaultSettings)
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
 
-    const auto state = BundleInspector::readComponentState (*instance);
+    const auto state = BundleProbe::readComponentState (*instance);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     ASSERT_NE (xml, nullptr);
 
@@ -177,7 +177,7 @@ struct RenderedLtc
 RenderedLtc renderLtc (Renderer::Options options, double fps)
 {
     juce::String error;
-    auto instance = BundleInspector::createInstance (bundle, options.sampleRate, options.blockSize, error);
+    auto instance = BundleProbe::createInstance (bundle, options.sampleRate, options.blockSize, error);
     EXPECT_NE (instance, nullptr) << error;
 
     if (instance == nullptr)
@@ -332,9 +332,9 @@ TEST (BundleRender, StateSavedThroughTheHostRestoresIntoANewInstance)
     settings.set ("midiControlStartVal", "11");
     ASSERT_TRUE (Renderer::changeSettings (*first, settings));
 
-    const auto saved = BundleInspector::readComponentState (*first);
-    BundleInspector::writeComponentState (*second, saved);
-    const auto restored = BundleInspector::readComponentState (*second);
+    const auto saved = BundleProbe::readComponentState (*first);
+    BundleProbe::writeComponentState (*second, saved);
+    const auto restored = BundleProbe::readComponentState (*second);
 
     const auto savedXml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     const auto restoredXml = juce::AudioProcessor::getXmlFromBinary (restored.getData(), (int) restored.getSize());

@@ -1,4 +1,4 @@
-#include "BundleInspector.h"
+#include "BundleProbe.h"
 #include "LtcDecoder.h"
 #include "Renderer.h"
 
@@ -33,7 +33,7 @@ int printUsage()
 juce::String describeInstance (juce::AudioPluginInstance& instance)
 {
     const auto description = instance.getPluginDescription();
-    const auto state = BundleInspector::readComponentState (instance);
+    const auto state = BundleProbe::readComponentState (instance);
     const auto stateXml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
 
     juce::StringArray lines;
@@ -47,7 +47,7 @@ juce::String describeInstance (juce::AudioPluginInstance& instance)
 int info (const juce::File& bundle)
 {
     juce::String error;
-    const auto description = BundleInspector::describe (bundle, error);
+    const auto description = BundleProbe::describe (bundle, error);
 
     if (! description.has_value())
     {
@@ -55,9 +55,9 @@ int info (const juce::File& bundle)
         return 1;
     }
 
-    std::cout << BundleInspector::format (*description) << "\n";
+    std::cout << BundleProbe::format (*description) << "\n";
 
-    auto instance = BundleInspector::createInstance (bundle, 48000.0, 512, error);
+    auto instance = BundleProbe::createInstance (bundle, 48000.0, 512, error);
 
     if (instance == nullptr)
     {
@@ -120,7 +120,7 @@ bool parseOptions (const juce::StringArray& args, int first, Renderer::Options& 
 int render (const juce::File& bundle, const juce::File& wav, const Renderer::Options& options)
 {
     juce::String error;
-    auto instance = BundleInspector::createInstance (bundle, options.sampleRate, options.blockSize, error);
+    auto instance = BundleProbe::createInstance (bundle, options.sampleRate, options.blockSize, error);
 
     if (instance == nullptr)
     {

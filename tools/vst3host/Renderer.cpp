@@ -1,6 +1,6 @@
 #include "Renderer.h"
 
-#include "BundleInspector.h"
+#include "BundleProbe.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -70,7 +70,7 @@ std::optional<TransportEvent> parseEvent (const juce::String& text)
 
 bool changeSettings (juce::AudioPluginInstance& instance, const juce::StringPairArray& settings)
 {
-    const auto state = BundleInspector::readComponentState (instance);
+    const auto state = BundleProbe::readComponentState (instance);
     auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
 
     if (xml == nullptr)
@@ -81,7 +81,7 @@ bool changeSettings (juce::AudioPluginInstance& instance, const juce::StringPair
 
     juce::MemoryBlock changed;
     juce::AudioProcessor::copyXmlToBinary (*xml, changed);
-    BundleInspector::writeComponentState (instance, changed);
+    BundleProbe::writeComponentState (instance, changed);
     return true;
 }
 

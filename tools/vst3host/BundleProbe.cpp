@@ -1,4 +1,4 @@
-#include "BundleInspector.h"
+#include "BundleProbe.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace BundleInspector
+namespace BundleProbe
 {
 namespace
 {
@@ -351,4 +351,4 @@ std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::File& bun
 
     return vst3.createInstanceFromDescription (*types.getFirst(), sampleRate, blockSize, error);
 }
-} // namespace BundleInspector
+} // namespace BundleProbe

@@ -46,7 +46,7 @@ struct BundleDescription
 };
 
 /** Loads a VST3 bundle the way a host does and reports what the host is told. */
-namespace BundleInspector
+namespace BundleProbe
 {
 /** The shared library inside a bundle, for this machine's architecture. */
 juce::File findModuleBinary (const juce::File& bundle);
@@ -72,4 +72,4 @@ void writeComponentState (juce::AudioPluginInstance& instance, const juce::Memor
 
 /** Creates an instance through juce::VST3PluginFormat, as a host's plug-in list would. */
 std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
-} // namespace BundleInspector
+} // namespace BundleProbe
