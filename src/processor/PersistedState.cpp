@@ -1,6 +1,7 @@
 #include "PersistedState.h"
 
 #include "../core/Utf8.h"
+#include "../core/XmlShape.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -68,31 +69,6 @@ StoredSettings readSettings (const juce::XmlElement& state)
     return settings;
 }
 
-namespace
-{
-/** JUCE's XML reader loops for ever on a comment or processing instruction followed by
-    text inside an element. No state the plug-in writes holds either, except the XML
-    declaration at the start, so a text with any other is refused before it is read.
-*/
-bool hasNoCommentOrInstructionInside (std::string_view text)
-{
-    const auto start = text.find_first_not_of (" \t\r\n");
-    auto body = start == std::string_view::npos ? std::string_view() : text.substr (start);
-
-    if (body.substr (0, 5) == "<?xml")
-    {
-        const auto declarationEnd = body.find ("?>");
-
-        if (declarationEnd == std::string_view::npos)
-            return false;
-
-        body = body.substr (declarationEnd + 2);
-    }
-
-    return body.find ("<?") == std::string_view::npos && body.find ("<!--") == std::string_view::npos;
-}
-} // namespace
-
 std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
@@ -108,7 +84,10 @@ std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes)
 
     const auto textLength = (std::size_t) (end - text);
 
-    if (! mirelka::isWellFormedUtf8 (text, textLength) || ! hasNoCommentOrInstructionInside ({ reinterpret_cast<const char*> (text), textLength }))
+    // Elements nest this deep at most: a saved state has one level.
+    constexpr int maxDepth = 16;
+
+    if (! mirelka::isWellFormedUtf8 (text, textLength) || ! mirelka::isPlainXmlDocument ({ reinterpret_cast<const char*> (text), textLength }, maxDepth))
         return nullptr;
 
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

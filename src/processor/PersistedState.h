@@ -39,11 +39,9 @@ void writeSettings (juce::XmlElement& state, const StoredSettings& settings);
 StoredSettings readSettings (const juce::XmlElement& state);
 
 /** The XML of a state block: the magic number, a length, then that much text (cut to the
-    data). Nothing when the block has no such text, when the text is not well-formed XML,
-    and for two kinds of text that JUCE's XML reader cannot take: text that is not
-    well-formed UTF-8 (the reader trusts its lead bytes and reads past the text) and a
-    comment or processing instruction after the XML declaration (the reader can loop for
-    ever on one).
+    data). Nothing when the block has no such text, or when the text is not well-formed
+    UTF-8 or not one plain, well-formed XML document: JUCE's XML reader trusts both, and
+    reads past its text or loops for ever on some malformed ones.
 */
 std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes);
 
