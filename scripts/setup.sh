@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and tests with, skipping those present.
+# Recommended packages are not installed, so every package needed is named here: clang's
+# fuzzer runtime, for one, comes with libclang-rt-14-dev, which clang only recommends.
 set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config ccache clang clang-format
+    libclang-rt-14-dev
     juce-modules-source libxcursor-dev
     libgtest-dev libgmock-dev libbenchmark-dev libltc-dev
     xvfb xauth fonts-dejavu-core

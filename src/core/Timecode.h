@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace mirelka
 {
@@ -48,6 +49,27 @@ constexpr int smpteRateCode (FrameRateIndex index) noexcept
 {
     return isValidFrameRateIndex (index) ? frameRates[(std::size_t) index].smpteRateCode : 3;
 }
+
+/** The frame rate chosen, whole: the processor publishes it to the audio thread as one
+    value, so that a block never sees the index of one choice with the rate of another.
+*/
+struct FrameRateChoice
+{
+    FrameRateIndex index = 0; ///< as chosen; a stored project may hold one outside 0..5
+    std::int8_t exactRateIndex = 0; ///< the rate frames run at: index when it is one of the six, else the one before
+    bool dropFrameFlag = false; ///< LTC's bit 10 and label steps; set for index 2 unless a stored project says otherwise
+
+    /** Real frames per second of host time. */
+    constexpr double exactFps() const noexcept { return frameRates[(std::size_t) exactRateIndex].exactFps; }
+
+    /** This choice moved to another index; an index outside 0..5 keeps the exact rate. */
+    constexpr FrameRateChoice withIndex (FrameRateIndex newIndex, bool newDropFrameFlag) const noexcept
+    {
+        return { newIndex, isValidFrameRateIndex (newIndex) ? (std::int8_t) newIndex : exactRateIndex, newDropFrameFlag };
+    }
+
+    friend bool operator== (const FrameRateChoice&, const FrameRateChoice&) = default;
+};
 
 /** Hours, minutes, seconds and frames of one frame label. */
 struct Timecode

@@ -112,7 +112,10 @@ double TimecodeClockCore::nextDueMs (int rateIndex) const noexcept
     while (frameStartMs (label, rateIndex) < t && label < std::numeric_limits<int>::max())
         ++label;
 
-    auto due = frameStartMs (label, rateIndex) - offsetMs;
+    // Past the last label there is no frame ahead, however long the clock counts: nothing
+    // falls due until the next lock.
+    const auto startMs = frameStartMs (label, rateIndex);
+    auto due = startMs >= t ? std::max (startMs - offsetMs, lastTickMs) : std::numeric_limits<double>::infinity();
 
     if (queueSize > 0)
         due = std::min (due, (double) quarterFrameQueue[queueFront].dueMs);

@@ -59,7 +59,8 @@ public:
     void tick (double nowMs, int rateIndex, ClockOutputs& outputs) noexcept;
 
     /** The clock reading at which the next frame starts or the next piece falls due,
-        whichever comes first.
+        whichever comes first; never before the last tick's reading, and infinity when
+        nothing will fall due before the next lock (a position beyond the last label).
     */
     double nextDueMs (int rateIndex) const noexcept;
 

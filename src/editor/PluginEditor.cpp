@@ -187,7 +187,7 @@ void TimeCodeGeneratorAudioProcessorEditor::setEditingColours (juce::Label& labe
 
 int TimeCodeGeneratorAudioProcessorEditor::nominalRate() const
 {
-    return mirelka::nominalFps (audioProcessor.fps);
+    return mirelka::nominalFps (audioProcessor.getFrameRateChoice().index);
 }
 
 //==============================================================================
@@ -406,7 +406,7 @@ void TimeCodeGeneratorAudioProcessorEditor::syncFromProcessor()
 //==============================================================================
 void TimeCodeGeneratorAudioProcessorEditor::showRateToggles()
 {
-    const auto fps = audioProcessor.fps.load();
+    const auto fps = audioProcessor.getFrameRateChoice().index;
     const std::pair<MirelkaTextButton*, int> toggles[] = { { &rate24Button, 0 }, { &rate25Button, 1 }, { &rate2997DfButton, 2 }, { &rate30Button, 3 }, { &rate23976Button, 4 }, { &rate2997NdButton, 5 } };
 
     for (const auto& [button, index] : toggles)
@@ -493,7 +493,6 @@ void TimeCodeGeneratorAudioProcessorEditor::buttonClicked (juce::Button* button)
 
 void TimeCodeGeneratorAudioProcessorEditor::selectFrameRate (int index)
 {
-    audioProcessor.fps2997 = index == 2;
     audioProcessor.applyFrameRate (index);
     showRateToggles();
     updateOffsetSubField();

@@ -61,7 +61,8 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     const juce::ScopedNoDenormals noDenormals;
 
     const auto sampleRate = getSampleRate();
-    const auto rateIndex = fps.load();
+    const auto rate = frameRateChoice.load();
+    const auto rateIndex = rate.index;
     const auto playing = isHostPlaying();
     const auto host = hostSeconds();
     hostPositionMs = mirelka::Saturating::truncateToInt (host * 1000.0);
@@ -80,14 +81,14 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
 
     const auto frame = mirelka::positionToLabel (position, rateIndex);
     currentFrame = frame;
-    runMmcStep (frame, playing, offline);
+    runMmcStep (frame, rateIndex, playing, offline);
 
     mirelka::LtcBlock block;
     block.hostPlaying = playing;
     block.ltcenabled = ltcenabled;
     block.fps = rateIndex;
-    block.frameRate = frameRate;
-    block.fps2997 = fps2997;
+    block.frameRate = rate.exactFps();
+    block.fps2997 = rate.dropFrameFlag;
     block.sampleRate = sampleRate;
     block.currentFrame = frame;
     block.positionInFrames = position * block.frameRate;
@@ -127,12 +128,11 @@ void TimeCodeGeneratorAudioProcessor::applyOffsetControlNotes (const juce::MidiB
     }
 }
 
-void TimeCodeGeneratorAudioProcessor::runMmcStep (int frame, bool playing, bool offline)
+void TimeCodeGeneratorAudioProcessor::runMmcStep (int frame, int rateIndex, bool playing, bool offline)
 {
     if (! mmcLocateTrigger.shouldLocate (offline, playing, frame) || ! mmcenabled)
         return;
 
-    const auto rateIndex = fps.load();
     sendMidi (mirelka::TimecodeMessages::mmcLocate (mirelka::labelToTimecode (frame, rateIndex), rateIndex));
 }
 
@@ -166,10 +166,11 @@ void TimeCodeGeneratorAudioProcessor::getStateInformation (juce::MemoryBlock& de
     settings.offsetenabled = offsetenabled;
     settings.offsetval = offsetval;
     settings.offsetmsf = offsetmsf;
-    settings.fps = fps;
+    const auto rate = frameRateChoice.load();
+    settings.fps = rate.index;
     settings.ip = ip;
     settings.streamId = streamId;
-    settings.fps2997 = fps2997;
+    settings.fps2997 = rate.dropFrameFlag;
     settings.clockMode = clockMode;
     settings.midiControlStartVal = midiControlStartVal;
 
@@ -200,23 +201,19 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
         setArtNetDestination (settings.ip);
         streamId = settings.streamId;
         offsetmsf = settings.offsetmsf;
-        fps2997 = settings.fps2997;
         clockMode = settings.clockMode;
         midiControlStartVal = settings.midiControlStartVal;
-        applyFrameRate (settings.fps);
+        applyFrameRate (settings.fps, settings.fps2997);
     }
 
     stateRestored = true;
 }
 
 //==============================================================================
-void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index)
+void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index, bool dropFrameFlag)
 {
-    fps = index;
+    frameRateChoice = frameRateChoice.load().withIndex (index, dropFrameFlag);
     clock->setFrameRate (index);
-
-    if (mirelka::isValidFrameRateIndex (index))
-        frameRate = mirelka::frameRates[(std::size_t) index].exactFps;
 }
 
 void TimeCodeGeneratorAudioProcessor::setArtNetDestination (const juce::String& address)

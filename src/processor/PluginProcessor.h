@@ -63,8 +63,19 @@ public:
     /** The destinations the editor lists and updateMidiOutput() opens. [message thread] */
     MidiDestinations& getMidiDestinations() noexcept { return *midiDestinations; }
 
-    /** Sets fps and the clock's rate, and frameRate when the index is one of the six. [message thread] */
-    void applyFrameRate (int index);
+    /** Chooses a frame rate as the rate buttons do: the drop-frame flag is set for 29.97
+        drop-frame only. [message thread]
+    */
+    void applyFrameRate (int index) { applyFrameRate (index, index == 2); }
+
+    /** Chooses a frame rate with the drop-frame flag a stored project holds. The choice is
+        published whole, and the clock told; an index outside 0..5 keeps the exact rate of
+        the choice before. [message thread]
+    */
+    void applyFrameRate (int index, bool dropFrameFlag);
+
+    /** The frame rate chosen. [any thread] */
+    mirelka::FrameRateChoice getFrameRateChoice() const noexcept { return frameRateChoice.load(); }
 
     /** Sets artNetDestination, where Art-Net goes from the next frame on; text that is no
         dotted IPv4 address stops the packets. [message thread]
@@ -77,7 +88,6 @@ public:
     //==============================================================================
     std::shared_ptr<mirelka::TimecodeGeneratorHiRes> clock;
 
-    std::atomic<bool> fps2997 { false };
     juce::String artNetDestination { "127.0.0.1" };
     SharedMidiPort midiOutput;
     juce::String midistring { "No MIDI" };
@@ -89,13 +99,11 @@ public:
     std::atomic<bool> offsetenabled { false };
     std::atomic<int> clockMode { 0 };
     std::atomic<int> offsetmsf { 0 };
-    std::atomic<double> frameRate { 24.0 };
     juce::String ip { "127.0.0.1" };
     std::atomic<juce::uint8> streamId { 0 };
     std::atomic<int> offsetval { 0 };
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<bool> stateRestored { false };
-    std::atomic<int> fps { 0 };
 
     /** Label of the frame holding the current block's first sample. [written by the audio thread] */
     std::atomic<int> currentFrame { 0 };
@@ -121,7 +129,7 @@ private:
     void applyOffsetControlNotes (const juce::MidiBuffer& midiMessages);
 
     /** MMC Locate to the stopped frame when the transport stopped or moved. [audio thread] */
-    void runMmcStep (int frame, bool playing, bool offline);
+    void runMmcStep (int frame, int rateIndex, bool playing, bool offline);
 
     /** Sends a message's bytes on the MIDI port, if one is open. [audio thread, clock thread] */
     template <std::size_t size>
@@ -138,6 +146,11 @@ private:
 
     /** One ArtTimeCode packet. [clock thread] */
     void sendArtNetFrame (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex);
+
+    // The user's rate, read once per block by the audio thread: fps, fps2997 and the exact
+    // rate of fps in one value.
+    std::atomic<mirelka::FrameRateChoice> frameRateChoice;
+    static_assert (std::atomic<mirelka::FrameRateChoice>::is_always_lock_free);
 
     juce::AudioPlayHead::PositionInfo lastPosition;
     mirelka::JumpDetector jumpDetector;

@@ -111,6 +111,9 @@ TEST (CoreEditorText, PastedWholeOffsets)
         { "1:2:3.5", PastedOffset { 1, 2, 3, 5 } },
         { "::.", PastedOffset {} },
         { "99:00:00:120", PastedOffset { 99, 0, 0, 120 } }, // hours and frames have no bound
+        { "12345678901:2:3:99999999999", PastedOffset { 2147483647, 2, 3, 2147483647 } }, // saturate
+        { "1:00000000059:3:4", PastedOffset { 1, 59, 3, 4 } },
+        { "1:2:99999999999:4", std::nullopt },
         { "1:2:3", std::nullopt },
         { "1:60:0:0", std::nullopt },
         { "1:2:3:4:5", std::nullopt },

@@ -276,7 +276,10 @@ TEST (CoreClock, HoursWrapAfterADay)
     EXPECT_EQ (recorder.frames[0].time, "23:59:59:23");
     EXPECT_EQ (recorder.frames[1].time, "23:59:59:24");
     EXPECT_EQ (recorder.frames[2].time, "00:00:00:00");
+    // Hours, minutes and seconds of 16 or more use the high nibbles too.
     ASSERT_GE (recorder.sequences.size(), 2u);
+    EXPECT_EQ (recorder.sequences[0].time, "23:59:59:23");
+    EXPECT_EQ (recorder.sequences[0].rateCode, 1);
     EXPECT_EQ (recorder.sequences[1].time, "00:00:00:00");
 }
 
@@ -291,6 +294,65 @@ TEST (CoreClock, NextDueIsTheNextBoundaryOrPiece)
 
     recorder.run (1075.0); // the sequence is out; frame 2 is next
     EXPECT_DOUBLE_EQ (recorder.clock.nextDueMs (1), 1080.0);
+}
+
+// The tick thread sleeps until nextDueMs. Wherever the clock is locked, even past the last
+// label where no frame ever comes, that reading never lies before the tick, and every
+// wake-up at it sends something: the thread cannot spin.
+TEST (CoreClock, EveryWakeUpFindsSomethingDueWhereverTheClockIsLocked)
+{
+    enum class Sent
+    {
+        everyFrame,
+        nothing, ///< past the last label
+        framesUpToTheLastLabel ///< at 25 fps and faster; 24 fps runs on a little longer
+    };
+
+    const std::pair<double, Sent> positionsMs[] = {
+        { 0.0, Sent::everyFrame },
+        { 3600000.0, Sent::everyFrame },
+        { -1000.5, Sent::everyFrame },
+        { 86400000.0 - 80.0, Sent::everyFrame },
+        { 2147483647.0 / 25.0 * 1000.0 - 100.0, Sent::framesUpToTheLastLabel },
+        { 1.0e11, Sent::nothing },
+        { 1.0e18, Sent::nothing },
+        { -1.0e18, Sent::nothing },
+        { 1.0e300, Sent::nothing },
+        { -1.0e300, Sent::nothing },
+    };
+
+    for (int rateIndex = 0; rateIndex < numFrameRates; ++rateIndex)
+    {
+        for (const auto& [positionMs, sent] : positionsMs)
+        {
+            SCOPED_TRACE (::testing::Message() << "rate " << rateIndex << ", position " << positionMs << " ms");
+
+            ClockRecorder recorder;
+            recorder.rateIndex = rateIndex;
+            recorder.lock (positionMs, 1000.0);
+
+            auto wakeUps = 0;
+
+            for (auto now = 1000.0; now < 2000.0; ++wakeUps)
+            {
+                recorder.tickAt (now);
+                const auto dueMs = recorder.clock.nextDueMs (rateIndex);
+                ASSERT_GE (dueMs, now);
+                now = dueMs + 0.05; // a thread wakes a little after its deadline
+            }
+
+            EXPECT_LE ((std::size_t) wakeUps, recorder.frames.size() + recorder.pieces.size() + 1);
+
+            // Before zero every label reads 00:00:00:00; from zero on no frame comes twice.
+            for (std::size_t i = 1; i < recorder.frames.size() && positionMs >= 0.0; ++i)
+                EXPECT_NE (recorder.frames[i].time, recorder.frames[i - 1].time);
+
+            if (sent == Sent::everyFrame)
+                EXPECT_GE (recorder.frames.size(), 23u);
+            else if (sent == Sent::nothing)
+                EXPECT_TRUE (recorder.frames.empty() && recorder.pieces.empty());
+        }
+    }
 }
 
 TEST (CoreClock, PositionsBeyondMillisecondPrecisionDoNotHang)

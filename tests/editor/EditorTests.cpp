@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 /** The window's controls, for the tests' hands and eyes. */
 class EditorTestAccess
 {
@@ -195,8 +197,8 @@ TEST_F (EditorReactions, RateTogglesKeepExactlyOneOn)
     for (int index : { 2, 5, 5, 0 })
     {
         click (*A::rates (*editor)[(std::size_t) index]);
-        EXPECT_EQ (processor.fps, index);
-        EXPECT_EQ (processor.fps2997, index == 2);
+        EXPECT_EQ (processor.getFrameRateChoice().index, index);
+        EXPECT_EQ (processor.getFrameRateChoice().dropFrameFlag, index == 2);
         EXPECT_EQ (processor.clock->getFrameRate(), index);
 
         for (int other = 0; other < 6; ++other)
@@ -319,12 +321,16 @@ TEST_F (EditorOffset, PastingAWholeOffsetSetsAllFields)
     A::tick (*editor);
     EXPECT_EQ (fieldTexts (*editor).joinIntoString (" "), "01 02 03 05");
 
-    for (const auto* nothing : { "1:2:3", "1:60:0:0", "1:2:3:4:5", "1:2:x:4", "abc" })
+    for (const auto* nothing : { "1:2:3", "1:60:0:0", "1:2:3:4:5", "1:2:x:4", "abc", "12345678901" })
     {
         enter (*A::offsetFields (*editor)[1], nothing);
         runMessageLoop (20);
         EXPECT_EQ (processor.offsetval, 3723200) << nothing;
     }
+
+    enter (*A::offsetFields (*editor)[2], "0:0:0:99999999999"); // beyond the int range
+    runMessageLoop (20);
+    EXPECT_EQ (processor.offsetval, std::numeric_limits<int>::max());
 
     enter (*A::offsetFields (*editor)[3], "::.");
     runMessageLoop (20);
@@ -414,7 +420,6 @@ TEST_F (EditorRefresh, TakesOverARestoredStateOnce)
     other.streamId = 9;
     other.clockMode = 7;
     other.offsetval = 61000;
-    other.fps2997 = true;
     other.applyFrameRate (2);
     other.midiControlStartVal = 0;
     juce::MemoryBlock state;
@@ -508,6 +513,8 @@ TEST_F (EditorRefresh, SnapshotsOfThreeStates)
     for (auto* toggle : { &A::ltc (*editor), &A::mtc (*editor), &A::mmc (*editor), &A::artNet (*editor) })
         click (*toggle);
 
+    enter (A::address (*editor), "127.0.0.14"); // this test's own receiver address
+
     processor.currentFrame = 90061;
     processor.setPlayConfigDetails (0, 2, 48000.0, 480);
     juce::AudioBuffer<float> buffer (2, 480);
@@ -527,14 +534,23 @@ TEST_F (EditorRefresh, SnapshotsOfThreeStates)
 
     processor.setPlayHead (&playing);
     processor.processBlock (buffer, midi);
-    processor.setPlayHead (nullptr);
     A::tick (*editor);
     EXPECT_EQ (A::timecode (*editor).findColour (juce::Label::textColourId), juce::Colours::lightgreen);
     EXPECT_TRUE (write ("editor-running.png"));
 
+    // The transport stops, and with it the clock and the Art-Net packets.
+    struct Stopped final : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return PositionInfo {}; }
+    } stopped;
+
+    processor.setPlayHead (&stopped);
+    processor.processBlock (buffer, midi);
+    processor.setPlayHead (nullptr);
+    EXPECT_FALSE (processor.clock->isRunning());
+
     closeEditor();
     processor.ltcenabled = false;
-    processor.processBlock (buffer, midi); // no play head: stopped
     processor.offsetenabled = true;
     processor.offsetval = 3723160;
     processor.midistring = "Desk 2";

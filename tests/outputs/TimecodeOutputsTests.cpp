@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <thread>
 
 namespace
@@ -253,6 +254,40 @@ TEST_F (OutputsRealTime, OneSecondAt25fps)
 
     for (std::size_t i = 1; i < messages.size(); ++i)
         EXPECT_EQ (messages[i].bytes[1] >> 4, (int) (i - 1) % 8) << "message " << i;
+}
+
+// Past the last frame label (about 2.7 years in at 25 fps) no frame ever falls due. The
+// clock must still sleep between ticks: CPU like an hour in, and nothing sent.
+TEST_F (OutputsRealTime, PlayingPastTheLastLabelCostsLikeAnHourIn)
+{
+    LoopbackReceiver receiver ("127.0.0.13");
+    ASSERT_TRUE (receiver.isBound());
+    processor->artnetenabled = true;
+    processor->setArtNetDestination ("127.0.0.13");
+
+    const auto cpuSeconds = []
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return (double) (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    };
+
+    const auto playFor2Seconds = [&] (double seconds)
+    {
+        const auto before = cpuSeconds();
+        block (true, seconds);
+        auto packets = receiver.receiveFor (2000);
+        block (false, seconds);
+        receiver.receiveFor (50);
+        return std::pair { cpuSeconds() - before, packets.size() };
+    };
+
+    const auto [cpuAtOneHour, packetsAtOneHour] = playFor2Seconds (3600.0);
+    const auto [cpuFarOut, packetsFarOut] = playFor2Seconds (1.0e8);
+
+    EXPECT_NEAR ((double) packetsAtOneHour, 50.0, 3.0);
+    EXPECT_EQ (packetsFarOut, 0u);
+    EXPECT_LT (cpuFarOut, cpuAtOneHour + 0.5) << "at one hour " << cpuAtOneHour << " s";
 }
 
 TEST_F (OutputsLive, DestroyingWhilePlayingEndsAllOutput)

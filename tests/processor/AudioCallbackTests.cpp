@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 /** The host's transport, as the processor sees it through its play head. */
@@ -32,6 +34,7 @@ struct ProcessorAudio : ::testing::Test
         destinations->addDestination ("Desk", "desk");
         processor.midistring = "Desk";
         processor.updateMidiOutput();
+        processor.setArtNetDestination ("127.0.0.12"); // nothing listens there
     }
 
     void TearDown() override { processor.setPlayHead (nullptr); }
@@ -222,7 +225,7 @@ TEST_F (ProcessorAudio, RestoredRateResyncsTheNextBlock)
     juce::AudioProcessor::copyXmlToBinary (*xml, state);
     processor.setStateInformation (state.getData(), (int) state.getSize());
 
-    EXPECT_EQ (processor.frameRate, 25.0);
+    EXPECT_EQ (processor.getFrameRateChoice().exactFps(), 25.0);
     EXPECT_EQ (processor.clock->getFrameRate(), 1);
 
     // 1.1 s in, half-way through frame 27 of 25 fps: 00:00:01:03 starts 960 samples on.
@@ -231,6 +234,49 @@ TEST_F (ProcessorAudio, RestoredRateResyncsTheNextBlock)
     EXPECT_NEAR ((double) frames.front().startSample, 960.0, 1.0);
     EXPECT_EQ (frames.front().seconds, 1);
     EXPECT_EQ (frames.front().frames, 3);
+}
+
+// The window chooses rates while the audio thread is inside its blocks. Each block takes
+// one choice whole, so after the last switch LTC runs on the grid of the last rate.
+TEST_F (ProcessorAudio, RatesSwitchedWhileBlocksRunEndOnTheLastChoice)
+{
+    processor.ltcenabled = true;
+    timeInSamples = 3600 * 48000;
+
+    std::atomic<bool> switching { true };
+    std::thread window ([this, &switching]
+                        {
+        for (int i = 0; i < 1000; ++i)
+        {
+            processor.applyFrameRate (i % 6);
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+        }
+
+        processor.applyFrameRate (2);
+        switching = false; });
+
+    while (switching)
+        runBlock (true);
+
+    window.join();
+
+    const auto firstSample = timeInSamples;
+    const auto frames = decode (play (48000), 30.0 / 1.001);
+    ASSERT_GE (frames.size(), 28u);
+
+    const auto samplesPerFrame = sampleRate * 1.001 / 30.0;
+
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_NEAR ((double) (frames[i].startSample - frames[i - 1].startSample), samplesPerFrame, 1.0);
+
+    // The first whole frame starts on its boundary of the host position, with its label.
+    const auto seconds = (double) (firstSample + 1 + (juce::int64) frames.front().startSample) / sampleRate;
+    const auto framesIn = seconds * 30.0 / 1.001;
+    EXPECT_NEAR (framesIn, std::round (framesIn), 1.0 / samplesPerFrame);
+
+    const auto expected = mirelka::labelToTimecode (mirelka::positionToLabel (seconds + 0.5 / sampleRate, 2), 2);
+    EXPECT_EQ ((mirelka::Timecode { frames.front().hours, frames.front().minutes, frames.front().seconds, frames.front().frames }), expected);
+    EXPECT_TRUE (frames.front().dropFrame);
 }
 
 TEST_F (ProcessorAudio, ClockRunsOnlyForMtcOrArtNetWhilePlaying)

@@ -69,10 +69,9 @@ TEST_F (ProcessorState, SaveRestoreSaveIsIdentical)
     processor.offsetmsf = 7;
     processor.ip = "10.0.0.255";
     processor.streamId = 200;
-    processor.fps2997 = true;
     processor.clockMode = 2;
     processor.midiControlStartVal = 11;
-    processor.applyFrameRate (2);
+    processor.applyFrameRate (2, true);
     const auto saved = save();
 
     TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
@@ -83,7 +82,7 @@ TEST_F (ProcessorState, SaveRestoreSaveIsIdentical)
     EXPECT_EQ (again, saved);
     EXPECT_EQ (other.midistring, "Desk & Lights <A>");
     EXPECT_EQ (other.artNetDestination, "10.0.0.255");
-    EXPECT_DOUBLE_EQ (other.frameRate, 30.0 / 1.001);
+    EXPECT_DOUBLE_EQ (other.getFrameRateChoice().exactFps(), 30.0 / 1.001);
     EXPECT_EQ (other.clock->getFrameRate(), 2);
     EXPECT_TRUE (other.stateRestored);
     EXPECT_TRUE (xmlTextOf (saved).contains ("midistring=\"Desk &amp; Lights &lt;A&gt;\""));
@@ -146,7 +145,7 @@ TEST_F (ProcessorState, LengthBeyondTheDataIsCutToTheData)
     restore (block);
 
     EXPECT_TRUE (processor.ltcenabled);
-    EXPECT_EQ (processor.fps, 3);
+    EXPECT_EQ (processor.getFrameRateChoice().index, 3);
 }
 
 TEST_F (ProcessorState, MissingKeysReadAsOffZeroAndEmpty)
@@ -156,8 +155,8 @@ TEST_F (ProcessorState, MissingKeysReadAsOffZeroAndEmpty)
     EXPECT_EQ (processor.midiControlStartVal, 0);
     EXPECT_EQ (processor.midistring, "");
     EXPECT_EQ (processor.ip, "");
-    EXPECT_EQ (processor.fps, 1);
-    EXPECT_EQ (processor.frameRate, 25.0);
+    EXPECT_EQ (processor.getFrameRateChoice().index, 1);
+    EXPECT_EQ (processor.getFrameRateChoice().exactFps(), 25.0);
 }
 
 TEST_F (ProcessorState, UnknownAttributesKeepTheirPlace)

@@ -59,9 +59,9 @@ TEST_F (ProcessorDefaults, EverySettingStartsAtItsDefault)
     EXPECT_FALSE (processor.offsetenabled);
     EXPECT_EQ (processor.offsetval, 0);
     EXPECT_EQ (processor.offsetmsf, 0);
-    EXPECT_EQ (processor.fps, 0);
-    EXPECT_EQ (processor.frameRate, 24.0);
-    EXPECT_FALSE (processor.fps2997);
+    EXPECT_EQ (processor.getFrameRateChoice().index, 0);
+    EXPECT_EQ (processor.getFrameRateChoice().exactFps(), 24.0);
+    EXPECT_FALSE (processor.getFrameRateChoice().dropFrameFlag);
     EXPECT_EQ (processor.clock->getFrameRate(), 0);
     EXPECT_EQ (processor.midistring, "No MIDI");
     EXPECT_EQ (processor.ip, "127.0.0.1");
@@ -90,15 +90,15 @@ TEST_F (ProcessorDefaults, OpensNoMidiPortDuringConstruction)
 TEST_F (ProcessorLifecycle, SelectingARateSetsTheIndexTheExactRateAndTheClock)
 {
     processor.applyFrameRate (2);
-    EXPECT_EQ (processor.fps, 2);
-    EXPECT_DOUBLE_EQ (processor.frameRate, 30.0 / 1.001);
+    EXPECT_EQ (processor.getFrameRateChoice().index, 2);
+    EXPECT_DOUBLE_EQ (processor.getFrameRateChoice().exactFps(), 30.0 / 1.001);
     EXPECT_EQ (processor.clock->getFrameRate(), 2);
 
     // An index from outside reaches the setting and the clock but leaves the exact rate.
     processor.applyFrameRate (9);
-    EXPECT_EQ (processor.fps, 9);
+    EXPECT_EQ (processor.getFrameRateChoice().index, 9);
     EXPECT_EQ (processor.clock->getFrameRate(), 9);
-    EXPECT_DOUBLE_EQ (processor.frameRate, 30.0 / 1.001);
+    EXPECT_DOUBLE_EQ (processor.getFrameRateChoice().exactFps(), 30.0 / 1.001);
 }
 
 TEST_F (ProcessorLifecycle, PrepareToPlayChangesNothing)
@@ -109,7 +109,7 @@ TEST_F (ProcessorLifecycle, PrepareToPlayChangesNothing)
     processor.getStateInformation (after);
 
     EXPECT_EQ (before, after);
-    EXPECT_EQ (processor.frameRate, 24.0);
+    EXPECT_EQ (processor.getFrameRateChoice().exactFps(), 24.0);
 }
 
 TEST_F (ProcessorLifecycle, HousekeepingTimerOpensTheChosenDestinationWithoutAnEditor)
