@@ -2,19 +2,28 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace mirelka
 {
 namespace
 {
-/** The longest the tick thread sleeps while the clock runs. */
-constexpr double maxSleepMs = 0.5;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+/** The moment of the steady clock at which a clock reading is reached. */
+DeadlineSleeper::Deadline deadlineAt (double readingMs) noexcept
+{
+    // Far beyond any reading the clock will take (and infinity): no deadline at all.
+    constexpr auto lastDeadlineMs = 1.0e15;
+
+    if (! (readingMs < lastDeadlineMs))
+        return DeadlineSleeper::Deadline::max();
+
+    return DeadlineSleeper::Deadline (std::chrono::ceil<DeadlineSleeper::Deadline::duration> (Milliseconds (readingMs)));
+}
 } // namespace
 
-TimecodeGeneratorHiRes::TimecodeGeneratorHiRes (TimeSource source)
+TimecodeGeneratorHiRes::TimecodeGeneratorHiRes()
     : juce::Thread ("MTC_Thread")
-    , timeSource (std::move (source))
 {
     juce::Thread::RealtimeOptions options;
     options.priority = 10;
@@ -30,15 +39,16 @@ TimecodeGeneratorHiRes::~TimecodeGeneratorHiRes()
     stopTicking();
 }
 
+double TimecodeGeneratorHiRes::readingMs() noexcept
+{
+    return Milliseconds (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void TimecodeGeneratorHiRes::stopTicking()
 {
-    hiResTimerEnabled = false;
     threadShouldRun = false;
-    wake();
+    sleeper.wake();
     stopThread (2000);
-
-    // The tick thread stops the timer as it leaves; this covers a thread that never ran.
-    juce::HighResolutionTimer::stopTimer();
 }
 
 //==============================================================================
@@ -50,93 +60,57 @@ void TimecodeGeneratorHiRes::start (double positionMs, int rateIndex) noexcept
     const auto sequence = lockSequence.load();
     lockSequence = sequence + 1;
     lockPositionMs = std::isfinite (positionMs) ? positionMs : 0.0;
-    lockClockMs = timeSource();
+    lockClockMs = readingMs();
     lockSequence = sequence + 2;
 
     running = true;
-    wake();
+    sleeper.wake();
 }
 
 void TimecodeGeneratorHiRes::stop() noexcept
 {
-    running = false;
+    if (running.exchange (false))
+        sleeper.wake();
 }
 
-void TimecodeGeneratorHiRes::wake() noexcept
+void TimecodeGeneratorHiRes::setFrameRate (int rateIndex) noexcept
 {
-    ++wakeups;
-    wakeups.notify_all();
+    if (frameRateIndex.exchange (rateIndex) != rateIndex)
+        sleeper.wake();
 }
 
 //==============================================================================
 void TimecodeGeneratorHiRes::run()
 {
+    DeadlineSleeper::keepDeadlinesOfThisThread();
+
     while (threadShouldRun && ! threadShouldExit())
     {
         if (! running)
-        {
-            if (hiResTimerRunning)
-            {
-                juce::HighResolutionTimer::stopTimer();
-                hiResTimerRunning = false;
-            }
-
-            // Nothing to do until start() or stopTicking() wakes us.
-            const auto seen = wakeups.load();
-
-            if (! running && threadShouldRun)
-                wakeups.wait (seen);
-
-            continue;
-        }
-
-        if (! hiResTimerRunning && hiResTimerEnabled)
-        {
-            juce::HighResolutionTimer::startTimer (1);
-            hiResTimerRunning = true;
-        }
-
-        const auto dueMs = tryTick();
-        const auto sleepMs = std::min (maxSleepMs, dueMs - timeSource());
-
-        if (sleepMs > 0.0)
-            std::this_thread::sleep_for (std::chrono::duration<double, std::milli> (sleepMs));
+            sleeper.sleepUntilWoken();
+        else
+            sleeper.sleepUntil (deadlineAt (tick()));
     }
-
-    if (hiResTimerRunning)
-        juce::HighResolutionTimer::stopTimer();
-
-    hiResTimerRunning = false;
 }
 
-void TimecodeGeneratorHiRes::hiResTimerCallback()
+double TimecodeGeneratorHiRes::tick() noexcept
 {
-    tryTick();
-}
-
-double TimecodeGeneratorHiRes::tryTick() noexcept
-{
-    const std::unique_lock<std::mutex> ticking (tickMutex, std::try_to_lock);
-
-    if (! ticking.owns_lock() || ! running)
-        return timeSource() + maxSleepMs;
-
     const auto sequence = lockSequence.load();
     const auto positionMs = lockPositionMs.load();
     const auto clockMs = lockClockMs.load();
 
     if (sequence != lockSequenceSeen)
     {
-        // A start() is writing the lock right now: its tick comes next turn.
+        // A start() is writing the lock right now: it wakes this thread when it is done.
         if ((sequence & 1) != 0 || lockSequence.load() != sequence)
-            return timeSource();
+            return readingMs();
 
         lockSequenceSeen = sequence;
         core.lock (positionMs, clockMs);
     }
 
     const auto rateIndex = frameRateIndex.load();
-    core.tick (timeSource(), rateIndex, outputs);
+    core.tick (readingMs(), rateIndex, outputs);
     return core.nextDueMs (rateIndex);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "../core/TimecodeClock.h"
+#include "DeadlineSleeper.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 
 namespace mirelka
 {
@@ -17,26 +17,24 @@ namespace mirelka
     in between it counts on its own and calls its callbacks at every frame boundary and
     whenever an MTC quarter-frame piece falls due.
 
-    It is ticked by its own real-time thread, which sleeps until the next thing falls due
-    (half a millisecond at most) and waits for start() while the clock is stopped, and by a
-    1 ms high-resolution timer while running. Whichever holds the tick mutex ticks; the
-    other skips its turn. The tick thread starts and stops the timer itself, because
-    starting and stopping it creates and joins a thread, which the audio thread must not.
+    One real-time thread does all the ticking. While the clock runs it sleeps until the next
+    frame starts or the next piece falls due, as a deadline on the monotonic clock it reads;
+    while the clock is stopped it sleeps until woken. start(), stop(), a rate change and
+    destruction wake it at once.
 */
-class TimecodeGeneratorHiRes final : private juce::Thread, private juce::HighResolutionTimer
+class TimecodeGeneratorHiRes final : private juce::Thread
 {
 public:
     using FrameCallback = std::function<void (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)>;
-    using TimeSource = std::function<double()>;
 
-    /** Starts the tick thread; the clock itself is not running yet. The time source gives
-        clock readings in milliseconds. [message thread]
-    */
-    explicit TimecodeGeneratorHiRes (TimeSource timeSource = []
-                                     { return juce::Time::getMillisecondCounterHiRes(); });
+    /** Starts the tick thread; the clock itself is not running yet. [message thread] */
+    TimecodeGeneratorHiRes();
 
     /** Ends all ticking first (see stopTicking). [message thread] */
     ~TimecodeGeneratorHiRes() override;
+
+    /** The clock reading, in milliseconds of the system's monotonic clock. [any thread] */
+    static double readingMs() noexcept;
 
     /** Called once per due MTC quarter-frame piece. [clock thread] */
     std::function<void (int piece, int nibble)> onQuarterFrame;
@@ -59,13 +57,13 @@ public:
     bool isRunning() const noexcept { return running.load(); }
 
     /** [message thread, audio thread] */
-    void setFrameRate (int rateIndex) noexcept { frameRateIndex = rateIndex; }
+    void setFrameRate (int rateIndex) noexcept;
 
     /** [any thread] */
     int getFrameRate() const noexcept { return frameRateIndex.load(); }
 
-    /** Stops the timer and the tick thread, so that no callback runs afterwards. The owner
-        calls this before it releases anything the callbacks use. [message thread]
+    /** Stops the tick thread, so that no callback runs afterwards. The owner calls this
+        before it releases anything the callbacks use. [message thread]
     */
     void stopTicking();
 
@@ -84,22 +82,18 @@ private:
     };
 
     void run() override;
-    void hiResTimerCallback() override;
 
-    /** Ticks if no other source is ticking; returns the clock reading at which the next
-        thing falls due. [clock thread]
+    /** Takes up a new lock position, ticks, and returns the clock reading at which the
+        next thing falls due. [clock thread]
     */
-    double tryTick() noexcept;
-    void wake() noexcept;
+    double tick() noexcept;
 
-    TimeSource timeSource;
     CallbackOutputs outputs { *this };
 
-    std::atomic<bool> hiResTimerEnabled { true };
     std::atomic<int> frameRateIndex { 0 };
     std::atomic<bool> running { false };
     std::atomic<bool> threadShouldRun { true };
-    std::atomic<std::uint32_t> wakeups { 0 };
+    DeadlineSleeper sleeper;
 
     // The lock position, published by start() for the next tick: written between two
     // increments of lockSequence, so that a tick that sees the same even count before
@@ -109,9 +103,7 @@ private:
     std::atomic<double> lockClockMs { 0 };
     std::uint32_t lockSequenceSeen = 0;
 
-    std::mutex tickMutex;
     TimecodeClockCore core;
-    bool hiResTimerRunning = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimecodeGeneratorHiRes)
 };

@@ -1,17 +1,23 @@
-// Runs the real timecode clock for ten seconds at 25 fps and at 29.97 drop-frame and
-// reports how far each frame message and each MTC quarter frame left from its ideal time,
-// and how much CPU the clock's threads use while stopped and while running.
+// Runs the real timecode clock at 24, 25, 29.97 drop-frame and 30 fps, sending Art-Net to
+// loopback from every frame, and reports for each rate: how far each frame message and
+// each MTC quarter frame left from its ideal time (percentiles), how often the clock's
+// threads woke up (their context switches, as the kernel counts them) and the CPU the
+// process used, while stopped and while running.
 #include "core/TimecodeClock.h"
+#include "outputs/ArtNetSender.h"
 #include "outputs/TimecodeGeneratorHiRes.h"
 
 #include <juce_events/juce_events.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,7 +30,30 @@ double processCpuSeconds()
     return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+/** Context switches of every thread but the main one: each time one of them went to
+    sleep or was preempted, which is once per wake-up for a thread that sleeps between ticks.
+*/
+long otherThreadsContextSwitches()
+{
+    const auto self = std::to_string (getpid());
+    long total = 0;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getFileName().toStdString() == self)
+            continue;
+
+        std::ifstream status (task.getChildFile ("status").getFullPathName().toStdString());
+
+        for (std::string line; std::getline (status, line);)
+            if (line.find ("ctxt_switches:") != std::string::npos)
+                total += std::stol (line.substr (line.find (':') + 1));
+    }
+
+    return total;
+}
+
+double nowMs() { return mirelka::TimecodeGeneratorHiRes::readingMs(); }
 
 void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
 
@@ -50,22 +79,42 @@ void print (const char* what, const Percentiles& p)
     std::printf ("  %-28s n=%-5zu p50 %.3f ms   p99 %.3f ms   max %.3f ms\n", what, p.count, p.p50, p.p99, p.max);
 }
 
-/** One run of the clock at a rate, from a position, for a duration. */
+/** What a thread costs over a stretch of time. */
+struct Cost
+{
+    double cpuShare; ///< of one core
+    double wakeUpsPerSecond;
+};
+
+template <typename Wait>
+Cost costOf (double seconds, Wait&& wait)
+{
+    const auto cpu = processCpuSeconds();
+    const auto switches = otherThreadsContextSwitches();
+    wait();
+    return { (processCpuSeconds() - cpu) / seconds, (double) (otherThreadsContextSwitches() - switches) / seconds };
+}
+
+/** One run of the clock at a rate, an hour in, for a duration. */
 void measure (int rateIndex, const char* rateName, int seconds)
 {
     mirelka::TimecodeGeneratorHiRes clock;
+    ArtNetSender artNet;
+    artNet.setDestination ("127.0.0.1");
+
     std::mutex lock;
     std::vector<std::pair<double, int>> frames; // reading, label at the nominal rate
     std::vector<std::pair<double, int>> quarterFrames; // reading, piece
     std::vector<int> sequenceLabels;
-    frames.reserve (1000);
-    quarterFrames.reserve (4000);
+    frames.reserve (2000);
+    quarterFrames.reserve (8000);
 
     const auto fps = mirelka::nominalFps (rateIndex);
 
-    clock.onFrame = [&] (juce::uint8 f, juce::uint8 s, juce::uint8 m, juce::uint8 h, juce::uint8)
+    clock.onFrame = [&] (juce::uint8 f, juce::uint8 s, juce::uint8 m, juce::uint8 h, juce::uint8 rate)
     {
         const auto at = nowMs();
+        artNet.send (0, { h, m, s, f }, rate);
         const std::scoped_lock locked (lock);
         frames.emplace_back (at, ((h * 60 + m) * 60 + s) * fps + f);
     };
@@ -78,18 +127,16 @@ void measure (int rateIndex, const char* rateName, int seconds)
     };
 
     sleepMs (200);
-    const auto stoppedCpu = processCpuSeconds();
-    sleepMs (3000);
-    const auto stoppedShare = (processCpuSeconds() - stoppedCpu) / 3.0;
+    const auto stopped = costOf (2.0, []
+                                 { sleepMs (2000); });
 
     const auto positionMs = 3600000.0 + 123.4; // inside a frame, an hour in
-    const auto startReading = nowMs();
-    const auto offsetMs = positionMs - startReading;
-    const auto runningCpu = processCpuSeconds();
-    clock.start (positionMs, rateIndex);
-    sleepMs (seconds * 1000);
-    clock.stop();
-    const auto runningShare = (processCpuSeconds() - runningCpu) / seconds;
+    const auto offsetMs = positionMs - nowMs();
+    const auto running = costOf (seconds, [&]
+                                 {
+        clock.start (positionMs, rateIndex);
+        sleepMs (seconds * 1000);
+        clock.stop(); });
     sleepMs (50);
 
     const std::scoped_lock locked (lock);
@@ -120,18 +167,23 @@ void measure (int rateIndex, const char* rateName, int seconds)
         quarterErrors.push_back (quarterFrames[i].first - dueMs);
     }
 
+    const auto messagesPerSecond = (double) (frames.size() + quarterFrames.size()) / seconds;
+
     std::printf ("%s, %d s:\n", rateName, seconds);
     print ("frames after their boundary", percentilesOf (frameErrors));
     print ("quarter frames after due", percentilesOf (quarterErrors));
-    std::printf ("  CPU of one core: stopped %.3f %%, running %.3f %%\n", 100.0 * stoppedShare, 100.0 * runningShare);
-    juce::ignoreUnused (startReading);
+    std::printf ("  messages per second          %.1f\n", messagesPerSecond);
+    std::printf ("  wake-ups per second          stopped %.1f, running %.1f\n", stopped.wakeUpsPerSecond, running.wakeUpsPerSecond);
+    std::printf ("  CPU of one core              stopped %.3f %%, running %.3f %%\n", 100.0 * stopped.cpuShare, 100.0 * running.cpuShare);
 }
 } // namespace
 
 int main()
 {
     const juce::ScopedJuceInitialiser_GUI juce;
+    measure (0, "24 fps", 10);
     measure (1, "25 fps", 10);
     measure (2, "29.97 drop-frame", 10);
+    measure (3, "30 fps", 10);
     return 0;
 }

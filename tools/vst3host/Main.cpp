@@ -25,6 +25,8 @@ int printUsage()
                  "  --duration SECONDS   length (10)\n"
                  "  --stopped            start with the transport stopped\n"
                  "  --set KEY=VALUE      a state attribute, e.g. --set ltcenabled=1 --set fps=1\n"
+                 "  --instances N        N instances play the same transport in this process (1);\n"
+                 "                       play then reports the CPU and the longest audio block\n"
                  "  --at T:ACTION        at T seconds: play, stop, locate=SECONDS or set=KEY=VALUE\n";
     return 2;
 }
@@ -99,6 +101,8 @@ bool parseOptions (const juce::StringArray& args, int first, Renderer::Options& 
             options.startSeconds = value.getDoubleValue();
         else if (option == "--duration")
             options.durationSeconds = value.getDoubleValue();
+        else if (option == "--instances")
+            options.instances = value.getIntValue();
         else if (option == "--set" && value.contains ("="))
             options.settings.set (value.upToFirstOccurrenceOf ("=", false, false), value.fromFirstOccurrenceOf ("=", false, false));
         else if (option == "--at")
@@ -114,21 +118,30 @@ bool parseOptions (const juce::StringArray& args, int first, Renderer::Options& 
             return false;
     }
 
-    return options.sampleRate > 0 && options.blockSize > 0 && (options.channels == 1 || options.channels == 2) && options.durationSeconds > 0;
+    return options.sampleRate > 0 && options.blockSize > 0 && (options.channels == 1 || options.channels == 2) && options.durationSeconds > 0 && options.instances >= 1;
 }
 
 int render (const juce::File& bundle, const juce::File& wav, const Renderer::Options& options)
 {
     juce::String error;
-    auto instance = BundleProbe::createInstance (bundle, options.sampleRate, options.blockSize, error);
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+    std::vector<juce::AudioPluginInstance*> playing;
 
-    if (instance == nullptr)
+    for (int i = 0; i < options.instances; ++i)
     {
-        std::cerr << error << "\n";
-        return 1;
+        instances.push_back (BundleProbe::createInstance (bundle, options.sampleRate, options.blockSize, error));
+
+        if (instances.back() == nullptr)
+        {
+            std::cerr << error << "\n";
+            return 1;
+        }
+
+        playing.push_back (instances.back().get());
     }
 
-    const auto audio = Renderer::render (*instance, options, error);
+    Renderer::Cost cost;
+    const auto audio = Renderer::render (playing, options, error, &cost);
 
     if (! audio.has_value())
     {
@@ -143,6 +156,14 @@ int render (const juce::File& bundle, const juce::File& wav, const Renderer::Opt
     }
 
     std::cout << "rendered " << options.durationSeconds << " s at " << options.sampleRate << " Hz" << (wav != juce::File() ? " into " + wav.getFullPathName() : juce::String()) << "\n";
+
+    if (options.realTime)
+        std::cout << juce::String::formatted ("%d instance(s): CPU %.1f %% of one core; longest audio block %.3f ms of its %.3f ms\n",
+                                              options.instances,
+                                              100.0 * cost.cpuCores,
+                                              cost.longestBlockMs,
+                                              cost.blockBudgetMs);
+
     return 0;
 }
 

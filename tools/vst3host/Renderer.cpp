@@ -4,6 +4,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -32,6 +34,14 @@ public:
 juce::int64 samplesAt (double seconds, double sampleRate)
 {
     return (juce::int64) std::llround (seconds * sampleRate);
+}
+
+/** CPU time of the whole process: every thread of every instance. */
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 } // namespace
 
@@ -85,28 +95,31 @@ bool changeSettings (juce::AudioPluginInstance& instance, const juce::StringPair
     return true;
 }
 
-std::optional<juce::AudioBuffer<float>> render (juce::AudioPluginInstance& instance, const Options& options, juce::String& error)
+std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPluginInstance*>& instances, const Options& options, juce::String& error, Cost* cost)
 {
-    auto layout = instance.getBusesLayout();
-
-    if (layout.outputBuses.isEmpty())
+    for (auto* instance : instances)
     {
-        error = "the plug-in has no output bus";
-        return std::nullopt;
-    }
+        auto layout = instance->getBusesLayout();
 
-    layout.getChannelSet (false, 0) = juce::AudioChannelSet::canonicalChannelSet (options.channels);
+        if (layout.outputBuses.isEmpty())
+        {
+            error = "the plug-in has no output bus";
+            return std::nullopt;
+        }
 
-    if (! instance.setBusesLayout (layout))
-    {
-        error = "the plug-in does not take " + juce::String (options.channels) + " output channels";
-        return std::nullopt;
-    }
+        layout.getChannelSet (false, 0) = juce::AudioChannelSet::canonicalChannelSet (options.channels);
 
-    if (options.settings.size() > 0 && ! changeSettings (instance, options.settings))
-    {
-        error = "the plug-in's state could not be changed";
-        return std::nullopt;
+        if (! instance->setBusesLayout (layout))
+        {
+            error = "the plug-in does not take " + juce::String (options.channels) + " output channels";
+            return std::nullopt;
+        }
+
+        if (options.settings.size() > 0 && ! changeSettings (*instance, options.settings))
+        {
+            error = "the plug-in's state could not be changed";
+            return std::nullopt;
+        }
     }
 
     HostPlayHead playHead;
@@ -114,9 +127,12 @@ std::optional<juce::AudioBuffer<float>> render (juce::AudioPluginInstance& insta
     playHead.playing = options.startPlaying;
     playHead.timeInSamples = samplesAt (options.startSeconds, options.sampleRate);
 
-    instance.setNonRealtime (! options.realTime);
-    instance.setPlayHead (&playHead);
-    instance.prepareToPlay (options.sampleRate, options.blockSize);
+    for (auto* instance : instances)
+    {
+        instance->setNonRealtime (! options.realTime);
+        instance->setPlayHead (&playHead);
+        instance->prepareToPlay (options.sampleRate, options.blockSize);
+    }
 
     auto events = options.events;
     std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
@@ -125,8 +141,10 @@ std::optional<juce::AudioBuffer<float>> render (juce::AudioPluginInstance& insta
 
     const auto totalSamples = samplesAt (options.durationSeconds, options.sampleRate);
     juce::AudioBuffer<float> output (options.channels, (int) totalSamples);
-    juce::AudioBuffer<float> block (std::max (instance.getTotalNumOutputChannels(), options.channels), options.blockSize);
+    juce::AudioBuffer<float> block (std::max (instances.front()->getTotalNumOutputChannels(), options.channels), options.blockSize);
     juce::MidiBuffer midi;
+    auto longestBlockMs = 0.0;
+    const auto startedCpuSeconds = processCpuSeconds();
     const auto startedMs = juce::Time::getMillisecondCounterHiRes();
 
     for (juce::int64 done = 0; done < totalSamples;)
@@ -151,7 +169,10 @@ std::optional<juce::AudioBuffer<float>> render (juce::AudioPluginInstance& insta
                 {
                     juce::StringPairArray change;
                     change.set (event.key, event.value);
-                    changeSettings (instance, change);
+
+                    for (auto* instance : instances)
+                        changeSettings (*instance, change);
+
                     break;
                 }
             }
@@ -163,9 +184,17 @@ std::optional<juce::AudioBuffer<float>> render (juce::AudioPluginInstance& insta
             count = std::min (count, samplesAt (events[nextEvent].atSeconds, options.sampleRate) - done);
 
         block.setSize (block.getNumChannels(), (int) count, false, false, true);
-        block.clear();
-        midi.clear();
-        instance.processBlock (block, midi);
+        const auto blockStartMs = juce::Time::getMillisecondCounterHiRes();
+
+        // The others first, so that the buffer ends up holding the first one's output.
+        for (auto it = instances.rbegin(); it != instances.rend(); ++it)
+        {
+            block.clear();
+            midi.clear();
+            (*it)->processBlock (block, midi);
+        }
+
+        longestBlockMs = std::max (longestBlockMs, juce::Time::getMillisecondCounterHiRes() - blockStartMs);
 
         for (int channel = 0; channel < options.channels; ++channel)
             output.copyFrom (channel, (int) done, block, channel, 0, (int) count);
@@ -185,8 +214,20 @@ std::optional<juce::AudioBuffer<float>> render (juce::AudioPluginInstance& insta
         }
     }
 
-    instance.releaseResources();
-    instance.setPlayHead (nullptr);
+    if (cost != nullptr)
+    {
+        const auto wallSeconds = 0.001 * (juce::Time::getMillisecondCounterHiRes() - startedMs);
+        cost->cpuCores = (processCpuSeconds() - startedCpuSeconds) / wallSeconds;
+        cost->longestBlockMs = longestBlockMs;
+        cost->blockBudgetMs = 1000.0 * options.blockSize / options.sampleRate;
+    }
+
+    for (auto* instance : instances)
+    {
+        instance->releaseResources();
+        instance->setPlayHead (nullptr);
+    }
+
     return output;
 }
 

@@ -39,12 +39,28 @@ struct Options
     double durationSeconds = 10;
     bool startPlaying = true;
     bool realTime = false; ///< paced in real time, so that the plug-in's clock outputs run
+    int instances = 1; ///< instances of the plug-in playing the same transport side by side
     juce::StringPairArray settings; ///< state attributes set before rendering
     std::vector<TransportEvent> events;
 };
 
-/** Renders into a buffer of options.channels channels; empty with a reason on failure. */
-std::optional<juce::AudioBuffer<float>> render (juce::AudioPluginInstance& instance, const Options& options, juce::String& error);
+/** What a run cost the host. */
+struct Cost
+{
+    double cpuCores = 0; ///< CPU time of the whole process per second of wall time
+    double longestBlockMs = 0; ///< the longest that all instances took over one block
+    double blockBudgetMs = 0; ///< the audio one block holds
+};
+
+/** Renders every instance through the same transport, block by block, and returns the
+    first one's output in options.channels channels; empty with a reason on failure.
+*/
+std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPluginInstance*>& instances, const Options& options, juce::String& error, Cost* cost = nullptr);
+
+inline std::optional<juce::AudioBuffer<float>> render (juce::AudioPluginInstance& instance, const Options& options, juce::String& error)
+{
+    return render (std::vector<juce::AudioPluginInstance*> { &instance }, options, error);
+}
 
 /** Changes attributes of the plug-in's state and restores it, as a host restoring a
     project would. False when the plug-in's state is no XML block.

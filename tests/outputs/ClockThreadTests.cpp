@@ -1,0 +1,113 @@
+// The clock's tick thread at real speed: it sleeps until something is due, and start(),
+// stop() and destruction reach it at once. Timing is asserted with generous tolerances.
+#include "outputs/TimecodeGeneratorHiRes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace
+{
+using Clock = mirelka::TimecodeGeneratorHiRes;
+
+void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
+
+/** The context switches of the thread named "MTC_Thread", as the kernel counts them: one
+    each time it goes to sleep or is preempted.
+*/
+long clockThreadContextSwitches()
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != "MTC_Thread")
+            continue;
+
+        long total = 0;
+        std::ifstream status (task.getChildFile ("status").getFullPathName().toStdString());
+
+        for (std::string line; std::getline (status, line);)
+            if (line.find ("ctxt_switches:") != std::string::npos)
+                total += std::stol (line.substr (line.find (':') + 1));
+
+        return total;
+    }
+
+    return -1;
+}
+
+/** Waits up to a second for a flag; the milliseconds it took, or a second. */
+double msUntil (const std::atomic<bool>& flag)
+{
+    const auto startMs = Clock::readingMs();
+
+    while (! flag && Clock::readingMs() - startMs < 1000.0)
+        std::this_thread::yield();
+
+    return Clock::readingMs() - startMs;
+}
+} // namespace
+
+TEST (OutputsClockThread, StartWakesTheSleepingThreadAtOnce)
+{
+    Clock clock;
+    std::atomic<bool> fullFrame { false };
+    clock.onFullFrame = [&] (auto, auto, auto, auto, auto)
+    { fullFrame = true; };
+
+    sleepMs (100); // the thread sleeps until woken now
+
+    clock.start (3600000.0, 1); // on a frame boundary: that frame is due at once
+    EXPECT_LT (msUntil (fullFrame), 50.0);
+
+    // Locked again while it sleeps until its next quarter frame.
+    fullFrame = false;
+    clock.start (7200000.0, 1);
+    EXPECT_LT (msUntil (fullFrame), 50.0);
+    clock.stop();
+}
+
+TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
+{
+    Clock clock;
+    std::atomic<int> messages { 0 };
+    clock.onFrame = [&] (auto, auto, auto, auto, auto)
+    { ++messages; };
+    clock.onQuarterFrame = [&] (int, int)
+    { ++messages; };
+
+    sleepMs (50);
+    ASSERT_GE (clockThreadContextSwitches(), 0);
+
+    auto before = clockThreadContextSwitches();
+    sleepMs (500);
+    EXPECT_LE (clockThreadContextSwitches() - before, 1) << "while stopped";
+
+    // 25 frames and 100 quarter frames a second: at most two wake-ups each.
+    clock.start (3600000.0 + 13.0, 1);
+    before = clockThreadContextSwitches();
+    sleepMs (1000);
+    const auto whilePlaying = clockThreadContextSwitches() - before;
+    clock.stop();
+
+    EXPECT_GE (messages, 110);
+    EXPECT_LE (whilePlaying, 2 * messages + 2);
+
+    sleepMs (50);
+    before = clockThreadContextSwitches();
+    sleepMs (500);
+    EXPECT_LE (clockThreadContextSwitches() - before, 1) << "stopped again";
+}
+
+TEST (OutputsClockThread, DestructionEndsASleepWithoutDeadline)
+{
+    auto clock = std::make_unique<Clock>();
+    clock->start (1.0e12, 1); // beyond the last label: nothing ever falls due
+    sleepMs (50);
+
+    const auto startMs = Clock::readingMs();
+    clock.reset();
+    EXPECT_LT (Clock::readingMs() - startMs, 500.0);
+}
