@@ -27,8 +27,7 @@ void LtcRenderOneSecond (benchmark::State& state)
     mirelka::LtcBlock info;
     info.hostPlaying = true;
     info.ltcenabled = true;
-    info.fps = 1;
-    info.frameRate = 25.0;
+    info.setRate (mirelka::FrameRateChoice::of (1));
     info.sampleRate = sampleRate;
     info.restart = true;
     encoder.renderLtc (block.data(), blockSize, info); // start the stream

@@ -43,7 +43,7 @@ void ProcessBlockPlaying (benchmark::State& state)
     processor.ltcenabled = true;
     processor.midienabled = true;
     processor.artnetenabled = true;
-    processor.setArtNetDestination ("127.0.0.1");
+    processor.setArtNetAddress ("127.0.0.1");
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;

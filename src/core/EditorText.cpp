@@ -44,6 +44,34 @@ std::int64_t digitsValue (std::string_view text) noexcept
     return value;
 }
 
+/** Leading white space, an optional sign, then decimal digits up to the first other
+    character; nothing without digits. A magnitude beyond the int range stops just past it.
+*/
+std::optional<std::int64_t> leadingInteger (std::string_view text) noexcept
+{
+    auto c = text.begin();
+
+    while (c != text.end() && (*c == ' ' || (*c >= '\t' && *c <= '\r')))
+        ++c;
+
+    const auto negative = c != text.end() && *c == '-';
+
+    if (c != text.end() && (*c == '-' || *c == '+'))
+        ++c;
+
+    const auto digitsStart = c;
+    constexpr auto beyondInt = (std::int64_t) std::numeric_limits<int>::max() + 2;
+    std::int64_t magnitude = 0;
+
+    for (; c != text.end() && *c >= '0' && *c <= '9'; ++c)
+        magnitude = std::min (beyondInt, magnitude * 10 + (*c - '0'));
+
+    if (c == digitsStart)
+        return std::nullopt;
+
+    return negative ? -magnitude : magnitude;
+}
+
 std::vector<std::string_view> splitAt (std::string_view text, char separator)
 {
     std::vector<std::string_view> pieces;
@@ -139,35 +167,12 @@ std::string twoDigits (int value)
 
 std::optional<FieldValue> parseOffsetField (std::string_view text, int field, int fps, int displayMode) noexcept
 {
-    auto c = text.begin();
+    const auto number = leadingInteger (text);
 
-    while (c != text.end() && (*c == ' ' || (*c >= '\t' && *c <= '\r')))
-        ++c;
+    if (! number.has_value() || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+        return std::nullopt; // no number, or one that does not fit in an int
 
-    const auto negative = c != text.end() && *c == '-';
-
-    if (c != text.end() && (*c == '-' || *c == '+'))
-        ++c;
-
-    const auto digitsStart = c;
-    std::int64_t magnitude = 0;
-
-    for (; c != text.end() && *c >= '0' && *c <= '9'; ++c)
-    {
-        magnitude = magnitude * 10 + (*c - '0');
-
-        if (magnitude > (std::int64_t) std::numeric_limits<int>::max() + 1)
-            return std::nullopt; // does not fit in an int
-    }
-
-    if (c == digitsStart)
-        return std::nullopt;
-
-    const auto value = negative ? -magnitude : magnitude;
-
-    if (value > std::numeric_limits<int>::max())
-        return std::nullopt;
-
+    const auto value = *number;
     const auto v = (int) value;
     const auto within = [v] (int limit)
     { return v >= -limit && v <= limit; };
@@ -190,6 +195,11 @@ std::optional<FieldValue> parseOffsetField (std::string_view text, int field, in
         return within (99) ? std::optional<FieldValue> ({ v, v * 10 }) : std::nullopt;
 
     return within (999) ? std::optional<FieldValue> ({ v, v }) : std::nullopt;
+}
+
+int streamIdOf (std::string_view text) noexcept
+{
+    return (int) std::clamp<std::int64_t> (leadingInteger (text).value_or (0), 0, 255);
 }
 
 int offsetOfParts (const OffsetParts& parts) noexcept

@@ -63,6 +63,11 @@ struct FieldValue
 
 std::optional<FieldValue> parseOffsetField (std::string_view text, int field, int fps, int displayMode) noexcept;
 
+/** The Art-Net stream id typed: leading white space, an optional sign and digits, clamped
+    to 0..255; 0 without digits.
+*/
+int streamIdOf (std::string_view text) noexcept;
+
 /** The offset of the parts: (hours * 3600 + minutes * 60 + seconds) * 1000 + millis. */
 int offsetOfParts (const OffsetParts& parts) noexcept;
 

@@ -22,6 +22,14 @@ struct LtcBlock
     int currentFrame = 0; ///< label of the frame holding the block's first sample
     double positionInFrames = 0; ///< the block's position (offset included) times frameRate
     bool restart = false; ///< the host jumped or the rate changed
+
+    /** Takes fps, frameRate and fps2997 from one rate choice. */
+    void setRate (const FrameRateChoice& rate) noexcept
+    {
+        fps = rate.index;
+        frameRate = rate.exactFps();
+        fps2997 = rate.dropFrameFlag;
+    }
 };
 
 /** Turns timecode into linear timecode: 80-bit SMPTE frames, bi-phase mark coded, one
@@ -50,9 +58,6 @@ public:
 
     /** True while frames are being built with the host playing. [any thread] */
     bool isRunning() const noexcept { return ltcRunning.load (std::memory_order_relaxed); }
-
-    /** The fields of the frame built last. [audio thread] */
-    Timecode getTimecode() const noexcept { return { tcHours, tcMinutes, tcSeconds, tcFrames }; }
 
     /** Samples of the k-th frame rendered: floor(spf), plus one whenever k * frac(spf)
         passes a whole number, so that frames average exactly spf samples.

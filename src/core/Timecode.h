@@ -23,32 +23,45 @@ struct FrameRate
     bool dropFrame; ///< labels skip ;00 and ;01 in minutes not divisible by ten
     double offsetFactor; ///< host seconds per second of timecode
     int smpteRateCode; ///< the two-bit rate code of MTC and MMC
+
+    /** The timecode clock's frame nearest to s seconds: s × clockFrameRate × clockFrameScale
+        real frames (a drop-frame label follows from those). Its frame n starts
+        n / nominalFps × frameStartScale seconds in, n counting real frames.
+    */
+    double clockFrameRate;
+    double clockFrameScale;
+    double frameStartScale;
 };
 
 inline constexpr int numFrameRates = 6;
 
+// The clock's factors are written as the products they have always been computed as, in
+// this order: a test pins the clock's frame times bit for bit, and the same rate written
+// as one folded constant rounds differently. A factor of 1.0 changes nothing.
 inline constexpr std::array<FrameRate, numFrameRates> frameRates { {
-    { 24, 24.0, false, 1.0, 0 },
-    { 25, 25.0, false, 1.0, 1 },
-    { 30, 30.0 / 1.001, true, 1.0, 2 },
-    { 30, 30.0, false, 1.0, 3 },
-    { 24, 24.0 / 1.001, false, 1.001, 0 },
-    { 30, 30.0 / 1.001, false, 1.001, 3 },
+    { 24, 24.0, false, 1.0, 0, 24.0, 1.0, 1.0 },
+    { 25, 25.0, false, 1.0, 1, 25.0, 1.0, 1.0 },
+    { 30, 30.0 / 1.001, true, 1.0, 2, 30.0, 0.9990009990009991, 1.001 },
+    { 30, 30.0, false, 1.0, 3, 30.0, 1.0, 1.0 },
+    { 24, 24.0 / 1.001, false, 1.001, 0, 23.97602397602398, 1.0, 1.001 },
+    { 30, 30.0 / 1.001, false, 1.001, 3, 29.970029970029973, 1.0, 1.001 },
 } };
 
 constexpr bool isValidFrameRateIndex (FrameRateIndex index) noexcept { return index >= 0 && index < numFrameRates; }
 
-/** Frames per second of the numbering; 30 for an index outside 0..5. */
-constexpr int nominalFps (FrameRateIndex index) noexcept
+/** The rate of an index, or 30 fps for an index outside 0..5, as the clock and the
+    senders treat one.
+*/
+constexpr const FrameRate& frameRateOrThirty (FrameRateIndex index) noexcept
 {
-    return isValidFrameRateIndex (index) ? frameRates[(std::size_t) index].nominalFps : 30;
+    return frameRates[isValidFrameRateIndex (index) ? (std::size_t) index : 3];
 }
 
+/** Frames per second of the numbering; 30 for an index outside 0..5. */
+constexpr int nominalFps (FrameRateIndex index) noexcept { return frameRateOrThirty (index).nominalFps; }
+
 /** The two-bit SMPTE rate code; 3 (30 fps) for an index outside 0..5, matching nominalFps(). */
-constexpr int smpteRateCode (FrameRateIndex index) noexcept
-{
-    return isValidFrameRateIndex (index) ? frameRates[(std::size_t) index].smpteRateCode : 3;
-}
+constexpr int smpteRateCode (FrameRateIndex index) noexcept { return frameRateOrThirty (index).smpteRateCode; }
 
 /** The frame rate chosen, whole: the processor publishes it to the audio thread as one
     value, so that a block never sees the index of one choice with the rate of another.
@@ -61,6 +74,12 @@ struct FrameRateChoice
 
     /** Real frames per second of host time. */
     constexpr double exactFps() const noexcept { return frameRates[(std::size_t) exactRateIndex].exactFps; }
+
+    /** The choice the rate buttons make: the drop-frame flag for 29.97 drop-frame only. */
+    static constexpr FrameRateChoice of (FrameRateIndex index) noexcept
+    {
+        return FrameRateChoice {}.withIndex (index, isValidFrameRateIndex (index) && frameRates[(std::size_t) index].dropFrame);
+    }
 
     /** This choice moved to another index; an index outside 0..5 keeps the exact rate. */
     constexpr FrameRateChoice withIndex (FrameRateIndex newIndex, bool newDropFrameFlag) const noexcept

@@ -18,50 +18,21 @@ std::int64_t truncateToInt64 (double x) noexcept
 }
 } // namespace
 
-int nearestFrameLabel (double timecodeMs, int rateIndex) noexcept
+int nearestFrameLabel (double timecodeMs, FrameRateIndex rateIndex) noexcept
 {
-    const auto seconds = timecodeMs * 0.001;
-
-    switch (rateIndex)
-    {
-        case 0:
-            return Saturating::nearestToInt (seconds * 24.0);
-        case 1:
-            return Saturating::nearestToInt (seconds * 25.0);
-        case 2:
-            return toDropFrameLabel (Saturating::nearestToInt (seconds * 30.0 * 0.9990009990009991));
-        case 4:
-            return Saturating::nearestToInt (seconds * 23.97602397602398);
-        case 5:
-            return Saturating::nearestToInt (seconds * 29.970029970029973);
-        default:
-            return Saturating::nearestToInt (seconds * 30.0);
-    }
+    const auto& rate = frameRateOrThirty (rateIndex);
+    const auto frames = Saturating::nearestToInt (timecodeMs * 0.001 * rate.clockFrameRate * rate.clockFrameScale);
+    return rate.dropFrame ? toDropFrameLabel (frames) : frames;
 }
 
-double frameStartMs (int label, int rateIndex) noexcept
+double frameStartMs (int label, FrameRateIndex rateIndex) noexcept
 {
-    const auto n = (double) label;
+    const auto& rate = frameRateOrThirty (rateIndex);
 
-    switch (rateIndex)
-    {
-        case 0:
-            return 1000.0 * (n / 24.0);
-        case 1:
-            return 1000.0 * (n / 25.0);
-        case 2:
-        {
-            // The real frames before this label: the label less the numbers dropped so far.
-            const auto realFrames = (std::int64_t) label - 2 * (label / 1800) + 2 * (label / 18000);
-            return 1000.0 * ((double) realFrames / 30.0 * 1.001);
-        }
-        case 4:
-            return 1000.0 * (n / 24.0 * 1.001);
-        case 5:
-            return 1000.0 * (n / 30.0 * 1.001);
-        default:
-            return 1000.0 * (n / 30.0);
-    }
+    // The real frames before this label: for drop-frame, the label less the numbers
+    // dropped so far.
+    const auto realFrames = rate.dropFrame ? (std::int64_t) label - 2 * (label / 1800) + 2 * (label / 18000) : (std::int64_t) label;
+    return 1000.0 * ((double) realFrames / rate.nominalFps * rate.frameStartScale);
 }
 
 //==============================================================================
@@ -73,7 +44,7 @@ void TimecodeClockCore::lock (double positionMs, double clockMs) noexcept
     queueSize = 0;
 }
 
-void TimecodeClockCore::tick (double readingMs, int rateIndex, ClockOutputs& outputs) noexcept
+void TimecodeClockCore::tick (double readingMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept
 {
     nowMs = readingMs;
     const auto target = nowMs + offsetMs;
@@ -103,7 +74,7 @@ void TimecodeClockCore::tick (double readingMs, int rateIndex, ClockOutputs& out
     lastTickMs = nowMs;
 }
 
-double TimecodeClockCore::nextDueMs (int rateIndex) const noexcept
+double TimecodeClockCore::nextDueMs (FrameRateIndex rateIndex) const noexcept
 {
     const auto t = lastTickMs + offsetMs;
     auto label = nearestFrameLabel (t, rateIndex);
@@ -123,7 +94,7 @@ double TimecodeClockCore::nextDueMs (int rateIndex) const noexcept
     return due;
 }
 
-void TimecodeClockCore::emitFrame (int label, double startMs, int rateIndex, ClockOutputs& outputs) noexcept
+void TimecodeClockCore::emitFrame (int label, double startMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept
 {
     const auto time = labelToTimecode (label, rateIndex);
     outputs.frame (time, rateIndex);
@@ -143,7 +114,7 @@ void TimecodeClockCore::emitFrame (int label, double startMs, int rateIndex, Clo
         queueSequence (time, startMs, rateIndex);
 }
 
-void TimecodeClockCore::queueSequence (const Timecode& time, double startMs, int rateIndex) noexcept
+void TimecodeClockCore::queueSequence (const Timecode& time, double startMs, FrameRateIndex rateIndex) noexcept
 {
     quarterFrameNibbles = {
         (std::uint8_t) (time.frames & 0xf),

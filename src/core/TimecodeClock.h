@@ -15,20 +15,20 @@ public:
     virtual ~ClockOutputs() = default;
 
     /** Every frame boundary the clock passes. */
-    virtual void frame (const Timecode& time, int rateIndex) = 0;
+    virtual void frame (const Timecode& time, FrameRateIndex rateIndex) = 0;
 
     /** The first frame after every lock, after frame(). */
-    virtual void fullFrame (const Timecode& time, int rateIndex) = 0;
+    virtual void fullFrame (const Timecode& time, FrameRateIndex rateIndex) = 0;
 
     /** One MTC quarter-frame piece that fell due. */
     virtual void quarterFrame (int piece, int nibble) = 0;
 };
 
 /** The label whose start lies nearest to a time in timecode milliseconds. */
-int nearestFrameLabel (double timecodeMs, int rateIndex) noexcept;
+int nearestFrameLabel (double timecodeMs, FrameRateIndex rateIndex) noexcept;
 
 /** Where a label starts, in timecode milliseconds. */
-double frameStartMs (int label, int rateIndex) noexcept;
+double frameStartMs (int label, FrameRateIndex rateIndex) noexcept;
 
 /** The frame walk and quarter-frame schedule of the timecode clock, driven by clock
     readings (milliseconds) that the caller passes in, so that it runs the same under a
@@ -56,13 +56,13 @@ public:
     void lock (double positionMs, double clockMs) noexcept;
 
     /** Emits what passed between the previous tick and nowMs. */
-    void tick (double nowMs, int rateIndex, ClockOutputs& outputs) noexcept;
+    void tick (double nowMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
 
     /** The clock reading at which the next frame starts or the next piece falls due,
         whichever comes first; never before the last tick's reading, and infinity when
         nothing will fall due before the next lock (a position beyond the last label).
     */
-    double nextDueMs (int rateIndex) const noexcept;
+    double nextDueMs (FrameRateIndex rateIndex) const noexcept;
 
 private:
     struct QuarterFrameEvent
@@ -72,8 +72,8 @@ private:
         int nibble;
     };
 
-    void emitFrame (int label, double startMs, int rateIndex, ClockOutputs& outputs) noexcept;
-    void queueSequence (const Timecode& time, double startMs, int rateIndex) noexcept;
+    void emitFrame (int label, double startMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
+    void queueSequence (const Timecode& time, double startMs, FrameRateIndex rateIndex) noexcept;
     void dispatchDuePieces (ClockOutputs& outputs) noexcept;
 
     double offsetMs = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Timecode.h"
+
 #include <cmath>
 #include <limits>
 
@@ -18,7 +20,7 @@ public:
     /** True when the position (seconds) jumped or the rate index changed since the last
         block. [audio thread]
     */
-    bool isRestart (double position, int rateIndex) noexcept
+    bool isRestart (double position, FrameRateIndex rateIndex) noexcept
     {
         if (! (std::abs (expectedPosition - position) <= toleranceSeconds))
         {
@@ -42,7 +44,7 @@ public:
 
 private:
     double expectedPosition = -1.0;
-    int lastRateIndex = 0;
+    FrameRateIndex lastRateIndex = 0;
 };
 
 /** Decides when the stopped transport sends an MMC Locate: at the first stopped block

@@ -2,7 +2,6 @@
 
 #include "../core/ArtNet.h"
 #include "../core/Timecode.h"
-#include "../processor/PersistedState.h"
 #include "../processor/PluginProcessor.h"
 #include "BinaryData.h"
 #include "OffsetInputFilter.h"
@@ -16,6 +15,23 @@ const juce::Colour areaOn (juce::Colours::lightgreen);
 const juce::String noMidi ("No MIDI");
 
 using Edge = juce::Button::ConnectedEdgeFlags;
+
+/** A rate button's caption and place, by frame-rate index; x from the window's centre. */
+struct RateButtonPlace
+{
+    const char* caption;
+    int connectedEdges;
+    int x, y, width, height;
+};
+
+constexpr std::array<RateButtonPlace, mirelka::numFrameRates> rateButtonPlaces { {
+    { "24 FPS", Edge::ConnectedOnRight | Edge::ConnectedOnBottom, -100, 265, 66, 34 },
+    { "25 FPS", Edge::ConnectedOnLeft | Edge::ConnectedOnRight | Edge::ConnectedOnBottom, -33, 265, 66, 34 },
+    { "29.97 DF", Edge::ConnectedOnLeft | Edge::ConnectedOnRight | Edge::ConnectedOnBottom, -100, 300, 66, 35 },
+    { "30 FPS", Edge::ConnectedOnLeft | Edge::ConnectedOnBottom, 34, 265, 66, 34 },
+    { "23.976", Edge::ConnectedOnLeft | Edge::ConnectedOnRight | Edge::ConnectedOnBottom, -33, 300, 66, 35 },
+    { "29.97 ND", Edge::ConnectedOnLeft | Edge::ConnectedOnRight | Edge::ConnectedOnBottom, 34, 300, 66, 35 },
+} };
 
 juce::Colour darkWhen (bool on) { return on ? dark : grey; }
 
@@ -51,12 +67,9 @@ TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (Ti
     configureToggle (mmcButton, "MMC", Edge::ConnectedOnLeft | Edge::ConnectedOnRight);
     configureToggle (artNetButton, "Art-Net", Edge::ConnectedOnRight | Edge::ConnectedOnTop);
     setLookAndFeel (&lookAndFeel);
-    configureToggle (rate24Button, "24 FPS", Edge::ConnectedOnRight | Edge::ConnectedOnBottom);
-    configureToggle (rate25Button, "25 FPS", Edge::ConnectedOnLeft | Edge::ConnectedOnRight | Edge::ConnectedOnBottom);
-    configureToggle (rate30Button, "30 FPS", Edge::ConnectedOnLeft | Edge::ConnectedOnBottom);
-    configureToggle (rate2997DfButton, "29.97 DF", Edge::ConnectedOnLeft | Edge::ConnectedOnRight | Edge::ConnectedOnBottom);
-    configureToggle (rate23976Button, "23.976", Edge::ConnectedOnLeft | Edge::ConnectedOnRight | Edge::ConnectedOnBottom);
-    configureToggle (rate2997NdButton, "29.97 ND", Edge::ConnectedOnLeft | Edge::ConnectedOnRight | Edge::ConnectedOnBottom);
+
+    for (std::size_t index = 0; index < rateButtons.size(); ++index)
+        configureToggle (rateButtons[index], rateButtonPlaces[index].caption, rateButtonPlaces[index].connectedEdges);
 
     startTimerHz (refreshRateHz);
 
@@ -86,7 +99,7 @@ TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (Ti
         if (auto* editor = artNetAddressLabel.getCurrentTextEditor())
             editor->setJustification (juce::Justification::centredTop);
     };
-    artNetAddressLabel.setText (audioProcessor.artNetDestination, juce::dontSendNotification);
+    artNetAddressLabel.setText (audioProcessor.getArtNetAddress(), juce::dontSendNotification);
     artNetAddressLabel.addListener (this);
 
     streamIdLabel.setText (juce::String ((int) audioProcessor.streamId), juce::dontSendNotification);
@@ -137,16 +150,11 @@ TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (Ti
     clockModeButton->setAlpha (0.1f);
     addAndMakeVisible (*clockModeButton);
 
-    ltcButton.setToggleState (audioProcessor.ltcenabled, juce::dontSendNotification);
-    artNetButton.setToggleState (audioProcessor.artnetenabled, juce::dontSendNotification);
-    mtcButton.setToggleState (audioProcessor.midienabled, juce::dontSendNotification);
-    mmcButton.setToggleState (audioProcessor.mmcenabled, juce::dontSendNotification);
-    showOutputStates();
+    showToggledSettings();
     showMidiControlState();
     showRateToggles();
 
     writeOffsetFields();
-    offsetButton.setToggleState (audioProcessor.offsetenabled, juce::dontSendNotification);
     showOffsetEnabled();
 
     updateTimecodeDisplay (true);
@@ -161,8 +169,11 @@ TimeCodeGeneratorAudioProcessorEditor::~TimeCodeGeneratorAudioProcessorEditor()
     midiOutputBox.setLookAndFeel (nullptr);
     clockModeButton->setLookAndFeel (nullptr);
 
-    for (auto* button : { &ltcButton, &mtcButton, &mmcButton, &artNetButton, &offsetButton, &rate24Button, &rate25Button, &rate30Button, &rate2997DfButton, &rate23976Button, &rate2997NdButton })
-        button->setLookAndFeel (nullptr);
+    for (const auto& toggle : outputToggles())
+        toggle.button.setLookAndFeel (nullptr);
+
+    for (auto& button : rateButtons)
+        button.setLookAndFeel (nullptr);
 }
 
 void TimeCodeGeneratorAudioProcessorEditor::configureToggle (MirelkaTextButton& button, const juce::String& caption, int connectedEdges)
@@ -247,12 +258,13 @@ void TimeCodeGeneratorAudioProcessorEditor::resized()
     clockModeButton->setBounds (at (-15), 220, 30, 12);
     hostClockCaption.setBounds (at (-80), 240, 80, 16);
     hostClockLabel.setBounds (at (0), 240, 150, 16);
-    rate24Button.setBounds (at (-100), 265, 66, 34);
-    rate25Button.setBounds (at (-33), 265, 66, 34);
-    rate30Button.setBounds (at (34), 265, 66, 34);
-    rate2997DfButton.setBounds (at (-100), 300, 66, 35);
-    rate23976Button.setBounds (at (-33), 300, 66, 35);
-    rate2997NdButton.setBounds (at (34), 300, 66, 35);
+
+    for (std::size_t index = 0; index < rateButtons.size(); ++index)
+    {
+        const auto& place = rateButtonPlaces[index];
+        rateButtons[index].setBounds (at (place.x), place.y, place.width, place.height);
+    }
+
     midiControlBox.setBounds (at (0), 336, 100, 35);
     offsetButton.setBounds (at (-100), 371, 99, 34);
 
@@ -378,20 +390,11 @@ void TimeCodeGeneratorAudioProcessorEditor::syncFromProcessor()
     unitLabel.setText (mirelka::EditorText::unitHint (displayMode), juce::dontSendNotification);
     unitFade = 120;
 
-    ltcButton.setToggleState (audioProcessor.ltcenabled, juce::dontSendNotification);
-    artNetButton.setToggleState (audioProcessor.artnetenabled, juce::dontSendNotification);
-    mtcButton.setToggleState (audioProcessor.midienabled, juce::dontSendNotification);
-    mmcButton.setToggleState (audioProcessor.mmcenabled, juce::dontSendNotification);
-    showOutputStates();
-
+    showToggledSettings();
     writeOffsetFields();
-    offsetButton.setToggleState (audioProcessor.offsetenabled, juce::dontSendNotification);
 
-    if (isValidArtNetAddress (audioProcessor.ip))
-    {
-        artNetAddressLabel.setText (audioProcessor.ip, juce::dontSendNotification);
-        audioProcessor.setArtNetDestination (audioProcessor.ip);
-    }
+    if (isValidArtNetAddress (audioProcessor.getArtNetAddress()))
+        artNetAddressLabel.setText (audioProcessor.getArtNetAddress(), juce::dontSendNotification);
 
     streamIdLabel.setText (juce::String ((int) audioProcessor.streamId), juce::dontSendNotification);
     selectSavedMidiOutput (audioProcessor.midistring);
@@ -407,10 +410,28 @@ void TimeCodeGeneratorAudioProcessorEditor::syncFromProcessor()
 void TimeCodeGeneratorAudioProcessorEditor::showRateToggles()
 {
     const auto fps = audioProcessor.getFrameRateChoice().index;
-    const std::pair<MirelkaTextButton*, int> toggles[] = { { &rate24Button, 0 }, { &rate25Button, 1 }, { &rate2997DfButton, 2 }, { &rate30Button, 3 }, { &rate23976Button, 4 }, { &rate2997NdButton, 5 } };
 
-    for (const auto& [button, index] : toggles)
-        button->setToggleState (fps == index, juce::dontSendNotification);
+    for (std::size_t index = 0; index < rateButtons.size(); ++index)
+        rateButtons[index].setToggleState (fps == (int) index, juce::dontSendNotification);
+}
+
+std::array<TimeCodeGeneratorAudioProcessorEditor::OutputToggle, 5> TimeCodeGeneratorAudioProcessorEditor::outputToggles()
+{
+    return { {
+        { ltcButton, audioProcessor.ltcenabled, nullptr },
+        { mtcButton, audioProcessor.midienabled, &TimeCodeGeneratorAudioProcessorEditor::showOutputStates },
+        { mmcButton, audioProcessor.mmcenabled, &TimeCodeGeneratorAudioProcessorEditor::showOutputStates },
+        { artNetButton, audioProcessor.artnetenabled, &TimeCodeGeneratorAudioProcessorEditor::showOutputStates },
+        { offsetButton, audioProcessor.offsetenabled, &TimeCodeGeneratorAudioProcessorEditor::showOffsetEnabled },
+    } };
+}
+
+void TimeCodeGeneratorAudioProcessorEditor::showToggledSettings()
+{
+    for (const auto& toggle : outputToggles())
+        toggle.button.setToggleState (toggle.setting, juce::dontSendNotification);
+
+    showOutputStates();
 }
 
 void TimeCodeGeneratorAudioProcessorEditor::showOutputStates()
@@ -439,13 +460,25 @@ void TimeCodeGeneratorAudioProcessorEditor::showMidiControlState()
 //==============================================================================
 void TimeCodeGeneratorAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
-    const std::pair<juce::Button*, int> rateToggles[] = { { &rate24Button, 0 }, { &rate25Button, 1 }, { &rate2997DfButton, 2 }, { &rate30Button, 3 }, { &rate23976Button, 4 }, { &rate2997NdButton, 5 } };
-
-    for (const auto& [toggle, index] : rateToggles)
+    for (std::size_t index = 0; index < rateButtons.size(); ++index)
     {
-        if (button == toggle)
+        if (button == &rateButtons[index])
         {
-            selectFrameRate (index);
+            selectFrameRate ((mirelka::FrameRateIndex) index);
+            return;
+        }
+    }
+
+    for (const auto& toggle : outputToggles())
+    {
+        if (button == &toggle.button)
+        {
+            toggle.setting = toggle.button.getToggleState();
+
+            if (toggle.followUp != nullptr)
+                (this->*toggle.followUp)();
+
+            repaint();
             return;
         }
     }
@@ -459,35 +492,6 @@ void TimeCodeGeneratorAudioProcessorEditor::buttonClicked (juce::Button* button)
         audioProcessor.clockMode = displayMode;
         updateOffsetSubField();
         resized();
-    }
-    else if (button == &artNetButton)
-    {
-        audioProcessor.artnetenabled = artNetButton.getToggleState();
-        showOutputStates();
-        repaint();
-    }
-    else if (button == &ltcButton)
-    {
-        audioProcessor.ltcenabled = ltcButton.getToggleState();
-        repaint();
-    }
-    else if (button == &mtcButton)
-    {
-        audioProcessor.midienabled = mtcButton.getToggleState();
-        showOutputStates();
-        repaint();
-    }
-    else if (button == &mmcButton)
-    {
-        audioProcessor.mmcenabled = mmcButton.getToggleState();
-        showOutputStates();
-        repaint();
-    }
-    else if (button == &offsetButton)
-    {
-        audioProcessor.offsetenabled = offsetButton.getToggleState();
-        repaint();
-        showOffsetEnabled();
     }
 }
 
@@ -529,7 +533,7 @@ void TimeCodeGeneratorAudioProcessorEditor::midiOutputChosen()
 
 void TimeCodeGeneratorAudioProcessorEditor::streamIdTyped()
 {
-    const auto id = juce::jlimit (0, 255, PersistedState::readInteger (streamIdLabel.getText()));
+    const auto id = mirelka::EditorText::streamIdOf (streamIdLabel.getText().toStdString());
     streamIdLabel.setText (juce::String (id), juce::dontSendNotification);
     audioProcessor.streamId = (juce::uint8) id;
 }
@@ -539,14 +543,9 @@ void TimeCodeGeneratorAudioProcessorEditor::artNetAddressCommitted()
     const auto text = artNetAddressLabel.getText();
 
     if (isValidArtNetAddress (text))
-    {
-        audioProcessor.setArtNetDestination (text);
-        audioProcessor.ip = text;
-    }
+        audioProcessor.setArtNetAddress (text);
     else
-    {
-        artNetAddressLabel.setText (audioProcessor.artNetDestination, juce::dontSendNotification);
-    }
+        artNetAddressLabel.setText (audioProcessor.getArtNetAddress(), juce::dontSendNotification);
 }
 
 bool TimeCodeGeneratorAudioProcessorEditor::isValidArtNetAddress (const juce::String& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../core/EditorText.h"
+#include "../core/Timecode.h"
 #include "../style/IosLookAndFeel.h"
 #include "../style/MirelkaTextButton.h"
 
@@ -54,8 +55,21 @@ private:
     void updateTimecodeDisplay (bool force);
     void syncFromProcessor();
 
+    /** An output switch: its button, the setting it writes, and what else shows that
+        setting (nothing for SMPTE, which only the paint shows).
+    */
+    struct OutputToggle
+    {
+        MirelkaTextButton& button;
+        std::atomic<bool>& setting;
+        void (TimeCodeGeneratorAudioProcessorEditor::*followUp)();
+    };
+
+    std::array<OutputToggle, 5> outputToggles();
+
     void selectFrameRate (int index);
     void showRateToggles();
+    void showToggledSettings();
     void showOutputStates();
     void showOffsetEnabled();
     void showMidiControlState();
@@ -94,7 +108,7 @@ private:
     juce::Label artNetAddressLabel;
     juce::Label streamIdLabel;
     MirelkaTextButton ltcButton, mtcButton, mmcButton, artNetButton;
-    MirelkaTextButton rate24Button, rate25Button, rate30Button, rate2997DfButton, rate23976Button, rate2997NdButton;
+    std::array<MirelkaTextButton, mirelka::numFrameRates> rateButtons; ///< by frame-rate index
     TimeCodeGeneratorAudioProcessor& audioProcessor;
     bool stateSynced = false;
     juce::Component::SafePointer<juce::Component> safeThis;

@@ -12,7 +12,7 @@ void ArtNetSender::setDestination (const juce::String& address)
     destination = parsed.has_value() ? (validFlag | *parsed) : noDestination;
 }
 
-bool ArtNetSender::send (juce::uint8 streamId, const mirelka::Timecode& time, int rateIndex) noexcept
+bool ArtNetSender::send (juce::uint8 streamId, const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex) noexcept
 {
     const auto target = destination.load();
     const auto handle = socket.getRawSocketHandle();

@@ -24,7 +24,7 @@ public:
     /** Sends one packet; false when there is no valid destination or the socket failed.
         [clock thread]
     */
-    bool send (juce::uint8 streamId, const mirelka::Timecode& time, int rateIndex) noexcept;
+    bool send (juce::uint8 streamId, const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex) noexcept;
 
 private:
     static constexpr std::uint64_t noDestination = 0;

@@ -52,7 +52,7 @@ void TimecodeGeneratorHiRes::stopTicking()
 }
 
 //==============================================================================
-void TimecodeGeneratorHiRes::start (double positionMs, int rateIndex) noexcept
+void TimecodeGeneratorHiRes::start (double positionMs, FrameRateIndex rateIndex) noexcept
 {
     frameRateIndex = rateIndex;
     running = false;
@@ -73,7 +73,7 @@ void TimecodeGeneratorHiRes::stop() noexcept
         sleeper.wake();
 }
 
-void TimecodeGeneratorHiRes::setFrameRate (int rateIndex) noexcept
+void TimecodeGeneratorHiRes::setFrameRate (FrameRateIndex rateIndex) noexcept
 {
     if (frameRateIndex.exchange (rateIndex) != rateIndex)
         sleeper.wake();
@@ -115,13 +115,13 @@ double TimecodeGeneratorHiRes::tick() noexcept
 }
 
 //==============================================================================
-void TimecodeGeneratorHiRes::CallbackOutputs::frame (const Timecode& time, int rateIndex)
+void TimecodeGeneratorHiRes::CallbackOutputs::frame (const Timecode& time, FrameRateIndex rateIndex)
 {
     if (owner.onFrame)
         owner.onFrame ((juce::uint8) time.frames, (juce::uint8) time.seconds, (juce::uint8) time.minutes, (juce::uint8) time.hours, (juce::uint8) rateIndex);
 }
 
-void TimecodeGeneratorHiRes::CallbackOutputs::fullFrame (const Timecode& time, int rateIndex)
+void TimecodeGeneratorHiRes::CallbackOutputs::fullFrame (const Timecode& time, FrameRateIndex rateIndex)
 {
     if (owner.onFullFrame)
         owner.onFullFrame ((juce::uint8) time.frames, (juce::uint8) time.seconds, (juce::uint8) time.minutes, (juce::uint8) time.hours, (juce::uint8) rateIndex);

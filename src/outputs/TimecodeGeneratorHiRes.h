@@ -48,7 +48,7 @@ public:
     /** Locks the clock to a timecode position in milliseconds and runs it; also when it
         runs already. Never blocks. [audio thread]
     */
-    void start (double positionMs, int rateIndex) noexcept;
+    void start (double positionMs, FrameRateIndex rateIndex) noexcept;
 
     /** Stops counting; pending pieces are discarded by the next start. [audio thread] */
     void stop() noexcept;
@@ -57,7 +57,7 @@ public:
     bool isRunning() const noexcept { return running.load(); }
 
     /** [message thread, audio thread] */
-    void setFrameRate (int rateIndex) noexcept;
+    void setFrameRate (FrameRateIndex rateIndex) noexcept;
 
     /** [any thread] */
     int getFrameRate() const noexcept { return frameRateIndex.load(); }
@@ -74,8 +74,8 @@ private:
         explicit CallbackOutputs (TimecodeGeneratorHiRes& ownerToCall)
             : owner (ownerToCall) {}
 
-        void frame (const Timecode& time, int rateIndex) override;
-        void fullFrame (const Timecode& time, int rateIndex) override;
+        void frame (const Timecode& time, FrameRateIndex rateIndex) override;
+        void fullFrame (const Timecode& time, FrameRateIndex rateIndex) override;
         void quarterFrame (int piece, int nibble) override;
 
         TimecodeGeneratorHiRes& owner;

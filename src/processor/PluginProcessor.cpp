@@ -3,7 +3,6 @@
 #include "../core/OffsetControl.h"
 #include "../core/Saturating.h"
 #include "../core/Timecode.h"
-#include "../core/TimecodeMessages.h"
 #include "../editor/PluginEditor.h"
 #include "PersistedState.h"
 
@@ -14,16 +13,26 @@ TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_pt
     , midiDestinations (std::move (destinations))
     , artNet (std::make_unique<ArtNetSender>())
 {
-    setArtNetDestination (artNetDestination);
+    setArtNetAddress (ip);
     applyFrameRate (0);
     startTimerHz (1);
 
-    clock->onFullFrame = [this] (auto frames, auto seconds, auto minutes, auto hours, auto rateIndex)
-    { sendFullFrame (frames, seconds, minutes, hours, rateIndex); };
+    // What each output sends is its sender's business; whether it sends is the settings'.
+    clock->onFullFrame = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
+    {
+        if (midienabled)
+            midiOutput.sendFullFrame ({ hours, minutes, seconds, frames }, rateIndex);
+    };
     clock->onQuarterFrame = [this] (int piece, int nibble)
-    { sendQuarterFrame (piece, nibble); };
-    clock->onFrame = [this] (auto frames, auto seconds, auto minutes, auto hours, auto rateIndex)
-    { sendArtNetFrame (frames, seconds, minutes, hours, rateIndex); };
+    {
+        if (midienabled)
+            midiOutput.sendQuarterFrame (piece, nibble);
+    };
+    clock->onFrame = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
+    {
+        if (artnetenabled)
+            artNet->send (streamId, { hours, minutes, seconds, frames }, rateIndex);
+    };
 }
 
 TimeCodeGeneratorAudioProcessor::~TimeCodeGeneratorAudioProcessor()
@@ -86,9 +95,7 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     mirelka::LtcBlock block;
     block.hostPlaying = playing;
     block.ltcenabled = ltcenabled;
-    block.fps = rateIndex;
-    block.frameRate = rate.exactFps();
-    block.fps2997 = rate.dropFrameFlag;
+    block.setRate (rate);
     block.sampleRate = sampleRate;
     block.currentFrame = frame;
     block.positionInFrames = position * block.frameRate;
@@ -133,7 +140,7 @@ void TimeCodeGeneratorAudioProcessor::runMmcStep (int frame, int rateIndex, bool
     if (! mmcLocateTrigger.shouldLocate (offline, playing, frame) || ! mmcenabled)
         return;
 
-    sendMidi (mirelka::TimecodeMessages::mmcLocate (mirelka::labelToTimecode (frame, rateIndex), rateIndex));
+    midiOutput.sendLocate (mirelka::labelToTimecode (frame, rateIndex), rateIndex);
 }
 
 double TimeCodeGeneratorAudioProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -197,8 +204,7 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
         midistring = settings.midistring;
         offsetenabled = settings.offsetenabled;
         offsetval = settings.offsetval;
-        ip = settings.ip;
-        setArtNetDestination (settings.ip);
+        setArtNetAddress (settings.ip);
         streamId = settings.streamId;
         offsetmsf = settings.offsetmsf;
         clockMode = settings.clockMode;
@@ -216,9 +222,9 @@ void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index, bool dropFrameF
     clock->setFrameRate (index);
 }
 
-void TimeCodeGeneratorAudioProcessor::setArtNetDestination (const juce::String& address)
+void TimeCodeGeneratorAudioProcessor::setArtNetAddress (const juce::String& address)
 {
-    artNetDestination = address;
+    ip = address;
     artNet->setDestination (address);
 }
 
@@ -247,28 +253,6 @@ void TimeCodeGeneratorAudioProcessor::updateMidiOutput()
             return;
         }
     }
-}
-
-void TimeCodeGeneratorAudioProcessor::sendQuarterFrame (int piece, int nibble)
-{
-    if (! midienabled)
-        return;
-
-    sendMidi (mirelka::TimecodeMessages::mtcQuarterFrame (piece, nibble));
-}
-
-void TimeCodeGeneratorAudioProcessor::sendFullFrame (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
-{
-    if (! midienabled)
-        return;
-
-    sendMidi (mirelka::TimecodeMessages::mtcFullFrame ({ hours, minutes, seconds, frames }, rateIndex));
-}
-
-void TimeCodeGeneratorAudioProcessor::sendArtNetFrame (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
-{
-    if (artnetenabled)
-        artNet->send (streamId, { hours, minutes, seconds, frames }, rateIndex);
 }
 
 void TimeCodeGeneratorAudioProcessor::timerCallback()

@@ -4,7 +4,7 @@
 #include "../core/TransportFollowing.h"
 #include "../outputs/ArtNetSender.h"
 #include "../outputs/MidiDestinations.h"
-#include "../outputs/SharedMidiPort.h"
+#include "../outputs/MidiTimecodeSender.h"
 #include "../outputs/TimecodeGeneratorHiRes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -66,7 +66,7 @@ public:
     /** Chooses a frame rate as the rate buttons do: the drop-frame flag is set for 29.97
         drop-frame only. [message thread]
     */
-    void applyFrameRate (int index) { applyFrameRate (index, index == 2); }
+    void applyFrameRate (int index) { applyFrameRate (index, mirelka::FrameRateChoice::of (index).dropFrameFlag); }
 
     /** Chooses a frame rate with the drop-frame flag a stored project holds. The choice is
         published whole, and the clock told; an index outside 0..5 keeps the exact rate of
@@ -77,10 +77,14 @@ public:
     /** The frame rate chosen. [any thread] */
     mirelka::FrameRateChoice getFrameRateChoice() const noexcept { return frameRateChoice.load(); }
 
-    /** Sets artNetDestination, where Art-Net goes from the next frame on; text that is no
-        dotted IPv4 address stops the packets. [message thread]
+    /** Sets the Art-Net address: the text stored in the project (ip) and where packets go
+        from the next frame on. Text that is no dotted IPv4 address stops the packets.
+        [message thread]
     */
-    void setArtNetDestination (const juce::String& address);
+    void setArtNetAddress (const juce::String& address);
+
+    /** The Art-Net address as stored. [message thread] */
+    const juce::String& getArtNetAddress() const noexcept { return ip; }
 
     /** True while LTC frames are being built with the host playing. [any thread] */
     bool isLtcRunning() const noexcept { return ltcEncoder.isRunning(); }
@@ -88,8 +92,7 @@ public:
     //==============================================================================
     std::shared_ptr<mirelka::TimecodeGeneratorHiRes> clock;
 
-    juce::String artNetDestination { "127.0.0.1" };
-    SharedMidiPort midiOutput;
+    MidiTimecodeSender midiOutput;
     juce::String midistring { "No MIDI" };
     std::atomic<bool> ltcenabled { false };
     std::atomic<bool> artnetenabled { false };
@@ -99,7 +102,6 @@ public:
     std::atomic<bool> offsetenabled { false };
     std::atomic<int> clockMode { 0 };
     std::atomic<int> offsetmsf { 0 };
-    juce::String ip { "127.0.0.1" };
     std::atomic<juce::uint8> streamId { 0 };
     std::atomic<int> offsetval { 0 };
     juce::AudioProcessorValueTreeState parameters;
@@ -129,23 +131,7 @@ private:
     void applyOffsetControlNotes (const juce::MidiBuffer& midiMessages);
 
     /** MMC Locate to the stopped frame when the transport stopped or moved. [audio thread] */
-    void runMmcStep (int frame, int rateIndex, bool playing, bool offline);
-
-    /** Sends a message's bytes on the MIDI port, if one is open. [audio thread, clock thread] */
-    template <std::size_t size>
-    void sendMidi (const std::array<std::uint8_t, size>& bytes)
-    {
-        midiOutput.send (juce::MidiMessage (bytes.data(), (int) size));
-    }
-
-    /** MTC quarter frame. [clock thread] */
-    void sendQuarterFrame (int piece, int nibble);
-
-    /** MTC full frame. [clock thread] */
-    void sendFullFrame (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex);
-
-    /** One ArtTimeCode packet. [clock thread] */
-    void sendArtNetFrame (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex);
+    void runMmcStep (int frame, mirelka::FrameRateIndex rateIndex, bool playing, bool offline);
 
     // The user's rate, read once per block by the audio thread: fps, fps2997 and the exact
     // rate of fps in one value.
@@ -158,6 +144,7 @@ private:
     mirelka::LtcEncoder ltcEncoder;
 
     std::shared_ptr<MidiDestinations> midiDestinations;
+    juce::String ip { "127.0.0.1" };
     std::unique_ptr<ArtNetSender> artNet;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeCodeGeneratorAudioProcessor)

@@ -129,3 +129,11 @@ TEST (CoreEditorText, PastedWholeOffsets)
     EXPECT_EQ (offsetOfPasted ({ 1, 2, 3, 4 }, 25), 3723160);
     EXPECT_EQ (offsetOfPasted ({ 2147483647, 0, 0, 2147483647 }, 30), std::numeric_limits<int>::max());
 }
+
+TEST (CoreEditorText, StreamIdsAreClampedToAByte)
+{
+    const std::pair<const char*, int> cases[] = { { "7", 7 }, { " 12x", 12 }, { "255", 255 }, { "300", 255 }, { "99999999999", 255 }, { "-5", 0 }, { "abc", 0 }, { "", 0 } };
+
+    for (const auto& [text, id] : cases)
+        EXPECT_EQ (streamIdOf (text), id) << '"' << text << '"';
+}

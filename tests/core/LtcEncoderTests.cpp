@@ -29,9 +29,7 @@ struct Transport
         LtcBlock block;
         block.hostPlaying = true;
         block.ltcenabled = true;
-        block.fps = fps;
-        block.frameRate = frameRates[(std::size_t) fps].exactFps;
-        block.fps2997 = fps == 2;
+        block.setRate (FrameRateChoice::of (fps));
         block.sampleRate = sampleRate;
         block.positionInFrames = startFrames + (double) sampleIndex / samplesPerFrame();
         const auto frameCount = (int) std::floor (block.positionInFrames);

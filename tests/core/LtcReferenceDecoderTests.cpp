@@ -41,9 +41,7 @@ TEST (CoreLtcReference, LibltcReadsEveryFrame)
         LtcBlock block;
         block.hostPlaying = true;
         block.ltcenabled = true;
-        block.fps = c.fps;
-        block.frameRate = rate.exactFps;
-        block.fps2997 = rate.dropFrame;
+        block.setRate (FrameRateChoice::of (c.fps));
         block.sampleRate = c.sampleRate;
         block.positionInFrames = c.firstCount;
         block.currentFrame = rate.dropFrame ? toDropFrameLabel (c.firstCount) : c.firstCount;

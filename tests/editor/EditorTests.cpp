@@ -37,7 +37,7 @@ public:
 
     static std::array<MirelkaTextButton*, 6> rates (Editor& e)
     {
-        return { &e.rate24Button, &e.rate25Button, &e.rate2997DfButton, &e.rate30Button, &e.rate23976Button, &e.rate2997NdButton };
+        return { &e.rateButtons[0], &e.rateButtons[1], &e.rateButtons[2], &e.rateButtons[3], &e.rateButtons[4], &e.rateButtons[5] };
     }
 
     static void tick (Editor& e) { e.refresh(); }
@@ -244,14 +244,13 @@ TEST_F (EditorReactions, OutputTogglesWriteTheSettingsAndTheColours)
 TEST_F (EditorReactions, ArtNetAddressIsCheckedBeforeItIsUsed)
 {
     enter (A::address (*editor), "192.168.0.10");
-    EXPECT_EQ (processor.ip, "192.168.0.10");
-    EXPECT_EQ (processor.artNetDestination, "192.168.0.10");
+    EXPECT_EQ (processor.getArtNetAddress(), "192.168.0.10");
 
     for (const auto* bad : { "192.168.0", "1.2.3.4.5", "1..2.3", "01.2.3.4", "256.1.1.1", "" })
     {
         enter (A::address (*editor), bad);
         EXPECT_EQ (A::address (*editor).getText(), "192.168.0.10") << bad;
-        EXPECT_EQ (processor.ip, "192.168.0.10") << bad;
+        EXPECT_EQ (processor.getArtNetAddress(), "192.168.0.10") << bad;
     }
 }
 
@@ -416,7 +415,7 @@ TEST_F (EditorRefresh, TakesOverARestoredStateOnce)
     other.ltcenabled = true;
     other.artnetenabled = true;
     other.midistring = "Gone Device";
-    other.ip = "10.1.2.3";
+    other.setArtNetAddress ("10.1.2.3");
     other.streamId = 9;
     other.clockMode = 7;
     other.offsetval = 61000;

@@ -70,7 +70,7 @@ TEST (OutputsHandOver, SwappingPortsAndDestinationsWhileSending)
         {
             processor.midistring = swap % 2 == 0 ? "Desk A" : "Desk B";
             processor.updateMidiOutput();
-            processor.setArtNetDestination (addresses[swap % 3]);
+            processor.setArtNetAddress (addresses[swap % 3]);
             std::this_thread::sleep_for (std::chrono::microseconds (1500));
         }
 

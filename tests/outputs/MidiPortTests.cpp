@@ -16,10 +16,7 @@ struct OutputsMidiPort : ::testing::Test
     juce::String destinationReceivingMessages()
     {
         const auto before = destinations->getSentMessages().size();
-
-        if (! processor.midiOutput.send (juce::MidiMessage::quarterFrame (0, 0)))
-            return {};
-
+        processor.midiOutput.sendQuarterFrame (0, 0);
         const auto sent = destinations->getSentMessages();
         return sent.size() > before ? sent.back().identifier : juce::String();
     }

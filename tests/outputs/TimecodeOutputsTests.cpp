@@ -79,7 +79,7 @@ TEST_F (OutputsArtNet, PacketsFollowTheFramesWhilePlayingOnly)
 
     processor->artnetenabled = true;
     processor->streamId = 7;
-    processor->setArtNetDestination ("127.0.0.2");
+    processor->setArtNetAddress ("127.0.0.2");
 
     block (true, 3723.16); // 01:02:03:04
     auto packets = receiver.receiveFor (300);
@@ -112,7 +112,7 @@ TEST_F (OutputsArtNet, PullDownRatesSendTheirArtNetType)
     LoopbackReceiver receiver ("127.0.0.3");
     ASSERT_TRUE (receiver.isBound());
     processor->artnetenabled = true;
-    processor->setArtNetDestination ("127.0.0.3");
+    processor->setArtNetAddress ("127.0.0.3");
 
     for (const auto& [rateIndex, type] : { std::pair { 4, 0 }, std::pair { 5, 3 } })
     {
@@ -132,11 +132,11 @@ TEST_F (OutputsArtNet, NewDestinationTakesOverAtTheNextFrame)
     LoopbackReceiver first ("127.0.0.4"), second ("127.0.0.5");
     ASSERT_TRUE (first.isBound() && second.isBound());
     processor->artnetenabled = true;
-    processor->setArtNetDestination ("127.0.0.4");
+    processor->setArtNetAddress ("127.0.0.4");
 
     block (true, 100.0);
     auto before = first.receiveFor (200);
-    processor->setArtNetDestination ("127.0.0.5");
+    processor->setArtNetAddress ("127.0.0.5");
     auto after = second.receiveFor (200);
     block (false, 100.0);
     const auto straggler = first.receiveFor (50);
@@ -217,7 +217,7 @@ TEST_F (OutputsMtc, FullFrameThenQuarterFramesCarryingTheTimecode)
 TEST_F (OutputsMtc, ArtNetWithoutMtcSendsNoMidi)
 {
     processor->artnetenabled = true;
-    processor->setArtNetDestination ("127.0.0.10");
+    processor->setArtNetAddress ("127.0.0.10");
     block (true, 1.0);
     wait (200);
     block (false, 1.0);
@@ -233,7 +233,7 @@ TEST_F (OutputsRealTime, OneSecondAt25fps)
     ASSERT_TRUE (receiver.isBound());
     processor->artnetenabled = true;
     processor->midienabled = true;
-    processor->setArtNetDestination ("127.0.0.6");
+    processor->setArtNetAddress ("127.0.0.6");
 
     block (true, 60.0);
     const auto packets = receiver.receiveFor (1000);
@@ -263,7 +263,7 @@ TEST_F (OutputsRealTime, PlayingPastTheLastLabelCostsLikeAnHourIn)
     LoopbackReceiver receiver ("127.0.0.13");
     ASSERT_TRUE (receiver.isBound());
     processor->artnetenabled = true;
-    processor->setArtNetDestination ("127.0.0.13");
+    processor->setArtNetAddress ("127.0.0.13");
 
     const auto cpuSeconds = []
     {
@@ -296,7 +296,7 @@ TEST_F (OutputsLive, DestroyingWhilePlayingEndsAllOutput)
     ASSERT_TRUE (receiver.isBound());
     processor->artnetenabled = true;
     processor->midienabled = true;
-    processor->setArtNetDestination ("127.0.0.11");
+    processor->setArtNetAddress ("127.0.0.11");
 
     block (true, 5.0);
     wait (100);

@@ -34,7 +34,7 @@ struct ProcessorAudio : ::testing::Test
         destinations->addDestination ("Desk", "desk");
         processor.midistring = "Desk";
         processor.updateMidiOutput();
-        processor.setArtNetDestination ("127.0.0.12"); // nothing listens there
+        processor.setArtNetAddress ("127.0.0.12"); // nothing listens there
     }
 
     void TearDown() override { processor.setPlayHead (nullptr); }

@@ -67,7 +67,7 @@ TEST_F (ProcessorState, SaveRestoreSaveIsIdentical)
     processor.offsetenabled = true;
     processor.offsetval = -3723160;
     processor.offsetmsf = 7;
-    processor.ip = "10.0.0.255";
+    processor.setArtNetAddress ("10.0.0.255");
     processor.streamId = 200;
     processor.clockMode = 2;
     processor.midiControlStartVal = 11;
@@ -81,7 +81,7 @@ TEST_F (ProcessorState, SaveRestoreSaveIsIdentical)
 
     EXPECT_EQ (again, saved);
     EXPECT_EQ (other.midistring, "Desk & Lights <A>");
-    EXPECT_EQ (other.artNetDestination, "10.0.0.255");
+    EXPECT_EQ (other.getArtNetAddress(), "10.0.0.255");
     EXPECT_DOUBLE_EQ (other.getFrameRateChoice().exactFps(), 30.0 / 1.001);
     EXPECT_EQ (other.clock->getFrameRate(), 2);
     EXPECT_TRUE (other.stateRestored);
@@ -154,7 +154,7 @@ TEST_F (ProcessorState, MissingKeysReadAsOffZeroAndEmpty)
 
     EXPECT_EQ (processor.midiControlStartVal, 0);
     EXPECT_EQ (processor.midistring, "");
-    EXPECT_EQ (processor.ip, "");
+    EXPECT_EQ (processor.getArtNetAddress(), "");
     EXPECT_EQ (processor.getFrameRateChoice().index, 1);
     EXPECT_EQ (processor.getFrameRateChoice().exactFps(), 25.0);
 }

@@ -64,8 +64,7 @@ TEST_F (ProcessorDefaults, EverySettingStartsAtItsDefault)
     EXPECT_FALSE (processor.getFrameRateChoice().dropFrameFlag);
     EXPECT_EQ (processor.clock->getFrameRate(), 0);
     EXPECT_EQ (processor.midistring, "No MIDI");
-    EXPECT_EQ (processor.ip, "127.0.0.1");
-    EXPECT_EQ (processor.artNetDestination, "127.0.0.1");
+    EXPECT_EQ (processor.getArtNetAddress(), "127.0.0.1");
     EXPECT_EQ (processor.streamId, 0);
     EXPECT_EQ (processor.midiControlStartVal, 1);
     EXPECT_EQ (processor.clockMode, 0);

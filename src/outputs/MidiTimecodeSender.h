@@ -1,0 +1,51 @@
+#pragma once
+
+#include "../core/Timecode.h"
+#include "SharedMidiPort.h"
+
+#include <array>
+#include <cstdint>
+
+/** MIDI timecode on the chosen MIDI port: MTC quarter frames and full frames while the
+    host plays, and MMC Locate to the stopped position.
+
+    Owns the port, which the message thread replaces while the clock thread (MTC) and the
+    audio thread (MMC) send through it (see SharedMidiPort). Messages to a closed port are
+    skipped. The processor decides when each message goes; this knows how.
+*/
+class MidiTimecodeSender final
+{
+public:
+    MidiTimecodeSender() = default;
+
+    /** Puts newPort (or nothing) in place and hands back the previous port, for the caller
+        to destroy. [message thread]
+    */
+    [[nodiscard]] std::unique_ptr<MidiOutputPort> exchange (std::unique_ptr<MidiOutputPort> newPort) { return port.exchange (std::move (newPort)); }
+
+    /** True while a port is in place. [any thread] */
+    bool isOpen() const noexcept { return port.isOpen(); }
+
+    /** The name of the port in place, empty when none. [message thread] */
+    const juce::String& getName() const noexcept { return port.getName(); }
+
+    /** One MTC quarter-frame piece. [clock thread] */
+    void sendQuarterFrame (int piece, int nibble);
+
+    /** The MTC full frame of a timecode. [clock thread] */
+    void sendFullFrame (const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex);
+
+    /** MMC Locate to a timecode. [audio thread] */
+    void sendLocate (const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex);
+
+private:
+    template <std::size_t size>
+    void send (const std::array<std::uint8_t, size>& bytes)
+    {
+        port.send (juce::MidiMessage (bytes.data(), (int) size));
+    }
+
+    SharedMidiPort port;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiTimecodeSender)
+};
