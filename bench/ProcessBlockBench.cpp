@@ -1,6 +1,7 @@
 // The cost of one audio block while playing with LTC, MTC and Art-Net on, as a share of
 // the block's real-time duration.
 #include "processor/PluginProcessor.h"
+#include "support/TestPlayHead.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,20 +9,6 @@
 
 namespace
 {
-class AdvancingPlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (true);
-        info.setTimeInSamples (timeInSamples);
-        return info;
-    }
-
-    juce::int64 timeInSamples = 3600 * 48000;
-};
-
 /** Destinations that exist nowhere: MTC goes nowhere, as without a device chosen. */
 class NoMidiDestinations final : public MidiDestinations
 {
@@ -36,7 +23,9 @@ void ProcessBlockPlaying (benchmark::State& state)
     const auto blockSize = (int) state.range (0);
 
     TimeCodeGeneratorAudioProcessor processor (std::make_shared<NoMidiDestinations>());
-    AdvancingPlayHead playHead;
+    TestPlayHead playHead;
+    playHead.playing = true;
+    playHead.timeInSamples = 3600 * 48000;
     processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
     processor.setPlayHead (&playHead);
     processor.applyFrameRate (1);

@@ -2,6 +2,7 @@
 #include "LtcDecoder.h"
 #include "Renderer.h"
 #include "core/Timecode.h"
+#include "support/TimecodeText.h"
 
 #include <gtest/gtest.h>
 
@@ -203,15 +204,6 @@ RenderedLtc renderLtc (Renderer::Options options, double fps)
     return { std::move (frames), std::move (samples) };
 }
 
-std::string timecodeText (const mirelka::DecodedLtcFrame& f)
-{
-    return juce::String::formatted ("%02d:%02d:%02d:%02d", f.hours, f.minutes, f.seconds, f.frames).toStdString();
-}
-
-std::string timecodeText (const mirelka::Timecode& t)
-{
-    return juce::String::formatted ("%02d:%02d:%02d:%02d", t.hours, t.minutes, t.seconds, t.frames).toStdString();
-}
 } // namespace
 
 TEST (BundleRender, LtcStartsAtOneHourAtEveryRate)

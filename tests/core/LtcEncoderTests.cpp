@@ -1,6 +1,7 @@
 #include "LtcDecoder.h"
 #include "core/LtcEncoder.h"
 #include "support/AllocationCounter.h"
+#include "support/TimecodeText.h"
 
 #include <gtest/gtest.h>
 
@@ -63,13 +64,6 @@ struct Transport
     }
 };
 
-std::string timecodeText (const DecodedLtcFrame& f)
-{
-    char text[16];
-    std::snprintf (text, sizeof (text), "%02d:%02d:%02d:%02d", f.hours, f.minutes, f.seconds, f.frames);
-    return text;
-}
-
 /** Checks that the frames carry consecutive labels from the first one on, with the
     drop-frame flag of the rate and nothing in the user and flag bits.
 */
@@ -81,7 +75,7 @@ void expectConsecutiveFrames (const std::vector<DecodedLtcFrame>& frames, FrameR
     for (const auto& frame : frames)
     {
         const auto time = labelToTimecode (expected, fps);
-        ASSERT_EQ (timecodeText (frame), timecodeText ({ 0, time.hours, time.minutes, time.seconds, time.frames })) << "at sample " << frame.startSample;
+        ASSERT_EQ (timecodeText (frame), timecodeText (time)) << "at sample " << frame.startSample;
         EXPECT_EQ (frame.dropFrame, fps == 2);
         EXPECT_FALSE (frame.colourFrame);
         EXPECT_TRUE (frame.flagBitsClear);

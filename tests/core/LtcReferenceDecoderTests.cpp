@@ -1,6 +1,7 @@
 // The LTC output read by an independent, widely used decoder (libltc), as a reader on the
 // other end of the cable would.
 #include "core/LtcEncoder.h"
+#include "support/TimecodeText.h"
 
 #include <gtest/gtest.h>
 #include <ltc.h>
@@ -10,16 +11,6 @@
 #include <string>
 
 using namespace mirelka;
-
-namespace
-{
-std::string timecodeText (int h, int m, int s, int f)
-{
-    char text[16];
-    std::snprintf (text, sizeof (text), "%02d:%02d:%02d:%02d", h, m, s, f);
-    return text;
-}
-} // namespace
 
 TEST (CoreLtcReference, LibltcReadsEveryFrame)
 {
@@ -64,7 +55,7 @@ TEST (CoreLtcReference, LibltcReadsEveryFrame)
             ltc_frame_to_time (&time, &frame.ltc, 0);
             const auto want = labelToTimecode (expected, c.fps);
 
-            EXPECT_EQ (timecodeText (time.hours, time.mins, time.secs, time.frame), timecodeText (want.hours, want.minutes, want.seconds, want.frames));
+            EXPECT_EQ (timecodeText (time.hours, time.mins, time.secs, time.frame), timecodeText (want));
             EXPECT_EQ (frame.ltc.dfbit != 0, rate.dropFrame);
             EXPECT_EQ (frame.reverse, 0);
             expected = advanceLabel (expected, rate.dropFrame);

@@ -1,5 +1,6 @@
 #include "core/TimecodeClock.h"
 #include "support/MtcAssembler.h"
+#include "support/TimecodeText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@ using namespace mirelka;
 
 namespace
 {
-std::string text (int h, int m, int s, int f)
-{
-    char buffer[16];
-    std::snprintf (buffer, sizeof (buffer), "%02d:%02d:%02d:%02d", h, m, s, f);
-    return buffer;
-}
-
 /** Drives a clock core with chosen readings and keeps what it emits, with the reading of
     the tick that emitted it.
 */
@@ -51,7 +45,7 @@ struct ClockRecorder final : ClockOutputs
     std::vector<Sequence> sequences;
     MtcAssembler assembler;
 
-    void frame (const Timecode& t, int) override { frames.push_back ({ text (t.hours, t.minutes, t.seconds, t.frames), nowMs, false }); }
+    void frame (const Timecode& t, int) override { frames.push_back ({ timecodeText (t), nowMs, false }); }
     void fullFrame (const Timecode&, int) override { frames.back().full = true; }
 
     void quarterFrame (int piece, int nibble) override
@@ -59,7 +53,7 @@ struct ClockRecorder final : ClockOutputs
         pieces.push_back ({ piece, nibble, nowMs });
 
         if (const auto time = assembler.add (piece, nibble))
-            sequences.push_back ({ text (time->hours, time->minutes, time->seconds, time->frames), time->rateCode, nowMs });
+            sequences.push_back ({ timecodeText (*time), time->rateCode, nowMs });
     }
 
     void lock (double positionMs, double clockMs)
@@ -216,7 +210,7 @@ TEST (CoreClock, PullDownRatesStartFramesLater)
 
         ASSERT_GE (recorder.frames.size(), (std::size_t) fps * 2);
         const auto& frame = recorder.frames[(std::size_t) fps * 2];
-        EXPECT_EQ (frame.time, text (0, 0, 2, 0));
+        EXPECT_EQ (frame.time, timecodeText (0, 0, 2, 0));
         EXPECT_NEAR (frame.atMs, 2002.0, 0.25); // two seconds of timecode, 1.001 times later
     }
 }

@@ -5,28 +5,11 @@
 #include "processor/PluginProcessor.h"
 #include "support/InMemoryMidiDestinations.h"
 #include "support/LoopbackReceiver.h"
+#include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
-
-namespace
-{
-class TestPlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing.load());
-        info.setTimeInSamples (timeInSamples.load());
-        return info;
-    }
-
-    std::atomic<bool> playing { false };
-    std::atomic<juce::int64> timeInSamples { 0 };
-};
-} // namespace
 
 TEST (OutputsHandOver, SwappingPortsAndDestinationsWhileSending)
 {

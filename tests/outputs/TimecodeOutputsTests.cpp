@@ -4,6 +4,7 @@
 #include "support/InMemoryMidiDestinations.h"
 #include "support/LoopbackReceiver.h"
 #include "support/MtcAssembler.h"
+#include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@
 
 namespace
 {
-class TestPlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-
-    PositionInfo info;
-};
-
 /** A timecode as a label at 25 fps, for checking that labels follow each other. */
 int label25 (int h, int m, int s, int f) { return ((h * 60 + m) * 60 + s) * 25 + f; }
 
@@ -55,8 +48,8 @@ struct OutputsLive : ::testing::Test
     /** One audio block at this host position in seconds. */
     void block (bool playing, double seconds)
     {
-        playHead.info.setIsPlaying (playing);
-        playHead.info.setTimeInSamples ((juce::int64) std::llround (seconds * sampleRate) - 1);
+        playHead.playing = playing;
+        playHead.timeInSamples = (juce::int64) std::llround (seconds * sampleRate) - 1;
         juce::AudioBuffer<float> buffer (2, 480);
         juce::MidiBuffer midi;
         processor->processBlock (buffer, midi);

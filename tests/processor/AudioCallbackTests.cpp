@@ -1,6 +1,7 @@
 #include "LtcDecoder.h"
 #include "processor/PluginProcessor.h"
 #include "support/InMemoryMidiDestinations.h"
+#include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,6 @@
 
 namespace
 {
-/** The host's transport, as the processor sees it through its play head. */
-class TestPlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-
-    PositionInfo info;
-};
-
 struct ProcessorAudio : ::testing::Test
 {
     static constexpr double sampleRate = 48000.0;
@@ -44,8 +36,8 @@ struct ProcessorAudio : ::testing::Test
     */
     juce::AudioBuffer<float> runBlock (bool playing, int numSamples = 480, juce::MidiBuffer midi = {})
     {
-        playHead.info.setIsPlaying (playing);
-        playHead.info.setTimeInSamples (timeInSamples);
+        playHead.playing = playing;
+        playHead.timeInSamples = timeInSamples;
         juce::AudioBuffer<float> buffer (2, numSamples);
         buffer.clear();
         processor.processBlock (buffer, midi);
@@ -162,8 +154,8 @@ TEST_F (ProcessorAudio, LtcOnTheFirstChannelOnly)
 TEST_F (ProcessorAudio, MonoOutputCarriesLtc)
 {
     processor.ltcenabled = true;
-    playHead.info.setIsPlaying (true);
-    playHead.info.setTimeInSamples (0);
+    playHead.playing = true;
+    playHead.timeInSamples = 0;
     juce::AudioBuffer<float> buffer (1, 4800);
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
@@ -399,11 +391,11 @@ TEST_F (ProcessorAudio, LtcDoesNotDependOnTheHostBlockSize)
         std::vector<float> out;
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
-        playHead.info.setIsPlaying (true);
+        playHead.playing = true;
 
         for (juce::int64 time = 3600 * 48000 + 777; out.size() < 40000; time += blockSize)
         {
-            playHead.info.setTimeInSamples (time);
+            playHead.timeInSamples = time;
             fresh.processBlock (buffer, midi);
             out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
         }

@@ -88,6 +88,10 @@ TEST_F (ProcessorState, SaveRestoreSaveIsIdentical)
     EXPECT_TRUE (xmlTextOf (saved).contains ("midistring=\"Desk &amp; Lights &lt;A&gt;\""));
 }
 
+// A block the plug-in cannot read changes nothing, and still counts as restored. Some of
+// these JUCE's XML reader must never see: it trusts the lead bytes of UTF-8 and reads past
+// the text, and it loops for ever on comments and instructions inside the element (no
+// state the plug-in writes holds them).
 TEST_F (ProcessorState, UnreadableBlocksChangeNothingButAreNoticed)
 {
     processor.ltcenabled = true;
@@ -96,41 +100,24 @@ TEST_F (ProcessorState, UnreadableBlocksChangeNothingButAreNoticed)
     auto wrongMagic = before;
     static_cast<char*> (wrongMagic.getData())[0] = 'X';
 
-    for (const auto& block : { juce::MemoryBlock (before.getData(), 8), wrongMagic, stateBlockWithText ("<other ltcenabled=\"0\"/>"), stateBlockWithText ("<state ltcenabled=\"0\">") })
+    const std::pair<const char*, juce::MemoryBlock> blocks[] = {
+        { "header only", juce::MemoryBlock (before.getData(), 8) },
+        { "wrong magic number", wrongMagic },
+        { "another root element", stateBlockWithText ("<other ltcenabled=\"0\"/>") },
+        { "unclosed element", stateBlockWithText ("<state ltcenabled=\"0\">") },
+        { "not UTF-8", readTestData ("../fuzz/corpus/truncated-utf8-sequences") },
+        { "instruction inside", stateBlockWithText ("<state ltcenabled=\"0\"> <?x?>a</state>") },
+        { "comment inside", stateBlockWithText ("<?xml version=\"1.0\"?> <state ltcenabled=\"0\"> <!-- c -->a</state>") },
+        { "unfinished instruction", stateBlockWithText ("<?xml version=\"1.0\"?> <state ltcenabled=\"0\"><?x") },
+    };
+
+    for (const auto& [what, block] : blocks)
     {
+        ASSERT_GT (block.getSize(), 0u) << what;
         processor.stateRestored = false;
         restore (block);
-        EXPECT_TRUE (processor.stateRestored);
-        EXPECT_EQ (save(), before);
-    }
-}
-
-// JUCE's XML reader trusts the lead bytes of UTF-8 and would read past the text.
-TEST_F (ProcessorState, TextThatIsNotUtf8ChangesNothing)
-{
-    const auto block = readTestData ("../fuzz/corpus/truncated-utf8-sequences");
-    ASSERT_GT (block.getSize(), 8u);
-    processor.ltcenabled = true;
-    const auto before = save();
-
-    restore (block);
-
-    EXPECT_EQ (save(), before);
-    EXPECT_TRUE (processor.stateRestored);
-}
-
-// JUCE's XML reader loops for ever on these; no state the plug-in writes holds them.
-TEST_F (ProcessorState, CommentsAndInstructionsInsideAreRefused)
-{
-    processor.ltcenabled = true;
-    const auto before = save();
-
-    for (const auto* text : { "<state ltcenabled=\"0\"> <?x?>a</state>",
-                              "<?xml version=\"1.0\"?> <state ltcenabled=\"0\"> <!-- c -->a</state>",
-                              "<?xml version=\"1.0\"?> <state ltcenabled=\"0\"><?x" })
-    {
-        restore (stateBlockWithText (text));
-        EXPECT_EQ (save(), before) << text;
+        EXPECT_TRUE (processor.stateRestored) << what;
+        EXPECT_EQ (save(), before) << what;
     }
 
     // The declaration a saved state starts with is read as always.
