@@ -1,5 +1,6 @@
 #include "EditorText.h"
 
+#include "OutputDelay.h"
 #include "Saturating.h"
 
 #include <algorithm>
@@ -200,6 +201,19 @@ std::optional<FieldValue> parseOffsetField (std::string_view text, int field, in
 int streamIdOf (std::string_view text) noexcept
 {
     return (int) std::clamp<std::int64_t> (leadingInteger (text).value_or (0), 0, 255);
+}
+
+std::string delayText (int delayMs)
+{
+    return format (delayMs > 0 ? "+%d ms" : "%d ms", delayMs);
+}
+
+std::optional<int> parseDelay (std::string_view text) noexcept
+{
+    if (const auto number = leadingInteger (text))
+        return OutputDelay::clamped (*number);
+
+    return std::nullopt;
 }
 
 int offsetOfParts (const OffsetParts& parts) noexcept

@@ -68,6 +68,14 @@ std::optional<FieldValue> parseOffsetField (std::string_view text, int field, in
 */
 int streamIdOf (std::string_view text) noexcept;
 
+/** The MTC and Art-Net delay as the window shows it: "+40 ms", "0 ms", "-25 ms". */
+std::string delayText (int delayMs);
+
+/** A delay typed: leading white space, an optional sign and digits, clamped to the
+    delay's range; nothing without digits.
+*/
+std::optional<int> parseDelay (std::string_view text) noexcept;
+
 /** The offset of the parts: (hours * 3600 + minutes * 60 + seconds) * 1000 + millis. */
 int offsetOfParts (const OffsetParts& parts) noexcept;
 

@@ -13,6 +13,7 @@ const juce::Colour grey (0xff969696);
 const juce::Colour areaOff (0xff464646);
 const juce::Colour areaOn (juce::Colours::lightgreen);
 const juce::String noMidi ("No MIDI");
+const juce::Colour problem (0xffc0392b); ///< text of a control whose output cannot work
 
 using Edge = juce::Button::ConnectedEdgeFlags;
 
@@ -117,6 +118,33 @@ TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (Ti
     { streamIdTyped(); };
     addAndMakeVisible (streamIdLabel);
 
+    delayCaption.setText ("MTC & Art-Net delay", juce::dontSendNotification);
+    delayCaption.setFont (juce::Font (13.0f));
+    delayCaption.setColour (juce::Label::textColourId, grey);
+    delayCaption.setTooltip ("MTC and Art-Net leave this much later than the host position: set the output latency the host reports, to send them with the audio");
+    addAndMakeVisible (delayCaption);
+
+    delayLabel.setFont (juce::Font (13.0f));
+    delayLabel.setJustificationType (juce::Justification::centredRight);
+    delayLabel.setEditable (true, false, false);
+    setEditingColours (delayLabel);
+    delayLabel.setColour (juce::Label::textColourId, grey);
+    delayLabel.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    delayLabel.setTooltip (delayCaption.getTooltip());
+    delayLabel.onEditorShow = [this]
+    {
+        if (auto* editor = delayLabel.getCurrentTextEditor())
+        {
+            editor->setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (5, "-0123456789"), true);
+            editor->setJustification (juce::Justification::centredRight);
+            editor->setText (juce::String (audioProcessor.mtcArtnetDelayMs.load()), false);
+            editor->selectAll();
+        }
+    };
+    delayLabel.addListener (this);
+    addAndMakeVisible (delayLabel);
+    showDelay();
+
     for (auto* field : { &offsetHoursLabel, &offsetMinutesLabel, &offsetSecondsLabel, &offsetSubLabel })
     {
         addAndMakeVisible (*field);
@@ -151,6 +179,7 @@ TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (Ti
     addAndMakeVisible (*clockModeButton);
 
     showToggledSettings();
+    showOutputProblems();
     showMidiControlState();
     showRateToggles();
 
@@ -274,6 +303,10 @@ void TimeCodeGeneratorAudioProcessorEditor::resized()
     offsetSecondsLabel.setBounds (x0 + 48, 381, 40, 15);
     offsetSubLabel.setBounds (x0 + 72, 381, 40, 15);
     offsetSeparatorLabel.setBounds (x0 + 18, 381, 100, 15);
+
+    // Above the outputs, where the specified controls leave room.
+    delayCaption.setBounds (at (-124), 22, 150, 20);
+    delayLabel.setBounds (at (30), 22, 94, 20);
 }
 
 //==============================================================================
@@ -295,6 +328,8 @@ void TimeCodeGeneratorAudioProcessorEditor::refresh()
 
     if (audioProcessor.offsetval != lastOffsetShown)
         showOffset();
+
+    showOutputProblems();
 
     const auto hostSeconds = audioProcessor.hostTimeSeconds.load();
     hostClockLabel.setText (mirelka::EditorText::hostClock (std::isnan (hostSeconds) ? 0.0 : hostSeconds), juce::dontSendNotification);
@@ -393,8 +428,8 @@ void TimeCodeGeneratorAudioProcessorEditor::syncFromProcessor()
     showToggledSettings();
     writeOffsetFields();
 
-    if (isValidArtNetAddress (audioProcessor.getArtNetAddress()))
-        artNetAddressLabel.setText (audioProcessor.getArtNetAddress(), juce::dontSendNotification);
+    artNetAddressLabel.setText (audioProcessor.getArtNetAddress(), juce::dontSendNotification);
+    showDelay();
 
     streamIdLabel.setText (juce::String ((int) audioProcessor.streamId), juce::dontSendNotification);
     selectSavedMidiOutput (audioProcessor.midistring);
@@ -437,7 +472,14 @@ void TimeCodeGeneratorAudioProcessorEditor::showToggledSettings()
 void TimeCodeGeneratorAudioProcessorEditor::showOutputStates()
 {
     const auto artNetOn = artNetButton.getToggleState();
-    artNetAddressLabel.setColour (juce::Label::textColourId, darkWhen (artNetOn));
+    artNetAddressLabel.setColour (juce::Label::textColourId, artNetProblemShown.isEmpty() ? darkWhen (artNetOn) : problem);
+    artNetAddressLabel.setTooltip (artNetProblemShown);
+    if (midiProblemShown)
+        midiOutputBox.setColour (juce::ComboBox::textColourId, problem);
+    else
+        midiOutputBox.removeColour (juce::ComboBox::textColourId);
+
+    midiOutputBox.setTooltip (midiProblemShown ? "This MIDI destination could not be opened; it is tried again every second" : juce::String());
     streamIdLabel.setColour (juce::Label::textColourId, darkWhen (artNetOn));
     midiOutputBox.setColour (juce::ComboBox::backgroundColourId, darkWhen (audioProcessor.midienabled || audioProcessor.mmcenabled));
 }
@@ -548,6 +590,46 @@ void TimeCodeGeneratorAudioProcessorEditor::artNetAddressCommitted()
         artNetAddressLabel.setText (audioProcessor.getArtNetAddress(), juce::dontSendNotification);
 }
 
+void TimeCodeGeneratorAudioProcessorEditor::delayCommitted()
+{
+    if (const auto delay = mirelka::EditorText::parseDelay (delayLabel.getText().toStdString()))
+        audioProcessor.mtcArtnetDelayMs = *delay;
+
+    showDelay();
+}
+
+void TimeCodeGeneratorAudioProcessorEditor::showDelay()
+{
+    delayLabel.setText (mirelka::EditorText::delayText (audioProcessor.mtcArtnetDelayMs), juce::dontSendNotification);
+}
+
+juce::String TimeCodeGeneratorAudioProcessorEditor::artNetProblem() const
+{
+    const auto& address = audioProcessor.getArtNetAddress();
+
+    if (! isValidArtNetAddress (address))
+        return "\"" + address + "\" is no dotted IPv4 address: no Art-Net is sent";
+
+    if (const auto error = audioProcessor.getArtNetSendError(); error.isNotEmpty())
+        return "Art-Net packets cannot be sent: " + error;
+
+    return {};
+}
+
+void TimeCodeGeneratorAudioProcessorEditor::showOutputProblems()
+{
+    const auto artNet = artNetProblem();
+    const auto midi = audioProcessor.midiDestinationFailedToOpen();
+
+    if (artNet == artNetProblemShown && midi == midiProblemShown)
+        return;
+
+    artNetProblemShown = artNet;
+    midiProblemShown = midi;
+    showOutputStates();
+    repaint();
+}
+
 bool TimeCodeGeneratorAudioProcessorEditor::isValidArtNetAddress (const juce::String& text)
 {
     return mirelka::parseArtNetAddress (text.toStdString()).has_value();
@@ -563,6 +645,9 @@ void TimeCodeGeneratorAudioProcessorEditor::labelTextChanged (juce::Label* label
 {
     if (label == &artNetAddressLabel)
         artNetAddressCommitted();
+
+    if (label == &delayLabel)
+        delayCommitted();
 
     const std::pair<juce::Label*, int> fields[] = { { &offsetHoursLabel, 0 }, { &offsetMinutesLabel, 1 }, { &offsetSecondsLabel, 2 }, { &offsetSubLabel, 3 } };
 

@@ -78,6 +78,12 @@ private:
     void midiControlChosen();
     void streamIdTyped();
     void artNetAddressCommitted();
+    void delayCommitted();
+    void showDelay();
+
+    /** Why Art-Net cannot work as set, for its address field; empty when it can. */
+    juce::String artNetProblem() const;
+    void showOutputProblems();
 
     void writeOffsetFields();
     void showOffset();
@@ -107,6 +113,10 @@ private:
     int lastMillisShown = 0, lastFrameShown = 0, shownFrame = 0;
     juce::Label artNetAddressLabel;
     juce::Label streamIdLabel;
+    juce::Label delayCaption, delayLabel; ///< MTC and Art-Net delay, above the outputs
+    juce::String artNetProblemShown;
+    bool midiProblemShown = false;
+    juce::TooltipWindow tooltips { this };
     MirelkaTextButton ltcButton, mtcButton, mmcButton, artNetButton;
     std::array<MirelkaTextButton, mirelka::numFrameRates> rateButtons; ///< by frame-rate index
     TimeCodeGeneratorAudioProcessor& audioProcessor;

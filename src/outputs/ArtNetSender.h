@@ -21,10 +21,16 @@ public:
     /** Sends to this address from the next packet on. [message thread] */
     void setDestination (const juce::String& address);
 
-    /** Sends one packet; false when there is no valid destination or the socket failed.
+    /** Sends one packet; false when there is no valid destination or the send failed.
         [clock thread]
     */
     bool send (juce::uint8 streamId, const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex) noexcept;
+
+    /** The system's error number of the last send to a valid destination, 0 when it went
+        out (or none was tried): a failing destination shows until a packet gets through.
+        [any thread]
+    */
+    int getLastSendError() const noexcept { return lastSendError.load (std::memory_order_relaxed); }
 
 private:
     static constexpr std::uint64_t noDestination = 0;
@@ -32,6 +38,7 @@ private:
 
     juce::DatagramSocket socket { true };
     std::atomic<std::uint64_t> destination { noDestination };
+    std::atomic<int> lastSendError { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ArtNetSender)
 };

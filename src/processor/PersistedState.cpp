@@ -1,5 +1,6 @@
 #include "PersistedState.h"
 
+#include "../core/OutputDelay.h"
 #include "../core/Utf8.h"
 #include "../core/XmlShape.h"
 
@@ -42,6 +43,11 @@ void writeSettings (juce::XmlElement& state, const StoredSettings& settings)
     state.setAttribute ("fps2997", settings.fps2997 ? 1 : 0);
     state.setAttribute ("clockMode", settings.clockMode);
     state.setAttribute ("midiControlStartVal", settings.midiControlStartVal);
+
+    if (settings.mtcArtnetDelayMs != 0)
+        state.setAttribute ("mtcArtnetDelayMs", settings.mtcArtnetDelayMs);
+    else
+        state.removeAttribute ("mtcArtnetDelayMs"); // one a restored project had
 }
 
 StoredSettings readSettings (const juce::XmlElement& state)
@@ -66,6 +72,7 @@ StoredSettings readSettings (const juce::XmlElement& state)
     settings.fps2997 = boolean ("fps2997");
     settings.clockMode = integer ("clockMode");
     settings.midiControlStartVal = integer ("midiControlStartVal");
+    settings.mtcArtnetDelayMs = mirelka::OutputDelay::clamped (integer ("mtcArtnetDelayMs"));
     return settings;
 }
 

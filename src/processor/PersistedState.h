@@ -19,6 +19,7 @@ struct StoredSettings
     bool fps2997 = false;
     int clockMode = 0;
     int midiControlStartVal = 0;
+    int mtcArtnetDelayMs = 0;
 
     friend bool operator== (const StoredSettings&, const StoredSettings&) = default;
 };
@@ -29,12 +30,15 @@ struct StoredSettings
 namespace PersistedState
 {
 /** Sets the attributes in their stored order. An attribute the element already has keeps
-    its place and takes the new value; the others are appended.
+    its place and takes the new value; the others are appended. Settings added since the
+    first stored projects follow them, and only when they differ from their default, so
+    that a new instance still writes the same block as ever.
 */
 void writeSettings (juce::XmlElement& state, const StoredSettings& settings);
 
 /** Reads the attributes back. A missing key reads as false, 0 or the empty string (the
-    defaults of StoredSettings), not as the default of a new instance.
+    defaults of StoredSettings), not as the default of a new instance. The delay is
+    clamped to its range.
 */
 StoredSettings readSettings (const juce::XmlElement& state);
 

@@ -6,6 +6,8 @@
 #include "../editor/PluginEditor.h"
 #include "PersistedState.h"
 
+#include <cstring>
+
 TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_ptr<MidiDestinations> destinations)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , clock (std::make_shared<mirelka::TimecodeGeneratorHiRes>())
@@ -79,8 +81,14 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     const auto position = host + (offsetenabled ? mirelka::offsetSeconds (offsetval, rateIndex) : 0.0);
     const auto restart = jumpDetector.isRestart (position, rateIndex);
 
-    if ((restart || ! clock->isRunning()) && playing && (midienabled || artnetenabled) && ! offline)
-        clock->start (position * 1000.0, rateIndex);
+    // The clock runs the delay behind the host; a new delay relocks it, but moves no LTC.
+    const auto delayMs = mtcArtnetDelayMs.load();
+
+    if ((restart || delayMs != clockDelayMs || ! clock->isRunning()) && playing && (midienabled || artnetenabled) && ! offline)
+    {
+        clock->start (position * 1000.0 - delayMs, rateIndex);
+        clockDelayMs = delayMs;
+    }
 
     if (playing && sampleRate > 0.0)
         jumpDetector.blockPlayed (position, buffer.getNumSamples() / sampleRate);
@@ -180,6 +188,7 @@ void TimeCodeGeneratorAudioProcessor::getStateInformation (juce::MemoryBlock& de
     settings.fps2997 = rate.dropFrameFlag;
     settings.clockMode = clockMode;
     settings.midiControlStartVal = midiControlStartVal;
+    settings.mtcArtnetDelayMs = mtcArtnetDelayMs;
 
     const auto state = parameters.copyState().createXml();
     PersistedState::writeSettings (*state, settings);
@@ -209,6 +218,7 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
         offsetmsf = settings.offsetmsf;
         clockMode = settings.clockMode;
         midiControlStartVal = settings.midiControlStartVal;
+        mtcArtnetDelayMs = settings.mtcArtnetDelayMs;
         applyFrameRate (settings.fps, settings.fps2997);
     }
 
@@ -241,6 +251,7 @@ void TimeCodeGeneratorAudioProcessor::updateMidiOutput()
 
     // Of several destinations with the chosen name, the last one that opens is used.
     const auto devices = midiDestinations->getAvailableDevices();
+    midiOpenFailed = false;
 
     for (int i = devices.size(); --i >= 0;)
     {
@@ -252,7 +263,15 @@ void TimeCodeGeneratorAudioProcessor::updateMidiOutput()
             midiOutput.exchange (std::move (port)).reset();
             return;
         }
+
+        midiOpenFailed = true;
     }
+}
+
+juce::String TimeCodeGeneratorAudioProcessor::getArtNetSendError() const
+{
+    const auto error = artNet->getLastSendError();
+    return error != 0 ? juce::String (std::strerror (error)) : juce::String();
 }
 
 void TimeCodeGeneratorAudioProcessor::timerCallback()

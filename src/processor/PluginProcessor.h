@@ -86,6 +86,16 @@ public:
     /** The Art-Net address as stored. [message thread] */
     const juce::String& getArtNetAddress() const noexcept { return ip; }
 
+    /** Why Art-Net packets cannot go out, in the system's words; empty while they do.
+        [message thread]
+    */
+    juce::String getArtNetSendError() const;
+
+    /** True when the last attempt found the chosen MIDI destination but could not open
+        it. [message thread]
+    */
+    bool midiDestinationFailedToOpen() const noexcept { return midiOpenFailed; }
+
     /** True while LTC frames are being built with the host playing. [any thread] */
     bool isLtcRunning() const noexcept { return ltcEncoder.isRunning(); }
 
@@ -104,6 +114,12 @@ public:
     std::atomic<int> offsetmsf { 0 };
     std::atomic<juce::uint8> streamId { 0 };
     std::atomic<int> offsetval { 0 };
+
+    /** MTC and Art-Net go out as if the host position were this many milliseconds earlier
+        (-1000..1000), so that they leave with the audio the host plays this much later.
+        A change while playing relocks the clock at the next block.
+    */
+    std::atomic<int> mtcArtnetDelayMs { 0 };
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<bool> stateRestored { false };
 
@@ -140,12 +156,14 @@ private:
 
     juce::AudioPlayHead::PositionInfo lastPosition;
     mirelka::JumpDetector jumpDetector;
+    int clockDelayMs = 0; ///< the delay the clock was last locked with
     mirelka::MmcLocateTrigger mmcLocateTrigger;
     mirelka::LtcEncoder ltcEncoder;
 
     std::shared_ptr<MidiDestinations> midiDestinations;
     juce::String ip { "127.0.0.1" };
     std::unique_ptr<ArtNetSender> artNet;
+    bool midiOpenFailed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeCodeGeneratorAudioProcessor)
 };

@@ -2,9 +2,13 @@
 #include "LtcDecoder.h"
 #include "Renderer.h"
 #include "core/Timecode.h"
+#include "support/LoopbackReceiver.h"
 #include "support/TimecodeText.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
 
 namespace
 {
@@ -335,4 +339,57 @@ TEST (BundleRender, StateSavedThroughTheHostRestoresIntoANewInstance)
 
     for (const auto& key : settings.getAllKeys())
         EXPECT_EQ (restoredXml->getStringAttribute (key), settings[key]) << key;
+}
+
+// The host plays in real time; Art-Net packets arriving on loopback are timed against the
+// moment the transport reached each frame's start. The delay moves them by its value.
+TEST (BundleRender, ArtNetLeavesTheDelayAfterEachFrameStart)
+{
+    for (const auto delayMs : { 0, 40, -25 })
+    {
+        SCOPED_TRACE (::testing::Message() << "delay " << delayMs << " ms");
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+
+        LoopbackReceiver receiver ("127.0.0.16");
+        ASSERT_TRUE (receiver.isBound());
+
+        Renderer::Options options;
+        options.realTime = true;
+        options.startSeconds = 3600.0;
+        options.durationSeconds = 1.5;
+        options.settings.set ("artnetenabled", "1");
+        options.settings.set ("ip", "127.0.0.16");
+        options.settings.set ("fps", "1");
+        options.settings.set ("mtcArtnetDelayMs", juce::String (delayMs));
+
+        std::vector<LoopbackReceiver::Datagram> packets;
+        std::thread receiving ([&]
+                               { packets = receiver.receiveFor (2000.0); });
+
+        juce::String error;
+        Renderer::RunReport report;
+        const auto rendered = Renderer::render (*instance, options, error, &report);
+        receiving.join();
+        ASSERT_TRUE (rendered.has_value()) << error;
+        ASSERT_GE (packets.size(), 30u);
+
+        // The plug-in reads sample s as host time (s + 1) / rate: the transport reaches a
+        // frame start one sample before that many seconds have passed.
+        std::vector<double> afterFrameStart;
+
+        for (const auto& packet : packets)
+        {
+            const auto& b = packet.bytes;
+            ASSERT_EQ (b.size(), 19u);
+            const auto frameStartSeconds = (((b[17] * 60 + b[16]) * 60 + b[15]) * 25 + b[14]) / 25.0;
+            const auto reachedMs = report.startedMs + (frameStartSeconds - options.startSeconds) * 1000.0 - 1000.0 / options.sampleRate;
+            afterFrameStart.push_back (packet.atMs - reachedMs);
+        }
+
+        std::sort (afterFrameStart.begin(), afterFrameStart.end());
+        const auto median = afterFrameStart[afterFrameStart.size() / 2];
+        RecordProperty ("median_ms_at_delay_" + std::to_string (delayMs), juce::String (median, 3).toStdString());
+        EXPECT_NEAR (median, delayMs, 1.0);
+    }
 }

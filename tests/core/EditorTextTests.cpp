@@ -137,3 +137,15 @@ TEST (CoreEditorText, StreamIdsAreClampedToAByte)
     for (const auto& [text, id] : cases)
         EXPECT_EQ (streamIdOf (text), id) << '"' << text << '"';
 }
+
+TEST (CoreEditorText, DelaysAreSignedMillisecondsWithinTheirRange)
+{
+    const std::pair<const char*, std::optional<int>> typed[] = { { "40", 40 }, { "-25", -25 }, { "0", 0 }, { "5000", 1000 }, { "-5000", -1000 }, { "99999999999", 1000 }, { "12ms", 12 }, { "abc", std::nullopt }, { "-", std::nullopt }, { "", std::nullopt } };
+
+    for (const auto& [text, delayMs] : typed)
+        EXPECT_EQ (parseDelay (text), delayMs) << '"' << text << '"';
+
+    EXPECT_EQ (delayText (40), "+40 ms");
+    EXPECT_EQ (delayText (0), "0 ms");
+    EXPECT_EQ (delayText (-25), "-25 ms");
+}

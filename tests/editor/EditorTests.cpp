@@ -3,6 +3,8 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/InMemoryMidiDestinations.h"
+#include "support/ScopedNetworkNamespace.h"
+#include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,8 @@ public:
     static juce::Label& address (Editor& e) { return e.artNetAddressLabel; }
     static juce::Label& streamId (Editor& e) { return e.streamIdLabel; }
     static juce::Label& separator (Editor& e) { return e.offsetSeparatorLabel; }
+    static juce::Label& delay (Editor& e) { return e.delayLabel; }
+    static juce::Label& delayCaption (Editor& e) { return e.delayCaption; }
 
     static std::array<juce::Label*, 4> offsetFields (Editor& e)
     {
@@ -176,6 +180,23 @@ TEST_F (EditorLayout, ControlsSitWhereTheyBelong)
         EXPECT_EQ (component->getBounds(), expected) << component->getName() << " " << expected.toString();
 }
 
+// Added controls take room the specified ones leave free.
+TEST_F (EditorLayout, DelayFieldSitsWhereNothingElseIs)
+{
+    const std::vector<juce::Component*> delayControls { &A::delay (*editor), &A::delayCaption (*editor) };
+
+    for (auto* added : delayControls)
+    {
+        EXPECT_TRUE (editor->getLocalBounds().contains (added->getBounds()));
+
+        for (auto* other : editor->getChildren())
+            if (other->isVisible() && std::find (delayControls.begin(), delayControls.end(), other) == delayControls.end())
+                EXPECT_FALSE (added->getBounds().intersects (other->getBounds())) << other->getName() << " " << other->getBounds().toString();
+    }
+
+    EXPECT_EQ (A::delay (*editor).getText(), "0 ms");
+}
+
 TEST_F (EditorLayout, NewWindowShowsTheSettings)
 {
     EXPECT_FALSE (A::ltc (*editor).getToggleState());
@@ -251,6 +272,25 @@ TEST_F (EditorReactions, ArtNetAddressIsCheckedBeforeItIsUsed)
         enter (A::address (*editor), bad);
         EXPECT_EQ (A::address (*editor).getText(), "192.168.0.10") << bad;
         EXPECT_EQ (processor.getArtNetAddress(), "192.168.0.10") << bad;
+    }
+}
+
+TEST_F (EditorReactions, DelayTakesSignedMillisecondsClampedOnCommit)
+{
+    const std::tuple<const char*, int, const char*> cases[] = {
+        { "40", 40, "+40 ms" },
+        { "-25", -25, "-25 ms" },
+        { "5000", 1000, "+1000 ms" },
+        { "abc", 1000, "+1000 ms" }, // letters never reach the field: nothing was typed
+        { "-", 1000, "+1000 ms" },
+        { "0", 0, "0 ms" },
+    };
+
+    for (const auto& [text, delayMs, shown] : cases)
+    {
+        type (A::delay (*editor), text);
+        EXPECT_EQ (processor.mtcArtnetDelayMs, delayMs) << text;
+        EXPECT_EQ (A::delay (*editor).getText(), shown) << text;
     }
 }
 
@@ -445,6 +485,91 @@ TEST_F (EditorRefresh, TakesOverARestoredStateOnce)
     processor.ltcenabled = false;
     A::tick (*editor);
     EXPECT_TRUE (A::ltc (*editor).getToggleState());
+}
+
+// An output that cannot work says so in its own control, and stops saying so once it works.
+TEST_F (EditorRefresh, OutputsThatCannotWorkShowIt)
+{
+    const auto problem = juce::Colour (0xffc0392b);
+    auto& address = A::address (*editor);
+
+    // A host name restored from a project: shown as stored, with the reason.
+    TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
+    other.setArtNetAddress ("lights.local");
+    other.mtcArtnetDelayMs = 40;
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    A::tick (*editor);
+
+    EXPECT_EQ (address.getText(), "lights.local");
+    EXPECT_EQ (address.findColour (juce::Label::textColourId), problem);
+    EXPECT_TRUE (address.getTooltip().contains ("no dotted IPv4 address"));
+    EXPECT_EQ (A::delay (*editor).getText(), "+40 ms");
+
+    enter (address, "127.0.0.18");
+    A::tick (*editor);
+    EXPECT_EQ (address.findColour (juce::Label::textColourId), grey);
+    EXPECT_TRUE (address.getTooltip().isEmpty());
+
+    // A MIDI destination that is there but will not open.
+    destinations->addDestination ("Desk", "desk");
+    destinations->setRefusesToOpen ("desk", true);
+    processor.midistring = "Desk";
+    processor.updateMidiOutput();
+    A::tick (*editor);
+    EXPECT_EQ (A::midiOutputs (*editor).findColour (juce::ComboBox::textColourId), problem);
+    EXPECT_FALSE (A::midiOutputs (*editor).getTooltip().isEmpty());
+
+    destinations->setRefusesToOpen ("desk", false);
+    processor.updateMidiOutput();
+    A::tick (*editor);
+    EXPECT_TRUE (processor.midiOutput.isOpen());
+    EXPECT_NE (A::midiOutputs (*editor).findColour (juce::ComboBox::textColourId), problem);
+    EXPECT_TRUE (A::midiOutputs (*editor).getTooltip().isEmpty());
+}
+
+// Art-Net sends that fail while playing, on a network whose loopback is down until it comes
+// up: the address shows the system's reason, then recovers by itself.
+TEST (EditorArtNetSends, FailingSendsShowUntilTheyGetThrough)
+{
+    const ScopedNetworkNamespace isolated;
+
+    if (! isolated.isEntered())
+        GTEST_SKIP() << "no right to create a network namespace";
+
+    TimeCodeGeneratorAudioProcessor processor (std::make_shared<InMemoryMidiDestinations>());
+    TestPlayHead playHead;
+    processor.setPlayConfigDetails (0, 2, 48000.0, 480);
+    processor.setPlayHead (&playHead);
+    processor.artnetenabled = true;
+    processor.setArtNetAddress ("127.0.0.1");
+    std::unique_ptr<TimeCodeGeneratorAudioProcessorEditor> editor (static_cast<TimeCodeGeneratorAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+
+    const auto playBlock = [&] (bool playing)
+    {
+        playHead.playing = playing;
+        juce::AudioBuffer<float> buffer (2, 480);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    };
+
+    playBlock (true);
+    runMessageLoop (200);
+    A::tick (*editor);
+    EXPECT_EQ (A::address (*editor).findColour (juce::Label::textColourId), juce::Colour (0xffc0392b));
+    EXPECT_TRUE (A::address (*editor).getTooltip().contains ("cannot be sent")) << A::address (*editor).getTooltip();
+
+    ASSERT_TRUE (isolated.bringLoopbackUp());
+    runMessageLoop (200);
+    A::tick (*editor);
+    EXPECT_EQ (A::address (*editor).findColour (juce::Label::textColourId), dark); // Art-Net on
+    EXPECT_TRUE (A::address (*editor).getTooltip().isEmpty());
+
+    playBlock (false);
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    processor.setPlayHead (nullptr);
 }
 
 TEST_F (EditorRefresh, DevicesAppearingAndDisappearing)

@@ -4,11 +4,16 @@
 #include "support/InMemoryMidiDestinations.h"
 #include "support/LoopbackReceiver.h"
 #include "support/MtcAssembler.h"
+#include "support/ScopedNetworkNamespace.h"
 #include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
 #include <thread>
 
 namespace
@@ -152,6 +157,78 @@ TEST (OutputsArtNetSender, SendsOnlyToNumericAddresses)
 
     sender.setDestination ("127.0.0.9");
     EXPECT_TRUE (sender.send (0, {}, 1));
+}
+
+// A network that cannot carry the packets: the sender says why, and clears that by itself
+// once a packet gets through.
+TEST (OutputsArtNetSender, FailingSendsAreReportedUntilOneGetsThrough)
+{
+    const ScopedNetworkNamespace isolated;
+
+    if (! isolated.isEntered())
+        GTEST_SKIP() << "no right to create a network namespace";
+
+    ArtNetSender sender;
+    sender.setDestination ("127.0.0.1");
+    EXPECT_EQ (sender.getLastSendError(), 0);
+
+    EXPECT_FALSE (sender.send (0, {}, 1));
+    EXPECT_EQ (sender.getLastSendError(), ENETUNREACH);
+
+    ASSERT_TRUE (isolated.bringLoopbackUp());
+    EXPECT_TRUE (sender.send (0, {}, 1));
+    EXPECT_EQ (sender.getLastSendError(), 0);
+}
+
+// The delay moves MTC by its value: the first piece of every sequence leaves that much
+// later after the moment the host reached the frame the sequence carries.
+TEST_F (OutputsMtc, QuarterFramesMoveWithTheDelay)
+{
+    processor->midienabled = true;
+    std::map<int, double> medianAfterFrameStart;
+
+    for (const auto delayMs : { 0, 40, -25 })
+    {
+        processor->mtcArtnetDelayMs = delayMs;
+        const auto alreadySent = sent().size();
+        const auto hostSeconds = 3600.0;
+        const auto playedMs = juce::Time::getMillisecondCounterHiRes();
+        block (true, hostSeconds);
+        wait (600);
+        block (false, hostSeconds);
+        wait (20);
+
+        const auto messages = sent();
+        MtcAssembler assembler;
+        double pieceZeroMs = 0;
+        std::vector<double> afterFrameStart;
+
+        for (auto i = alreadySent; i < messages.size(); ++i)
+        {
+            const auto& bytes = messages[i].bytes;
+
+            if (bytes.size() != 2)
+                continue;
+
+            if ((bytes[1] >> 4) == 0)
+                pieceZeroMs = messages[i].timeMs;
+
+            if (const auto time = assembler.add (bytes[1] >> 4, bytes[1] & 0xf))
+            {
+                const auto frameStartSeconds = label25 (time->hours, time->minutes, time->seconds, time->frames) / 25.0;
+                afterFrameStart.push_back (pieceZeroMs - (playedMs + (frameStartSeconds - hostSeconds) * 1000.0));
+            }
+        }
+
+        ASSERT_GE (afterFrameStart.size(), 5u) << "delay " << delayMs;
+        std::sort (afterFrameStart.begin(), afterFrameStart.end());
+        medianAfterFrameStart[delayMs] = afterFrameStart[afterFrameStart.size() / 2];
+    }
+
+    // Pieces fall due on whole clock milliseconds, so each median sits up to one below its
+    // frame start; the delay moves them all alike.
+    for (const auto delayMs : { 40, -25 })
+        EXPECT_NEAR (medianAfterFrameStart[delayMs] - medianAfterFrameStart[0], delayMs, 1.0) << "delay " << delayMs;
 }
 
 TEST_F (OutputsMtc, FullFrameThenQuarterFramesCarryingTheTimecode)

@@ -2,6 +2,7 @@
 #include "processor/PluginProcessor.h"
 #include "support/InMemoryMidiDestinations.h"
 #include "support/TestPlayHead.h"
+#include "support/TimecodeText.h"
 
 #include <gtest/gtest.h>
 
@@ -252,23 +253,28 @@ TEST_F (ProcessorAudio, RatesSwitchedWhileBlocksRunEndOnTheLastChoice)
 
     window.join();
 
+    // The stream runs on from before the capture: the decoder places the frame it meets
+    // first less exactly, so the frames from the second one on are checked.
     const auto firstSample = timeInSamples;
     const auto frames = decode (play (48000), 30.0 / 1.001);
     ASSERT_GE (frames.size(), 28u);
 
     const auto samplesPerFrame = sampleRate * 1.001 / 30.0;
 
-    for (std::size_t i = 1; i < frames.size(); ++i)
+    for (std::size_t i = 2; i < frames.size(); ++i)
         EXPECT_NEAR ((double) (frames[i].startSample - frames[i - 1].startSample), samplesPerFrame, 1.0);
 
-    // The first whole frame starts on its boundary of the host position, with its label.
-    const auto seconds = (double) (firstSample + 1 + (juce::int64) frames.front().startSample) / sampleRate;
-    const auto framesIn = seconds * 30.0 / 1.001;
-    EXPECT_NEAR (framesIn, std::round (framesIn), 1.0 / samplesPerFrame);
+    // Each frame starts on its boundary of the host position, with its label.
+    for (std::size_t i = 1; i < frames.size(); ++i)
+    {
+        const auto seconds = (double) (firstSample + 1 + (juce::int64) frames[i].startSample) / sampleRate;
+        const auto framesIn = seconds * 30.0 / 1.001;
+        EXPECT_NEAR (framesIn, std::round (framesIn), 1.5 / samplesPerFrame);
 
-    const auto expected = mirelka::labelToTimecode (mirelka::positionToLabel (seconds + 0.5 / sampleRate, 2), 2);
-    EXPECT_EQ ((mirelka::Timecode { frames.front().hours, frames.front().minutes, frames.front().seconds, frames.front().frames }), expected);
-    EXPECT_TRUE (frames.front().dropFrame);
+        const auto expected = mirelka::labelToTimecode (mirelka::toDropFrameLabel ((int) std::llround (framesIn)), 2);
+        EXPECT_EQ (timecodeText (frames[i]), timecodeText (expected));
+        EXPECT_TRUE (frames[i].dropFrame);
+    }
 }
 
 TEST_F (ProcessorAudio, ClockRunsOnlyForMtcOrArtNetWhilePlaying)

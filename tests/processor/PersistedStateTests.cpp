@@ -155,6 +155,38 @@ TEST_F (ProcessorState, UnknownAttributesKeepTheirPlace)
     EXPECT_TRUE (text.contains ("<state future=\"x\" ltcenabled=\"1\" midienabled=\"0\""));
 }
 
+// The delay came after the first stored projects: it follows the other attributes, and only
+// when it is not 0, so that a new instance still writes the block every project holds.
+TEST_F (ProcessorState, DelayIsStoredAfterTheOthersOnlyWhenSet)
+{
+    processor.mtcArtnetDelayMs = -25;
+    const auto saved = save();
+    EXPECT_TRUE (xmlTextOf (saved).endsWith ("midiControlStartVal=\"1\" mtcArtnetDelayMs=\"-25\"/>")) << xmlTextOf (saved);
+
+    TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
+    other.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (other.mtcArtnetDelayMs, -25);
+    juce::MemoryBlock again;
+    other.getStateInformation (again);
+    EXPECT_EQ (again, saved);
+
+    // Back at 0 the attribute goes, also the one the restored block brought.
+    other.mtcArtnetDelayMs = 0;
+    other.getStateInformation (again);
+    EXPECT_EQ (again, readTestData ("fresh-instance.state"));
+
+    const std::pair<const char*, int> stored[] = { { "40", 40 }, { " 1000", 1000 }, { "5000", 1000 }, { "-99999999999", -1000 }, { "abc", 0 }, { "", 0 } };
+
+    for (const auto& [text, delayMs] : stored)
+    {
+        restore (stateBlockWithText (juce::String ("<state mtcArtnetDelayMs=\"") + text + "\"/>"));
+        EXPECT_EQ (processor.mtcArtnetDelayMs, delayMs) << '"' << text << '"';
+    }
+
+    restore (stateBlockWithText ("<state ltcenabled=\"1\"/>"));
+    EXPECT_EQ (processor.mtcArtnetDelayMs, 0);
+}
+
 TEST (ProcessorStateValues, BooleanRule)
 {
     const std::pair<const char*, bool> cases[] = {

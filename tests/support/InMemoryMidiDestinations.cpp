@@ -51,6 +51,14 @@ void InMemoryMidiDestinations::removeDestination (const juce::String& identifier
                            { return info.identifier == identifier; });
 }
 
+void InMemoryMidiDestinations::setRefusesToOpen (const juce::String& identifier, bool refuses)
+{
+    refusing.removeString (identifier);
+
+    if (refuses)
+        refusing.add (identifier);
+}
+
 std::vector<InMemoryMidiDestinations::SentMessage> InMemoryMidiDestinations::getSentMessages() const
 {
     const std::scoped_lock locked (log->lock);
@@ -71,7 +79,7 @@ juce::Array<juce::MidiDeviceInfo> InMemoryMidiDestinations::getAvailableDevices(
 std::unique_ptr<MidiOutputPort> InMemoryMidiDestinations::openDevice (const juce::String& identifier)
 {
     for (const auto& info : destinations)
-        if (info.identifier == identifier)
+        if (info.identifier == identifier && ! refusing.contains (identifier))
             return std::make_unique<Port> (info, log, clock);
 
     return nullptr;

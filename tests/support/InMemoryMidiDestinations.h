@@ -27,6 +27,11 @@ public:
     void addDestination (const juce::String& name, const juce::String& identifier);
     void removeDestination (const juce::String& identifier);
 
+    /** A destination that is listed but refuses to be opened, as one held by another
+        program may; false lets it open again.
+    */
+    void setRefusesToOpen (const juce::String& identifier, bool refuses);
+
     /** Everything sent so far, in sending order. [any thread] */
     std::vector<SentMessage> getSentMessages() const;
 
@@ -50,4 +55,5 @@ private:
     std::function<double()> clock;
     std::shared_ptr<Log> log = std::make_shared<Log>();
     juce::Array<juce::MidiDeviceInfo> destinations;
+    juce::StringArray refusing;
 };

@@ -140,8 +140,8 @@ int render (const juce::File& bundle, const juce::File& wav, const Renderer::Opt
         playing.push_back (instances.back().get());
     }
 
-    Renderer::Cost cost;
-    const auto audio = Renderer::render (playing, options, error, &cost);
+    Renderer::RunReport report;
+    const auto audio = Renderer::render (playing, options, error, &report);
 
     if (! audio.has_value())
     {
@@ -160,9 +160,9 @@ int render (const juce::File& bundle, const juce::File& wav, const Renderer::Opt
     if (options.realTime)
         std::cout << juce::String::formatted ("%d instance(s): CPU %.1f %% of one core; longest audio block %.3f ms of its %.3f ms\n",
                                               options.instances,
-                                              100.0 * cost.cpuCores,
-                                              cost.longestBlockMs,
-                                              cost.blockBudgetMs);
+                                              100.0 * report.cpuCores,
+                                              report.longestBlockMs,
+                                              report.blockBudgetMs);
 
     return 0;
 }

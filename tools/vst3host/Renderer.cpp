@@ -95,7 +95,7 @@ bool changeSettings (juce::AudioPluginInstance& instance, const juce::StringPair
     return true;
 }
 
-std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPluginInstance*>& instances, const Options& options, juce::String& error, Cost* cost)
+std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPluginInstance*>& instances, const Options& options, juce::String& error, RunReport* report)
 {
     for (auto* instance : instances)
     {
@@ -214,12 +214,13 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
         }
     }
 
-    if (cost != nullptr)
+    if (report != nullptr)
     {
         const auto wallSeconds = 0.001 * (juce::Time::getMillisecondCounterHiRes() - startedMs);
-        cost->cpuCores = (processCpuSeconds() - startedCpuSeconds) / wallSeconds;
-        cost->longestBlockMs = longestBlockMs;
-        cost->blockBudgetMs = 1000.0 * options.blockSize / options.sampleRate;
+        report->startedMs = startedMs;
+        report->cpuCores = (processCpuSeconds() - startedCpuSeconds) / wallSeconds;
+        report->longestBlockMs = longestBlockMs;
+        report->blockBudgetMs = 1000.0 * options.blockSize / options.sampleRate;
     }
 
     for (auto* instance : instances)

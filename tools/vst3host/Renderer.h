@@ -44,9 +44,10 @@ struct Options
     std::vector<TransportEvent> events;
 };
 
-/** What a run cost the host. */
-struct Cost
+/** How a run went, for the host. */
+struct RunReport
 {
+    double startedMs = 0; ///< juce::Time::getMillisecondCounterHiRes() as the first block began
     double cpuCores = 0; ///< CPU time of the whole process per second of wall time
     double longestBlockMs = 0; ///< the longest that all instances took over one block
     double blockBudgetMs = 0; ///< the audio one block holds
@@ -55,11 +56,11 @@ struct Cost
 /** Renders every instance through the same transport, block by block, and returns the
     first one's output in options.channels channels; empty with a reason on failure.
 */
-std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPluginInstance*>& instances, const Options& options, juce::String& error, Cost* cost = nullptr);
+std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPluginInstance*>& instances, const Options& options, juce::String& error, RunReport* report = nullptr);
 
-inline std::optional<juce::AudioBuffer<float>> render (juce::AudioPluginInstance& instance, const Options& options, juce::String& error)
+inline std::optional<juce::AudioBuffer<float>> render (juce::AudioPluginInstance& instance, const Options& options, juce::String& error, RunReport* report = nullptr)
 {
-    return render (std::vector<juce::AudioPluginInstance*> { &instance }, options, error);
+    return render (std::vector<juce::AudioPluginInstance*> { &instance }, options, error, report);
 }
 
 /** Changes attributes of the plug-in's state and restores it, as a host restoring a
