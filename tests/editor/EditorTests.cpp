@@ -638,6 +638,7 @@ TEST_F (EditorRefresh, SnapshotsOfThreeStates)
         click (*toggle);
 
     enter (A::address (*editor), "127.0.0.14"); // this test's own receiver address
+    type (A::delay (*editor), "12");
 
     processor.currentFrame = 90061;
     processor.setPlayConfigDetails (0, 2, 48000.0, 480);
