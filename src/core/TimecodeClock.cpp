@@ -42,6 +42,7 @@ void TimecodeClockCore::lock (double positionMs, double clockMs) noexcept
     offsetMs = positionMs - clockMs;
     fullFrameRequested = true;
     queueSize = 0;
+    sequenceQueuedAhead = false;
 }
 
 void TimecodeClockCore::tick (double readingMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept
@@ -110,8 +111,19 @@ void TimecodeClockCore::emitFrame (int label, double startMs, FrameRateIndex rat
         sequenceParity = parity;
     }
 
-    if (parity == sequenceParity)
+    if (parity != sequenceParity)
+        return;
+
+    if (! (sequenceQueuedAhead && label == labelQueuedAhead))
         queueSequence (time, startMs, rateIndex);
+
+    // The next sequence is queued now, two frames ahead: its first piece falls due at its
+    // frame's start truncated to a whole clock millisecond, up to one before the frame
+    // boundary, and so leaves when it falls due rather than with the frame.
+    const auto dropFrame = frameRateOrThirty (rateIndex).dropFrame;
+    labelQueuedAhead = advanceLabel (advanceLabel (label, dropFrame), dropFrame);
+    sequenceQueuedAhead = true;
+    queueSequence (labelToTimecode (labelQueuedAhead, rateIndex), frameStartMs (labelQueuedAhead, rateIndex), rateIndex);
 }
 
 void TimecodeClockCore::queueSequence (const Timecode& time, double startMs, FrameRateIndex rateIndex) noexcept

@@ -81,6 +81,8 @@ private:
     double nowMs = 0;
     bool fullFrameRequested = false;
     int sequenceParity = 1;
+    bool sequenceQueuedAhead = false; ///< the sequence of labelQueuedAhead is in the queue
+    int labelQueuedAhead = 0;
     std::array<std::uint8_t, 8> quarterFrameNibbles {};
 
     std::array<QuarterFrameEvent, queueCapacity> quarterFrameQueue {};

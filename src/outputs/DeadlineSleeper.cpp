@@ -6,6 +6,7 @@
     #include <sys/syscall.h>
     #include <unistd.h>
 
+    #include <cerrno>
     #include <ctime>
 #endif
 
@@ -19,9 +20,10 @@ void DeadlineSleeper::wake() noexcept
     syscall (SYS_futex, &wakeCount, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-void DeadlineSleeper::sleepUntil (Deadline deadline) noexcept
+bool DeadlineSleeper::sleepUntil (Deadline deadline) noexcept
 {
     const auto seen = wakeCountSeen;
+    auto deadlinePassed = false;
 
     if (wakeCount.load() == seen)
     {
@@ -40,10 +42,12 @@ void DeadlineSleeper::sleepUntil (Deadline deadline) noexcept
 
         // Returns on a wake, on the deadline, at once when the count moved on since it was
         // read, or on a signal; each of them ends this sleep.
-        syscall (SYS_futex, &wakeCount, FUTEX_WAIT_BITSET_PRIVATE, seen, timeoutOrNone, nullptr, FUTEX_BITSET_MATCH_ANY);
+        deadlinePassed = syscall (SYS_futex, &wakeCount, FUTEX_WAIT_BITSET_PRIVATE, seen, timeoutOrNone, nullptr, FUTEX_BITSET_MATCH_ANY) != 0
+                         && errno == ETIMEDOUT;
     }
 
     wakeCountSeen = wakeCount.load();
+    return deadlinePassed;
 }
 
 void DeadlineSleeper::keepDeadlinesOfThisThread() noexcept
@@ -58,17 +62,21 @@ void DeadlineSleeper::wake() noexcept
     wakes.release();
 }
 
-void DeadlineSleeper::sleepUntil (Deadline deadline) noexcept
+bool DeadlineSleeper::sleepUntil (Deadline deadline) noexcept
 {
+    auto deadlinePassed = false;
+
     if (deadline == Deadline::max())
         wakes.acquire();
     else
-        (void) wakes.try_acquire_until (deadline);
+        deadlinePassed = ! wakes.try_acquire_until (deadline);
 
     // Wakes that came while the thread was busy are answered by the tick it is about to do.
     while (wakes.try_acquire())
     {
     }
+
+    return deadlinePassed;
 }
 
 void DeadlineSleeper::keepDeadlinesOfThisThread() noexcept {}

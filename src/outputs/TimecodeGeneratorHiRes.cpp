@@ -1,13 +1,18 @@
 #include "TimecodeGeneratorHiRes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace mirelka
 {
 namespace
 {
 using Milliseconds = std::chrono::duration<double, std::milli>;
+
+/** The most the tick thread wakes ahead of a deadline, and so stays awake before it. */
+constexpr double maxWakeLeadMs = 0.25;
 
 /** The moment of the steady clock at which a clock reading is reached. */
 DeadlineSleeper::Deadline deadlineAt (double readingMs) noexcept
@@ -84,12 +89,30 @@ void TimecodeGeneratorHiRes::run()
 {
     DeadlineSleeper::keepDeadlinesOfThisThread();
 
+    // The system wakes a sleeping thread some way past its deadline (a tenth of a
+    // millisecond is common). The thread learns by how much and sets its deadlines that much
+    // early; woken before the moment itself, it waits out the rest awake.
+    auto wakeLeadMs = 0.0;
+
     while (threadShouldRun && ! threadShouldExit())
     {
         if (! running)
+        {
             sleeper.sleepUntilWoken();
-        else
-            sleeper.sleepUntil (deadlineAt (tick()));
+            continue;
+        }
+
+        const auto dueMs = tick();
+        const auto aimMs = dueMs - wakeLeadMs;
+
+        if (! sleeper.sleepUntil (deadlineAt (aimMs)))
+            continue;
+
+        const auto lateMs = std::clamp (readingMs() - aimMs, 0.0, maxWakeLeadMs);
+        wakeLeadMs += 0.05 * (0.9 * lateMs - wakeLeadMs);
+
+        while (readingMs() <= dueMs && running && threadShouldRun)
+            std::this_thread::yield();
     }
 }
 

@@ -141,6 +141,27 @@ TEST (CoreClock, QuarterFramesFallAtQuarterFrameSpacing)
     EXPECT_EQ (recorder.pieces[15].atMs - 0.25, 150.0);
 }
 
+// Due times are whole clock milliseconds, truncated: up to one before the frame starts. The
+// first sequence after a lock follows its full frame; every later one is queued ahead, so
+// that its first piece leaves when it falls due, before the frame it carries.
+TEST (CoreClock, LaterSequencesStartWhenTheirFirstPieceFallsDue)
+{
+    ClockRecorder recorder;
+    recorder.lock (0.0, 0.3); // frames start 0.3 ms after whole clock milliseconds
+    recorder.run (200.0);
+
+    ASSERT_GE (recorder.frames.size(), 3u);
+    ASSERT_GE (recorder.pieces.size(), 9u);
+    EXPECT_EQ (recorder.frames[0].atMs, 0.55);
+    EXPECT_EQ (recorder.pieces[0].atMs, 0.55);
+
+    EXPECT_EQ (recorder.pieces[8].piece, 0);
+    EXPECT_EQ (recorder.pieces[8].atMs, 80.05); // due at 80
+    EXPECT_EQ (recorder.frames[2].atMs, 80.55); // starts at 80.3
+    ASSERT_GE (recorder.sequences.size(), 2u);
+    EXPECT_EQ (recorder.sequences[1].time, "00:00:00:02");
+}
+
 TEST (CoreClock, SequencesFollowTheParityOfTheFirstFrame)
 {
     ClockRecorder recorder;
@@ -342,9 +363,13 @@ TEST (CoreClock, EveryWakeUpFindsSomethingDueWhereverTheClockIsLocked)
                 EXPECT_NE (recorder.frames[i].time, recorder.frames[i - 1].time);
 
             if (sent == Sent::everyFrame)
+            {
                 EXPECT_GE (recorder.frames.size(), 23u);
+            }
             else if (sent == Sent::nothing)
+            {
                 EXPECT_TRUE (recorder.frames.empty() && recorder.pieces.empty());
+            }
         }
     }
 }

@@ -190,8 +190,12 @@ TEST_F (EditorLayout, DelayFieldSitsWhereNothingElseIs)
         EXPECT_TRUE (editor->getLocalBounds().contains (added->getBounds()));
 
         for (auto* other : editor->getChildren())
+        {
             if (other->isVisible() && std::find (delayControls.begin(), delayControls.end(), other) == delayControls.end())
+            {
                 EXPECT_FALSE (added->getBounds().intersects (other->getBounds())) << other->getName() << " " << other->getBounds().toString();
+            }
+        }
     }
 
     EXPECT_EQ (A::delay (*editor).getText(), "0 ms");
