@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,7 @@ TEST (CoreClock, EveryWakeUpFindsSomethingDueWhereverTheClockIsLocked)
         { -1.0e18, Sent::nothing },
         { 1.0e300, Sent::nothing },
         { -1.0e300, Sent::nothing },
+        { std::numeric_limits<double>::quiet_NaN(), Sent::nothing },
     };
 
     for (int rateIndex = 0; rateIndex < numFrameRates; ++rateIndex)
