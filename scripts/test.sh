@@ -10,7 +10,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 mkdir -p "$root/build"
 
 "$root/scripts/build.sh" "$root/build/release" Release
-"$root/scripts/build.sh" "$root/build/asan" RelWithDebInfo -DMIRELKA_SANITIZE=address,undefined -DMIRELKA_TOOLS=OFF
+# GCC's undefined-behaviour sanitizer leaves out float-to-int overflow unless named.
+"$root/scripts/build.sh" "$root/build/asan" RelWithDebInfo -DMIRELKA_SANITIZE=address,undefined,float-cast-overflow -DMIRELKA_TOOLS=OFF
 "$root/scripts/build.sh" "$root/build/tsan" RelWithDebInfo -DMIRELKA_SANITIZE=thread -DMIRELKA_TOOLS=OFF
 
 echo "== Fuzzing restored state blocks"

@@ -17,13 +17,14 @@ constexpr double maxWakeLeadMs = 0.25;
 /** The moment of the steady clock at which a clock reading is reached. */
 DeadlineSleeper::Deadline deadlineAt (double readingMs) noexcept
 {
-    // Far beyond any reading the clock will take (and infinity): no deadline at all.
-    constexpr auto lastDeadlineMs = 1.0e15;
+    // Readings count from the system's start: beyond thirty years of them (and at infinity)
+    // no deadline at all, well before the steady clock's nanoseconds would overflow.
+    constexpr auto lastDeadlineMs = 1.0e12;
 
     if (! (readingMs < lastDeadlineMs))
         return DeadlineSleeper::Deadline::max();
 
-    return DeadlineSleeper::Deadline (std::chrono::ceil<DeadlineSleeper::Deadline::duration> (Milliseconds (readingMs)));
+    return DeadlineSleeper::Deadline (std::chrono::ceil<DeadlineSleeper::Deadline::duration> (Milliseconds (std::max (readingMs, 0.0))));
 }
 } // namespace
 

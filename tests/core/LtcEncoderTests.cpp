@@ -1,5 +1,6 @@
 #include "LtcDecoder.h"
 #include "core/LtcEncoder.h"
+#include "core/Saturating.h"
 #include "support/AllocationCounter.h"
 #include "support/TimecodeText.h"
 
@@ -33,7 +34,7 @@ struct Transport
         block.setRate (FrameRateChoice::of (fps));
         block.sampleRate = sampleRate;
         block.positionInFrames = startFrames + (double) sampleIndex / samplesPerFrame();
-        const auto frameCount = (int) std::floor (block.positionInFrames);
+        const auto frameCount = Saturating::floorToInt (block.positionInFrames); // NaN for a bad sample rate
         block.currentFrame = fps == 2 ? toDropFrameLabel (frameCount) : frameCount;
         block.restart = restart;
         return block;

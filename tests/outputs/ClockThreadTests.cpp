@@ -101,13 +101,23 @@ TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
     EXPECT_LE (clockThreadContextSwitches() - before, 1) << "stopped again";
 }
 
-TEST (OutputsClockThread, DestructionEndsASleepWithoutDeadline)
+// Beyond the last label nothing ever falls due; before the first one the next frame may lie
+// centuries away. Either way the thread sleeps, sends nothing, and ends at once.
+TEST (OutputsClockThread, FarPositionsSleepUntilDestruction)
 {
-    auto clock = std::make_unique<Clock>();
-    clock->start (1.0e12, 1); // beyond the last label: nothing ever falls due
-    sleepMs (50);
+    for (const auto positionMs : { 1.0e12, -1.0e13, -1.0e16, -1.0e300 })
+    {
+        auto clock = std::make_unique<Clock>();
+        std::atomic<int> frames { 0 };
+        clock->onFrame = [&] (auto, auto, auto, auto, auto)
+        { ++frames; };
 
-    const auto startMs = Clock::readingMs();
-    clock.reset();
-    EXPECT_LT (Clock::readingMs() - startMs, 500.0);
+        clock->start (positionMs, 1);
+        sleepMs (50);
+        EXPECT_EQ (frames, 0) << positionMs;
+
+        const auto startMs = Clock::readingMs();
+        clock.reset();
+        EXPECT_LT (Clock::readingMs() - startMs, 500.0) << positionMs;
+    }
 }
