@@ -12,7 +12,7 @@ namespace
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
 /** The most the tick thread wakes ahead of a deadline, and so stays awake before it. */
-constexpr double maxWakeLeadMs = 0.25;
+constexpr double maxWakeLeadMs = 0.1;
 
 /** The moment of the steady clock at which a clock reading is reached. */
 DeadlineSleeper::Deadline deadlineAt (double readingMs) noexcept
@@ -91,8 +91,8 @@ void TimecodeGeneratorHiRes::run()
     DeadlineSleeper::keepDeadlinesOfThisThread();
 
     // The system wakes a sleeping thread some way past its deadline (a tenth of a
-    // millisecond is common). The thread learns by how much and sets its deadlines that much
-    // early; woken before the moment itself, it waits out the rest awake.
+    // millisecond is common). The thread learns by how much (up to a tenth) and sets its
+    // deadlines that much early; woken before the moment itself, it waits out the rest awake.
     auto wakeLeadMs = 0.0;
 
     while (threadShouldRun && ! threadShouldExit())

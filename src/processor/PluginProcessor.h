@@ -120,6 +120,7 @@ public:
         A change while playing relocks the clock at the next block.
     */
     std::atomic<int> mtcArtnetDelayMs { 0 };
+
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<bool> stateRestored { false };
 
