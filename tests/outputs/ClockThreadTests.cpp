@@ -1,11 +1,11 @@
 // The clock's tick thread at real speed: it sleeps until something is due, and start(),
 // stop() and destruction reach it at once. Timing is asserted with generous tolerances.
+#include "KernelCounters.h"
 #include "outputs/TimecodeGeneratorHiRes.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -15,27 +15,12 @@ using Clock = mirelka::TimecodeGeneratorHiRes;
 
 void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
 
-/** The context switches of the thread named "MTC_Thread", as the kernel counts them: one
-    each time it goes to sleep or is preempted.
-*/
+/** The context switches of the clock's thread, -1 when there is not exactly one. */
 long clockThreadContextSwitches()
 {
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-    {
-        if (task.getChildFile ("comm").loadFileAsString().trim() != "MTC_Thread")
-            continue;
-
-        long total = 0;
-        std::ifstream status (task.getChildFile ("status").getFullPathName().toStdString());
-
-        for (std::string line; std::getline (status, line);)
-            if (line.find ("ctxt_switches:") != std::string::npos)
-                total += std::stol (line.substr (line.find (':') + 1));
-
-        return total;
-    }
-
-    return -1;
+    const auto counted = KernelCounters::contextSwitches ([] (bool, const std::string& name)
+                                                          { return name == "MTC_Thread"; });
+    return counted.threads == 1 ? counted.switches : -1;
 }
 
 /** Waits up to a second for a flag; the milliseconds it took, or a second. */

@@ -1,5 +1,6 @@
 // MTC and Art-Net as they leave a processor whose clock runs at real speed: timing is
 // asserted with generous tolerances only.
+#include "KernelCounters.h"
 #include "processor/PluginProcessor.h"
 #include "support/InMemoryMidiDestinations.h"
 #include "support/LoopbackReceiver.h"
@@ -8,8 +9,6 @@
 #include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -335,21 +334,14 @@ TEST_F (OutputsRealTime, PlayingPastTheLastLabelCostsLikeAnHourIn)
     processor->artnetenabled = true;
     processor->setArtNetAddress ("127.0.0.13");
 
-    const auto cpuSeconds = []
-    {
-        rusage usage {};
-        getrusage (RUSAGE_SELF, &usage);
-        return (double) (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-    };
-
     const auto playFor2Seconds = [&] (double seconds)
     {
-        const auto before = cpuSeconds();
+        const auto before = KernelCounters::processCpuSeconds();
         block (true, seconds);
         auto packets = receiver.receiveFor (2000);
         block (false, seconds);
         receiver.receiveFor (50);
-        return std::pair { cpuSeconds() - before, packets.size() };
+        return std::pair { KernelCounters::processCpuSeconds() - before, packets.size() };
     };
 
     const auto [cpuAtOneHour, packetsAtOneHour] = playFor2Seconds (3600.0);

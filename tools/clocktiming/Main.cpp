@@ -3,19 +3,16 @@
 // each MTC quarter frame left from its ideal time (percentiles), how often the clock's
 // threads woke up (their context switches, as the kernel counts them) and the CPU the
 // process used, while stopped and while running.
+#include "KernelCounters.h"
 #include "core/TimecodeClock.h"
 #include "outputs/ArtNetSender.h"
 #include "outputs/TimecodeGeneratorHiRes.h"
 
 #include <juce_events/juce_events.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,34 +20,12 @@
 
 namespace
 {
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
-
-/** Context switches of every thread but the main one: each time one of them went to
-    sleep or was preempted, which is once per wake-up for a thread that sleeps between ticks.
-*/
+/** The clock's threads: every one but the main one. */
 long otherThreadsContextSwitches()
 {
-    const auto self = std::to_string (getpid());
-    long total = 0;
-
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-    {
-        if (task.getFileName().toStdString() == self)
-            continue;
-
-        std::ifstream status (task.getChildFile ("status").getFullPathName().toStdString());
-
-        for (std::string line; std::getline (status, line);)
-            if (line.find ("ctxt_switches:") != std::string::npos)
-                total += std::stol (line.substr (line.find (':') + 1));
-    }
-
-    return total;
+    return KernelCounters::contextSwitches ([] (bool isMainThread, const std::string&)
+                                            { return ! isMainThread; })
+        .switches;
 }
 
 double nowMs() { return mirelka::TimecodeGeneratorHiRes::readingMs(); }
@@ -89,10 +64,10 @@ struct Cost
 template <typename Wait>
 Cost costOf (double seconds, Wait&& wait)
 {
-    const auto cpu = processCpuSeconds();
+    const auto cpu = KernelCounters::processCpuSeconds();
     const auto switches = otherThreadsContextSwitches();
     wait();
-    return { (processCpuSeconds() - cpu) / seconds, (double) (otherThreadsContextSwitches() - switches) / seconds };
+    return { (KernelCounters::processCpuSeconds() - cpu) / seconds, (double) (otherThreadsContextSwitches() - switches) / seconds };
 }
 
 /** One run of the clock at a rate, an hour in, for a duration. */

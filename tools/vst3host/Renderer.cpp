@@ -1,10 +1,9 @@
 #include "Renderer.h"
 
 #include "BundleProbe.h"
+#include "KernelCounters.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <thread>
@@ -34,14 +33,6 @@ public:
 juce::int64 samplesAt (double seconds, double sampleRate)
 {
     return (juce::int64) std::llround (seconds * sampleRate);
-}
-
-/** CPU time of the whole process: every thread of every instance. */
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 } // namespace
 
@@ -144,7 +135,7 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
     juce::AudioBuffer<float> block (std::max (instances.front()->getTotalNumOutputChannels(), options.channels), options.blockSize);
     juce::MidiBuffer midi;
     auto longestBlockMs = 0.0;
-    const auto startedCpuSeconds = processCpuSeconds();
+    const auto startedCpuSeconds = KernelCounters::processCpuSeconds();
     const auto startedMs = juce::Time::getMillisecondCounterHiRes();
 
     for (juce::int64 done = 0; done < totalSamples;)
@@ -218,7 +209,7 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
     {
         const auto wallSeconds = 0.001 * (juce::Time::getMillisecondCounterHiRes() - startedMs);
         report->startedMs = startedMs;
-        report->cpuCores = (processCpuSeconds() - startedCpuSeconds) / wallSeconds;
+        report->cpuCores = (KernelCounters::processCpuSeconds() - startedCpuSeconds) / wallSeconds;
         report->longestBlockMs = longestBlockMs;
         report->blockBudgetMs = 1000.0 * options.blockSize / options.sampleRate;
     }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+/** What the kernel counted for this process: the CPU time of all its threads, and the
+    context switches of chosen threads (one each time a thread goes to sleep or is
+    preempted, so once per wake-up for a thread that sleeps between ticks). Linux only.
+*/
+namespace KernelCounters
+{
+inline double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+struct ContextSwitches
+{
+    int threads = 0; ///< how many threads were taken
+    long switches = 0; ///< voluntary and involuntary, summed over them
+};
+
+/** The context switches of the threads for which take (isMainThread, name) is true. */
+template <typename Take>
+ContextSwitches contextSwitches (Take&& take)
+{
+    const auto mainThread = std::to_string (getpid());
+    ContextSwitches counted;
+
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::string name;
+        std::getline (std::ifstream (task.path() / "comm"), name);
+
+        if (! take (task.path().filename().string() == mainThread, name))
+            continue;
+
+        ++counted.threads;
+        std::ifstream status (task.path() / "status");
+
+        for (std::string line; std::getline (status, line);)
+            if (line.find ("ctxt_switches:") != std::string::npos)
+                counted.switches += std::stol (line.substr (line.find (':') + 1));
+    }
+
+    return counted;
+}
+} // namespace KernelCounters
