@@ -1,5 +1,6 @@
 #include "EditorText.h"
 
+#include "IntegerText.h"
 #include "OutputDelay.h"
 #include "Saturating.h"
 
@@ -43,34 +44,6 @@ std::int64_t digitsValue (std::string_view text) noexcept
         value = std::min<std::int64_t> (value * 10 + (c - '0'), std::numeric_limits<int>::max());
 
     return value;
-}
-
-/** Leading white space, an optional sign, then decimal digits up to the first other
-    character; nothing without digits. A magnitude beyond the int range stops just past it.
-*/
-std::optional<std::int64_t> leadingInteger (std::string_view text) noexcept
-{
-    auto c = text.begin();
-
-    while (c != text.end() && (*c == ' ' || (*c >= '\t' && *c <= '\r')))
-        ++c;
-
-    const auto negative = c != text.end() && *c == '-';
-
-    if (c != text.end() && (*c == '-' || *c == '+'))
-        ++c;
-
-    const auto digitsStart = c;
-    constexpr auto beyondInt = (std::int64_t) std::numeric_limits<int>::max() + 2;
-    std::int64_t magnitude = 0;
-
-    for (; c != text.end() && *c >= '0' && *c <= '9'; ++c)
-        magnitude = std::min (beyondInt, magnitude * 10 + (*c - '0'));
-
-    if (c == digitsStart)
-        return std::nullopt;
-
-    return negative ? -magnitude : magnitude;
 }
 
 std::vector<std::string_view> splitAt (std::string_view text, char separator)

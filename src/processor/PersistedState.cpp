@@ -1,6 +1,8 @@
 #include "PersistedState.h"
 
+#include "../core/IntegerText.h"
 #include "../core/OutputDelay.h"
+#include "../core/Saturating.h"
 #include "../core/Utf8.h"
 #include "../core/XmlShape.h"
 
@@ -108,22 +110,6 @@ bool readBoolean (const juce::String& text)
 
 int readInteger (const juce::String& text)
 {
-    auto c = skipSpace (text.getCharPointer());
-    const auto negative = *c == '-';
-
-    if (*c == '-' || *c == '+')
-        ++c;
-
-    // Accumulate the magnitude in 64 bits and stop once it cannot fit any more.
-    constexpr auto limit = (juce::int64) std::numeric_limits<int>::max() + 1;
-    juce::int64 magnitude = 0;
-
-    for (; *c >= '0' && *c <= '9'; ++c)
-        magnitude = std::min (limit, magnitude * 10 + (*c - '0'));
-
-    if (negative)
-        return (int) -magnitude;
-
-    return (int) std::min (magnitude, limit - 1);
+    return mirelka::Saturating::toInt (mirelka::leadingInteger (text.toStdString()).value_or (0));
 }
 } // namespace PersistedState
