@@ -58,7 +58,7 @@ void TimecodeGeneratorHiRes::stopTicking()
 }
 
 //==============================================================================
-void TimecodeGeneratorHiRes::start (double positionMs, FrameRateIndex rateIndex) noexcept
+void TimecodeGeneratorHiRes::start (double positionMs, FrameRateIndex rateIndex, double atReadingMs) noexcept
 {
     frameRateIndex = rateIndex;
     running = false;
@@ -66,7 +66,7 @@ void TimecodeGeneratorHiRes::start (double positionMs, FrameRateIndex rateIndex)
     const auto sequence = lockSequence.load();
     lockSequence = sequence + 1;
     lockPositionMs = std::isfinite (positionMs) ? positionMs : 0.0;
-    lockClockMs = readingMs();
+    lockClockMs = atReadingMs;
     lockSequence = sequence + 2;
 
     running = true;

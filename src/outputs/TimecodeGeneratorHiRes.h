@@ -45,10 +45,11 @@ public:
     /** Called at every frame boundary. [clock thread] */
     FrameCallback onFrame;
 
-    /** Locks the clock to a timecode position in milliseconds and runs it; also when it
-        runs already. Never blocks. [audio thread]
+    /** Locks the clock to a timecode position in milliseconds, which the host reached at
+        the clock reading atReadingMs (now, unless given), and runs it; also when it runs
+        already. Never blocks. [audio thread]
     */
-    void start (double positionMs, FrameRateIndex rateIndex) noexcept;
+    void start (double positionMs, FrameRateIndex rateIndex, double atReadingMs = readingMs()) noexcept;
 
     /** Stops counting; pending pieces are discarded by the next start. [audio thread] */
     void stop() noexcept;

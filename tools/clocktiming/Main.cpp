@@ -2,10 +2,16 @@
 // loopback from every frame, and reports for each rate: how far each frame message and
 // each MTC quarter frame left from its ideal time (percentiles), how often the clock's
 // threads woke up (their context switches, as the kernel counts them) and the CPU the
-// process used, while stopped and while running.
+// clock used, while stopped and while running.
+//
+// Beside the clock, a reference thread of the same kind does nothing but sleep to
+// deadlines on the same clock: how late the system itself wakes such a thread, in the
+// same seconds. On a loaded or virtual machine that lateness comes in bursts, and the
+// clock can be no earlier than the system wakes it.
 #include "KernelCounters.h"
 #include "core/TimecodeClock.h"
 #include "outputs/ArtNetSender.h"
+#include "outputs/DeadlineSleeper.h"
 #include "outputs/TimecodeGeneratorHiRes.h"
 
 #include <juce_events/juce_events.h>
@@ -20,15 +26,70 @@
 
 namespace
 {
-/** The clock's threads: every one but the main one. */
-long otherThreadsContextSwitches()
+constexpr auto referenceThreadName = "Reference";
+
+/** The clock's threads: every one but the main one and the reference. */
+long clockThreadsContextSwitches()
 {
-    return KernelCounters::contextSwitches ([] (bool isMainThread, const std::string&)
-                                            { return ! isMainThread; })
+    return KernelCounters::contextSwitches ([] (bool isMainThread, const std::string& name)
+                                            { return ! isMainThread && name != referenceThreadName; })
         .switches;
 }
 
 double nowMs() { return mirelka::TimecodeGeneratorHiRes::readingMs(); }
+
+/** A thread started as the clock's is (real-time, same priority) that sleeps to a
+    deadline every periodMs and notes how late it woke. Its period is not a whole
+    number of milliseconds, so that its deadlines pass over every phase of the clock's.
+*/
+class ReferenceSleeper final : private juce::Thread
+{
+public:
+    explicit ReferenceSleeper (double periodMs)
+        : juce::Thread (referenceThreadName), period (periodMs)
+    {
+        latenesses.reserve (4096);
+        juce::Thread::RealtimeOptions options;
+        options.priority = 10;
+        options.workDurationMs = 1;
+
+        if (! startRealtimeThread (options))
+            startThread (juce::Thread::Priority::highest);
+    }
+
+    /** Ends the thread; returns how late it woke, in ms, each time. */
+    std::vector<double> finish()
+    {
+        signalThreadShouldExit();
+        sleeper.wake();
+        stopThread (2000);
+        return latenesses;
+    }
+
+    double cpuSeconds() const { return cpu; }
+
+private:
+    void run() override
+    {
+        DeadlineSleeper::keepDeadlinesOfThisThread();
+        const auto cpuAtStart = KernelCounters::threadCpuSeconds();
+
+        for (auto deadlineMs = nowMs() + period; ! threadShouldExit(); deadlineMs += period)
+        {
+            const auto deadline = DeadlineSleeper::Deadline (std::chrono::ceil<DeadlineSleeper::Deadline::duration> (std::chrono::duration<double, std::milli> (deadlineMs)));
+
+            if (sleeper.sleepUntil (deadline) && latenesses.size() < latenesses.capacity())
+                latenesses.push_back (nowMs() - deadlineMs);
+        }
+
+        cpu = KernelCounters::threadCpuSeconds() - cpuAtStart;
+    }
+
+    const double period;
+    DeadlineSleeper sleeper;
+    std::vector<double> latenesses;
+    double cpu = 0;
+};
 
 void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
 
@@ -54,20 +115,24 @@ void print (const char* what, const Percentiles& p)
     std::printf ("  %-28s n=%-5zu p50 %.3f ms   p99 %.3f ms   max %.3f ms\n", what, p.count, p.p50, p.p99, p.max);
 }
 
-/** What a thread costs over a stretch of time. */
+/** What the clock costs over a stretch of time, with the reference thread beside it. */
 struct Cost
 {
-    double cpuShare; ///< of one core
+    double cpuShare; ///< of one core, the reference's own CPU left out
     double wakeUpsPerSecond;
+    std::vector<double> referenceLatenesses;
 };
 
 template <typename Wait>
 Cost costOf (double seconds, Wait&& wait)
 {
     const auto cpu = KernelCounters::processCpuSeconds();
-    const auto switches = otherThreadsContextSwitches();
+    const auto switches = clockThreadsContextSwitches();
+    ReferenceSleeper reference (1000.0 / 103.0);
     wait();
-    return { (KernelCounters::processCpuSeconds() - cpu) / seconds, (double) (otherThreadsContextSwitches() - switches) / seconds };
+    auto latenesses = reference.finish();
+    const auto clockCpu = KernelCounters::processCpuSeconds() - cpu - reference.cpuSeconds();
+    return { clockCpu / seconds, (double) (clockThreadsContextSwitches() - switches) / seconds, std::move (latenesses) };
 }
 
 /** One run of the clock at a rate, an hour in, for a duration. */
@@ -106,10 +171,14 @@ void measure (int rateIndex, const char* rateName, int seconds)
                                  { sleepMs (2000); });
 
     const auto positionMs = 3600000.0 + 123.4; // inside a frame, an hour in
-    const auto offsetMs = positionMs - nowMs();
+    auto offsetMs = 0.0;
     const auto running = costOf (seconds, [&]
                                  {
-        clock.start (positionMs, rateIndex);
+        // The clock truncates quarter-frame due times to whole readings: the offset must be
+        // the very one it locks to, or a due time may be measured a millisecond off.
+        const auto lockedAtMs = nowMs();
+        offsetMs = positionMs - lockedAtMs;
+        clock.start (positionMs, rateIndex, lockedAtMs);
         sleepMs (seconds * 1000);
         clock.stop(); });
     sleepMs (50);
@@ -147,6 +216,7 @@ void measure (int rateIndex, const char* rateName, int seconds)
     std::printf ("%s, %d s:\n", rateName, seconds);
     print ("frames after their boundary", percentilesOf (frameErrors));
     print ("quarter frames after due", percentilesOf (quarterErrors));
+    print ("reference thread woke late", percentilesOf (running.referenceLatenesses));
     std::printf ("  messages per second          %.1f\n", messagesPerSecond);
     std::printf ("  wake-ups per second          stopped %.1f, running %.1f\n", stopped.wakeUpsPerSecond, running.wakeUpsPerSecond);
     std::printf ("  CPU of one core              stopped %.3f %%, running %.3f %%\n", 100.0 * stopped.cpuShare, 100.0 * running.cpuShare);

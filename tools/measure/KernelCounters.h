@@ -7,18 +7,24 @@
 #include <fstream>
 #include <string>
 
-/** What the kernel counted for this process: the CPU time of all its threads, and the
+/** What the kernel counted for this process: the CPU time of all its threads or of one, and the
     context switches of chosen threads (one each time a thread goes to sleep or is
     preempted, so once per wake-up for a thread that sleeps between ticks). Linux only.
 */
 namespace KernelCounters
 {
-inline double processCpuSeconds()
+/** User and system CPU time: of the whole process (RUSAGE_SELF) or of the calling thread
+    (RUSAGE_THREAD). */
+inline double cpuSeconds (int who)
 {
     rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
+    getrusage (who, &usage);
     return (double) (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
+
+inline double processCpuSeconds() { return cpuSeconds (RUSAGE_SELF); }
+
+inline double threadCpuSeconds() { return cpuSeconds (RUSAGE_THREAD); }
 
 struct ContextSwitches
 {
