@@ -45,8 +45,8 @@ public:
     /** Called at every frame boundary. [clock thread] */
     FrameCallback onFrame;
 
-    /** Locks the clock to a timecode position in milliseconds, which the host reached at
-        the clock reading atReadingMs (now, unless given), and runs it; also when it runs
+    /** Locks the clock to a timecode position in milliseconds, where the host is at the
+        clock reading atReadingMs (now, unless given), and runs it; also when it runs
         already. Never blocks. [audio thread]
     */
     void start (double positionMs, FrameRateIndex rateIndex, double atReadingMs = readingMs()) noexcept;

@@ -54,6 +54,28 @@ TEST (OutputsClockThread, StartWakesTheSleepingThreadAtOnce)
     clock.stop();
 }
 
+TEST (OutputsClockThread, LocksToThePositionAtTheReadingGiven)
+{
+    Clock clock;
+    std::atomic<int> seconds { -1 }, frames { -1 };
+    std::atomic<bool> fullFrame { false };
+    clock.onFullFrame = [&] (juce::uint8 f, juce::uint8 s, auto, auto, auto)
+    {
+        frames = f;
+        seconds = s;
+        fullFrame = true;
+    };
+
+    // 01:00:00:00 + 10 ms, 70 ms from now: the host is in 00:59:59:23 now, and the first
+    // frame the clock sends is the next one, 00:59:59:24 (locked now, it would be 01:00:00:01).
+    clock.start (3600000.0 + 10.0, 1, Clock::readingMs() + 70.0);
+    msUntil (fullFrame);
+    clock.stop();
+
+    EXPECT_EQ (seconds, 59);
+    EXPECT_EQ (frames, 24);
+}
+
 TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
 {
     Clock clock;

@@ -2,7 +2,8 @@
 // loopback from every frame, and reports for each rate: how far each frame message and
 // each MTC quarter frame left from its ideal time (percentiles), how often the clock's
 // threads woke up (their context switches, as the kernel counts them) and the CPU the
-// clock used, while stopped and while running.
+// clock used, while stopped and while running. The argument is the seconds per rate
+// (60 unless given).
 //
 // Beside the clock, a reference thread of the same kind does nothing but sleep to
 // deadlines on the same clock: how late the system itself wakes such a thread, in the
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,10 +47,10 @@ double nowMs() { return mirelka::TimecodeGeneratorHiRes::readingMs(); }
 class ReferenceSleeper final : private juce::Thread
 {
 public:
-    explicit ReferenceSleeper (double periodMs)
+    ReferenceSleeper (double periodMs, double forSeconds)
         : juce::Thread (referenceThreadName), period (periodMs)
     {
-        latenesses.reserve (4096);
+        latenesses.reserve ((std::size_t) (forSeconds * 1000.0 / periodMs) + 16);
         juce::Thread::RealtimeOptions options;
         options.priority = 10;
         options.workDurationMs = 1;
@@ -93,26 +95,38 @@ private:
 
 void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
 
+/** The limit the p99 of every lateness is held to; how many went past it is shown too. */
+constexpr auto latenessLimitMs = 0.3;
+
 struct Percentiles
 {
     double p50, p99, max;
-    std::size_t count;
+    std::size_t count, pastLimit;
 };
 
 Percentiles percentilesOf (std::vector<double> values)
 {
     if (values.empty())
-        return { 0, 0, 0, 0 };
+        return {};
 
     std::sort (values.begin(), values.end());
     const auto at = [&values] (double q)
     { return values[(std::size_t) std::min ((double) values.size() - 1, std::floor (q * (double) values.size()))]; };
-    return { at (0.5), at (0.99), values.back(), values.size() };
+    const auto pastLimit = (std::size_t) (values.end() - std::upper_bound (values.begin(), values.end(), latenessLimitMs));
+    return { at (0.5), at (0.99), values.back(), values.size(), pastLimit };
 }
 
 void print (const char* what, const Percentiles& p)
 {
-    std::printf ("  %-28s n=%-5zu p50 %.3f ms   p99 %.3f ms   max %.3f ms\n", what, p.count, p.p50, p.p99, p.max);
+    std::printf ("  %-28s n=%-5zu p50 %.3f ms   p99 %.3f ms   max %.3f ms   over %.1f ms: %zu (%.2f %%)\n",
+                 what,
+                 p.count,
+                 p.p50,
+                 p.p99,
+                 p.max,
+                 latenessLimitMs,
+                 p.pastLimit,
+                 p.count > 0 ? 100.0 * (double) p.pastLimit / (double) p.count : 0.0);
 }
 
 /** What the clock costs over a stretch of time, with the reference thread beside it. */
@@ -128,7 +142,7 @@ Cost costOf (double seconds, Wait&& wait)
 {
     const auto cpu = KernelCounters::processCpuSeconds();
     const auto switches = clockThreadsContextSwitches();
-    ReferenceSleeper reference (1000.0 / 103.0);
+    ReferenceSleeper reference (1000.0 / 103.0, seconds);
     wait();
     auto latenesses = reference.finish();
     const auto clockCpu = KernelCounters::processCpuSeconds() - cpu - reference.cpuSeconds();
@@ -146,8 +160,8 @@ void measure (int rateIndex, const char* rateName, int seconds)
     std::vector<std::pair<double, int>> frames; // reading, label at the nominal rate
     std::vector<std::pair<double, int>> quarterFrames; // reading, piece
     std::vector<int> sequenceLabels;
-    frames.reserve (2000);
-    quarterFrames.reserve (8000);
+    frames.reserve ((std::size_t) seconds * 31);
+    quarterFrames.reserve ((std::size_t) seconds * 121);
 
     const auto fps = mirelka::nominalFps (rateIndex);
 
@@ -223,12 +237,16 @@ void measure (int rateIndex, const char* rateName, int seconds)
 }
 } // namespace
 
-int main()
+int main (int argc, char* argv[])
 {
+    // A p99 needs many events: a minute gives 1 440 to 1 800 frames and four times as many
+    // quarter frames; ten seconds leave the p99 of frames to their third-latest one.
+    const auto seconds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 60;
+
     const juce::ScopedJuceInitialiser_GUI juce;
-    measure (0, "24 fps", 10);
-    measure (1, "25 fps", 10);
-    measure (2, "29.97 drop-frame", 10);
-    measure (3, "30 fps", 10);
+    measure (0, "24 fps", seconds);
+    measure (1, "25 fps", seconds);
+    measure (2, "29.97 drop-frame", seconds);
+    measure (3, "30 fps", seconds);
     return 0;
 }
