@@ -1,5 +1,7 @@
 #include "DeadlineSleeper.h"
 
+#include <algorithm>
+
 #if defined(__linux__)
     #include <linux/futex.h>
     #include <sys/prctl.h>
@@ -9,6 +11,18 @@
     #include <cerrno>
     #include <ctime>
 #endif
+
+DeadlineSleeper::Deadline DeadlineSleeper::deadlineAtReading (double readingMs) noexcept
+{
+    // Readings count from the system's start: beyond thirty years of them no deadline at
+    // all, well before the steady clock's nanoseconds would overflow.
+    constexpr auto lastDeadlineMs = 1.0e12;
+
+    if (! (readingMs < lastDeadlineMs))
+        return Deadline::max();
+
+    return Deadline (std::chrono::ceil<Deadline::duration> (std::chrono::duration<double, std::milli> (std::max (readingMs, 0.0))));
+}
 
 #if defined(__linux__)
 // The futex is used directly: libstdc++'s timed semaphore waits spin and then sleep in

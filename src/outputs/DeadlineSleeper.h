@@ -20,6 +20,11 @@ class DeadlineSleeper final
 public:
     using Deadline = std::chrono::steady_clock::time_point;
 
+    /** The deadline at a reading of the steady clock in milliseconds; none at all (max)
+        beyond thirty years of readings, at infinity and for NaN.
+    */
+    static Deadline deadlineAtReading (double readingMs) noexcept;
+
     /** Ends the current sleep, or the next one. [any thread] */
     void wake() noexcept;
 

@@ -13,19 +13,6 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 
 /** The most the tick thread wakes ahead of a deadline, and so stays awake before it. */
 constexpr double maxWakeLeadMs = 0.1;
-
-/** The moment of the steady clock at which a clock reading is reached. */
-DeadlineSleeper::Deadline deadlineAt (double readingMs) noexcept
-{
-    // Readings count from the system's start: beyond thirty years of them (and at infinity)
-    // no deadline at all, well before the steady clock's nanoseconds would overflow.
-    constexpr auto lastDeadlineMs = 1.0e12;
-
-    if (! (readingMs < lastDeadlineMs))
-        return DeadlineSleeper::Deadline::max();
-
-    return DeadlineSleeper::Deadline (std::chrono::ceil<DeadlineSleeper::Deadline::duration> (Milliseconds (std::max (readingMs, 0.0))));
-}
 } // namespace
 
 TimecodeGeneratorHiRes::TimecodeGeneratorHiRes()
@@ -106,7 +93,7 @@ void TimecodeGeneratorHiRes::run()
         const auto dueMs = tick();
         const auto aimMs = dueMs - wakeLeadMs;
 
-        if (! sleeper.sleepUntil (deadlineAt (aimMs)))
+        if (! sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (aimMs)))
             continue;
 
         const auto lateMs = std::clamp (readingMs() - aimMs, 0.0, maxWakeLeadMs);

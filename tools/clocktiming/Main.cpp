@@ -78,9 +78,7 @@ private:
 
         for (auto deadlineMs = nowMs() + period; ! threadShouldExit(); deadlineMs += period)
         {
-            const auto deadline = DeadlineSleeper::Deadline (std::chrono::ceil<DeadlineSleeper::Deadline::duration> (std::chrono::duration<double, std::milli> (deadlineMs)));
-
-            if (sleeper.sleepUntil (deadline) && latenesses.size() < latenesses.capacity())
+            if (sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (deadlineMs)) && latenesses.size() < latenesses.capacity())
                 latenesses.push_back (nowMs() - deadlineMs);
         }
 
