@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""How late the kernel fires the timers that wake sleeping threads, per thread name.
+"""How late the kernel wakes threads that sleep to a deadline, per thread name.
 
 Runs a command (by default the clock timing tool, ten seconds per rate) while the
-kernel's tracer records every high-resolution timer: when a thread arms one to wake
-itself (hrtimer_start, with its programmed expiry) and when the timer interrupt runs
-it (hrtimer_expire_entry, with the moment it ran). The difference is lateness no
-thread can make up by sleeping better: the thread is woken only then. A timer that
-fires late while its processor was idle was held back below the kernel, e.g. by the
-hypervisor of a virtual machine that does not resume a halted processor on time.
+kernel's tracer records every high-resolution timer that wakes a thread: when the
+thread arms it (hrtimer_start, with its programmed expiry), when the timer interrupt
+runs it (hrtimer_expire_entry), and when the woken thread is switched in
+(sched_switch). Two latenesses follow, measured from the programmed expiry: of the
+timer itself, and of the thread running again. Neither can a thread make up by
+sleeping better. A timer that fires late while its processor was idle was held back
+below the kernel, e.g. by the hypervisor of a virtual machine that does not resume a
+halted processor on time.
 
 Needs root and the tracing file system (mounted here when it is not).
 
@@ -23,11 +25,11 @@ import tempfile
 import time
 
 TRACING = "/sys/kernel/tracing"
-EVENTS = ("timer/hrtimer_start", "timer/hrtimer_expire_entry")
+EVENTS = ("timer/hrtimer_start", "timer/hrtimer_expire_entry", "sched/sched_switch")
 THREADS = ("MTC_Thread", "Reference")
 LIMIT_MS = 0.3
 
-LINE = re.compile(r"\s*(?P<task>.+)-(?P<pid>\d+)\s+\[(?P<cpu>\d+)\]\s+\S+\s+[\d.]+: (?P<event>\w+): (?P<fields>.*)")
+LINE = re.compile(r"\s*(?P<task>.+)-(?P<pid>\d+)\s+\[\d+\]\s+\S+\s+(?P<seconds>[\d.]+): (?P<event>\w+): (?P<fields>.*)")
 
 
 def write(name, value):
@@ -45,11 +47,14 @@ def field(fields, name):
 
 
 def trace(command, into):
-    """Runs the command with the two timer events streamed into a file."""
+    """Runs the command with the events streamed into a file, stamped by the monotonic
+    clock that the timers' expiries are set on."""
     if not os.path.isdir(os.path.join(TRACING, "events")):
         subprocess.run(["mount", "-t", "tracefs", "nodev", TRACING], check=True)
 
+    traceClock = re.search(r"\[(\w+)\]", read("trace_clock")).group(1)
     write("tracing_on", "0")
+    write("trace_clock", "mono")
     write("trace", "")
     for event in EVENTS:
         write(f"events/{event}/enable", "1")
@@ -65,42 +70,57 @@ def trace(command, into):
         time.sleep(1)  # what is still buffered drains into the file
         reader.terminate()
         reader.wait()
+        write("trace_clock", traceClock)
+
+
+class Lateness:
+    """The latenesses of one thread's wake-ups, in ms after the programmed expiry."""
+
+    def __init__(self):
+        self.ofTimer = []
+        self.ofRunning = []
+        self.timersLateWhileIdle = 0
 
 
 def latenesses(lines):
-    """Milliseconds from each wake-up timer's programmed expiry to the moment it ran, per
-    name of the thread that armed it; and which of them ran on an idle processor."""
-    armed = {}
-    late = collections.defaultdict(list)
-    lateWhileIdle = collections.Counter()
+    """Per name of the thread that armed them: how late its wake-up timers fired, and how
+    late it ran after them."""
+    armed = {}  # timer -> (thread name, pid, expiry in ns)
+    woken = {}  # pid -> (thread name, expiry in ns)
+    found = collections.defaultdict(Lateness)
 
     for line in lines:
         match = LINE.match(line)
-        if not match or "function=hrtimer_wakeup" not in match["fields"]:
+        if not match:
             continue
 
-        fields = match["fields"]
-        timer = field(fields, "hrtimer")
+        event, fields = match["event"], match["fields"]
 
-        if match["event"] == "hrtimer_start":
-            armed[timer] = (match["task"].strip(), int(field(fields, "expires")))
-        elif match["event"] == "hrtimer_expire_entry" and timer in armed:
-            thread, expiresNs = armed.pop(timer)
+        if event == "sched_switch":
+            pid = field(fields, "next_pid")
+            if pid in woken:
+                thread, expiresNs = woken.pop(pid)
+                found[thread].ofRunning.append(float(match["seconds"]) * 1.0e3 - expiresNs / 1.0e6)
+        elif "function=hrtimer_wakeup" not in fields:
+            continue
+        elif event == "hrtimer_start":
+            armed[field(fields, "hrtimer")] = (match["task"].strip(), match["pid"], int(field(fields, "expires")))
+        elif event == "hrtimer_expire_entry" and field(fields, "hrtimer") in armed:
+            thread, pid, expiresNs = armed.pop(field(fields, "hrtimer"))
             lateMs = (int(field(fields, "now")) - expiresNs) / 1.0e6
-            late[thread].append(lateMs)
-            if lateMs > LIMIT_MS and match["task"].strip() == "<idle>":
-                lateWhileIdle[thread] += 1
+            found[thread].ofTimer.append(lateMs)
+            found[thread].timersLateWhileIdle += lateMs > LIMIT_MS and match["task"].strip() == "<idle>"
+            woken[pid] = (thread, expiresNs)
 
-    return late, lateWhileIdle
+    return found
 
 
-def report(name, values, whileIdle):
+def report(what, values, extra=""):
     values = sorted(values)
     count = len(values)
     past = sum(value > LIMIT_MS for value in values)
-    print(f"  {name:<28} n={count:<6} p50 {values[count // 2]:.3f} ms   p99 {values[count * 99 // 100]:.3f} ms   "
-          f"max {values[-1]:.3f} ms   over {LIMIT_MS} ms: {past} ({100.0 * past / count:.2f} %), "
-          f"{whileIdle} of them on an idle processor")
+    print(f"  {what:<34} n={count:<6} p50 {values[count // 2]:.3f} ms   p99 {values[count * 99 // 100]:.3f} ms   "
+          f"max {values[-1]:.3f} ms   over {LIMIT_MS} ms: {past} ({100.0 * past / count:.2f} %){extra}")
 
 
 def main():
@@ -110,16 +130,20 @@ def main():
     with tempfile.TemporaryFile("w+") as recorded:
         trace(command, recorded)
         recorded.seek(0)
-        late, lateWhileIdle = latenesses(recorded)
+        found = latenesses(recorded)
 
-    print("wake-up timers, from their programmed expiry to the moment they ran:")
-    for thread in THREADS:
-        if late[thread]:
-            report(thread, late[thread], lateWhileIdle[thread])
+    everyOther = Lateness()
+    for thread, lateness in found.items():
+        if thread not in THREADS:
+            everyOther.ofTimer += lateness.ofTimer
+            everyOther.ofRunning += lateness.ofRunning
+            everyOther.timersLateWhileIdle += lateness.timersLateWhileIdle
 
-    everyOther = [value for thread, values in late.items() if thread not in THREADS for value in values]
-    if everyOther:
-        report("every other thread", everyOther, sum(n for thread, n in lateWhileIdle.items() if thread not in THREADS))
+    print("wake-ups to a deadline, after the programmed expiry:")
+    for thread, lateness in [(name, found[name]) for name in THREADS] + [("every other thread", everyOther)]:
+        if lateness.ofTimer:
+            report(f"{thread}: timer fired", lateness.ofTimer, f", {lateness.timersLateWhileIdle} on an idle processor")
+            report(f"{thread}: running again", lateness.ofRunning)
 
 
 if __name__ == "__main__":
