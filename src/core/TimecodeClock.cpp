@@ -71,7 +71,8 @@ void TimecodeClockCore::tick (double readingMs, FrameRateIndex rateIndex, ClockO
         t = next;
     }
 
-    dispatchDuePieces (outputs);
+    dispatchDuePieces (quarterFramesWanted && quarterFramesWantedAtLastTick, outputs);
+    quarterFramesWantedAtLastTick = quarterFramesWanted;
     lastTickMs = nowMs;
 }
 
@@ -89,7 +90,7 @@ double TimecodeClockCore::nextDueMs (FrameRateIndex rateIndex) const noexcept
     const auto startMs = frameStartMs (label, rateIndex);
     auto due = startMs >= t ? std::max (startMs - offsetMs, lastTickMs) : std::numeric_limits<double>::infinity();
 
-    if (queueSize > 0)
+    if (quarterFramesWanted && queueSize > 0)
         due = std::min (due, (double) quarterFrameQueue[queueFront].dueMs);
 
     return due;
@@ -158,7 +159,7 @@ void TimecodeClockCore::queueSequence (const Timecode& time, double startMs, Fra
     }
 }
 
-void TimecodeClockCore::dispatchDuePieces (ClockOutputs& outputs) noexcept
+void TimecodeClockCore::dispatchDuePieces (bool send, ClockOutputs& outputs) noexcept
 {
     while (queueSize > 0)
     {
@@ -167,7 +168,7 @@ void TimecodeClockCore::dispatchDuePieces (ClockOutputs& outputs) noexcept
         if (! (nowMs > (double) event.dueMs))
             break;
 
-        if ((double) event.dueMs > nowMs - overdueLimitMs)
+        if (send && (double) event.dueMs > nowMs - overdueLimitMs)
             outputs.quarterFrame (event.piece, event.nibble);
 
         queueFront = (queueFront + 1) % queueCapacity;

@@ -58,6 +58,14 @@ public:
     /** Emits what passed between the previous tick and nowMs. */
     void tick (double nowMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
 
+    /** Whether quarter-frame pieces are sent (they are unless told otherwise). Unwanted
+        pieces still fall due, unsent, and no longer count for nextDueMs, so that a clock
+        without MTC wakes only for frames. A piece is sent only when pieces were wanted at
+        the previous tick too: wanting them again never sends those that fell due in the
+        meantime.
+    */
+    void setQuarterFramesWanted (bool wanted) noexcept { quarterFramesWanted = wanted; }
+
     /** The clock reading at which the next frame starts or the next piece falls due,
         whichever comes first; never before the last tick's reading, and infinity when
         nothing will fall due before the next lock (a position beyond the last label).
@@ -74,12 +82,14 @@ private:
 
     void emitFrame (int label, double startMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
     void queueSequence (const Timecode& time, double startMs, FrameRateIndex rateIndex) noexcept;
-    void dispatchDuePieces (ClockOutputs& outputs) noexcept;
+    void dispatchDuePieces (bool send, ClockOutputs& outputs) noexcept;
 
     double offsetMs = 0;
     double lastTickMs = 0;
     double nowMs = 0;
     bool fullFrameRequested = false;
+    bool quarterFramesWanted = true;
+    bool quarterFramesWantedAtLastTick = true;
     int sequenceParity = 1;
     bool sequenceQueuedAhead = false; ///< the sequence of labelQueuedAhead is in the queue
     int labelQueuedAhead = 0;

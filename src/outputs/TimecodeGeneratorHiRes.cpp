@@ -72,6 +72,12 @@ void TimecodeGeneratorHiRes::setFrameRate (FrameRateIndex rateIndex) noexcept
         sleeper.wake();
 }
 
+void TimecodeGeneratorHiRes::setQuarterFramesWanted (bool wanted) noexcept
+{
+    if (quarterFramesWanted.exchange (wanted) != wanted)
+        sleeper.wake();
+}
+
 //==============================================================================
 void TimecodeGeneratorHiRes::run()
 {
@@ -121,6 +127,7 @@ double TimecodeGeneratorHiRes::tick() noexcept
     }
 
     const auto rateIndex = frameRateIndex.load();
+    core.setQuarterFramesWanted (quarterFramesWanted.load());
     core.tick (readingMs(), rateIndex, outputs);
     return core.nextDueMs (rateIndex);
 }

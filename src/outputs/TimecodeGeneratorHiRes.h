@@ -20,7 +20,8 @@ namespace mirelka
     One real-time thread does all the ticking. While the clock runs it sleeps until the next
     frame starts or the next piece falls due, as a deadline on the monotonic clock it reads
     (set as early as the system is usually late to wake it); while the clock is stopped it
-    sleeps until woken. start(), stop(), a rate change and destruction wake it at once.
+    sleeps until woken. start(), stop(), a rate change, wanting quarter frames or not, and
+    destruction wake it at once.
 */
 class TimecodeGeneratorHiRes final : private juce::Thread
 {
@@ -63,6 +64,11 @@ public:
     /** [any thread] */
     int getFrameRate() const noexcept { return frameRateIndex.load(); }
 
+    /** Whether MTC quarter frames are wanted (they are unless told otherwise): without
+        them the thread wakes for frames only. [audio thread]
+    */
+    void setQuarterFramesWanted (bool wanted) noexcept;
+
     /** Stops the tick thread, so that no callback runs afterwards. The owner calls this
         before it releases anything the callbacks use. [message thread]
     */
@@ -93,6 +99,7 @@ private:
 
     std::atomic<int> frameRateIndex { 0 };
     std::atomic<bool> running { false };
+    std::atomic<bool> quarterFramesWanted { true };
     std::atomic<bool> threadShouldRun { true };
     DeadlineSleeper sleeper;
 

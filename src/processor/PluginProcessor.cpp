@@ -84,6 +84,9 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     // The clock runs the delay behind the host; a new delay relocks it, but moves no LTC.
     const auto delayMs = mtcArtnetDelayMs.load();
 
+    // Without MTC the clock need not wake for quarter frames.
+    clock->setQuarterFramesWanted (midienabled);
+
     if ((restart || delayMs != clockDelayMs || ! clock->isRunning()) && playing && (midienabled || artnetenabled) && ! offline)
     {
         clock->start (position * 1000.0 - delayMs, rateIndex);

@@ -376,6 +376,45 @@ TEST (CoreClock, EveryWakeUpFindsSomethingDueWhereverTheClockIsLocked)
     }
 }
 
+// Without MTC the thread wakes for frames only; wanted again, pieces resume with the next
+// one to fall due, never with those that fell due unsent in the meantime.
+TEST (CoreClock, UnwantedQuarterFramesFallDueUnsent)
+{
+    ClockRecorder recorder;
+    recorder.lock (3600000.0 + 13.0, 1000.0);
+
+    // The tick thread: wakes a little after each nextDueMs, ticks, sleeps again.
+    auto wakeUps = 0;
+    const auto runUntil = [&] (double endMs)
+    {
+        for (auto now = recorder.nowMs; now < endMs; ++wakeUps)
+        {
+            recorder.tickAt (now);
+            now = recorder.clock.nextDueMs (recorder.rateIndex) + 0.05;
+        }
+    };
+
+    recorder.clock.setQuarterFramesWanted (false);
+    runUntil (1500.0);
+    EXPECT_TRUE (recorder.pieces.empty());
+    EXPECT_EQ (recorder.frames.size(), 12u); // 01:00:00:01 at 1027 ms to 01:00:00:12 at 1467 ms
+    EXPECT_LE (wakeUps, 13);
+
+    // Wanted again between two frames (a change wakes the thread at once).
+    recorder.clock.setQuarterFramesWanted (true);
+    recorder.tickAt (1500.0);
+    EXPECT_TRUE (recorder.pieces.empty());
+
+    runUntil (2000.0);
+    ASSERT_FALSE (recorder.pieces.empty());
+    EXPECT_GT (recorder.pieces.front().atMs, 1501.0);
+    EXPECT_GE (recorder.sequences.size(), 4u);
+
+    // Every piece leaves within a tick of its spacing: no backlog went out at once.
+    for (std::size_t i = 1; i < recorder.pieces.size(); ++i)
+        EXPECT_GT (recorder.pieces[i].atMs - recorder.pieces[i - 1].atMs, 5.0) << i;
+}
+
 TEST (CoreClock, PositionsBeyondMillisecondPrecisionDoNotHang)
 {
     for (const auto positionMs : { 1.0e17, -1.0e17, 1.0e300 })

@@ -18,8 +18,7 @@ void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (
 /** The context switches of the clock's thread, -1 when there is not exactly one. */
 long clockThreadContextSwitches()
 {
-    const auto counted = KernelCounters::contextSwitches ([] (bool, const std::string& name)
-                                                          { return name == "MTC_Thread"; });
+    const auto counted = KernelCounters::contextSwitchesOfThreadsNamed ("MTC_Thread");
     return counted.threads == 1 ? counted.switches : -1;
 }
 

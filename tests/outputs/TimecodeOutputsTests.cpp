@@ -325,6 +325,38 @@ TEST_F (OutputsRealTime, OneSecondAt25fps)
         EXPECT_EQ (messages[i].bytes[1] >> 4, (int) (i - 1) % 8) << "message " << i;
 }
 
+// With Art-Net alone the clock has 25 messages a second to send and wakes for those only;
+// MTC turned on while playing adds its quarter frames from the next block on.
+TEST_F (OutputsRealTime, WithoutMtcTheClockWakesForFramesOnly)
+{
+    LoopbackReceiver receiver ("127.0.0.19");
+    ASSERT_TRUE (receiver.isBound());
+    processor->artnetenabled = true;
+    processor->setArtNetAddress ("127.0.0.19");
+
+    const auto clockSwitches = []
+    { return KernelCounters::contextSwitchesOfThreadsNamed ("MTC_Thread").switches; };
+
+    block (true, 60.0);
+    const auto before = clockSwitches();
+    const auto packets = receiver.receiveFor (1000);
+    const auto wakeUps = clockSwitches() - before;
+
+    EXPECT_NEAR ((double) packets.size(), 25.0, 2.0);
+    EXPECT_LE (wakeUps, 2 * (long) packets.size() + 2);
+    EXPECT_TRUE (sent().empty());
+
+    processor->midienabled = true;
+    block (true, 61.0);
+    wait (500);
+    block (false, 61.5);
+
+    const auto messages = sent();
+    const auto quarterFrames = std::count_if (messages.begin(), messages.end(), [] (const auto& message)
+                                              { return message.bytes.size() == 2 && message.bytes[0] == 0xf1; });
+    EXPECT_GE (quarterFrames, 40);
+}
+
 // Past the last frame label (about 2.7 years in at 25 fps) no frame ever falls due. The
 // clock must still sleep between ticks: CPU like an hour in, and nothing sent.
 TEST_F (OutputsRealTime, PlayingPastTheLastLabelCostsLikeAnHourIn)

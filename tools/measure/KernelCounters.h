@@ -57,4 +57,11 @@ ContextSwitches contextSwitches (Take&& take)
 
     return counted;
 }
+
+/** The context switches of the threads with this name. */
+inline ContextSwitches contextSwitchesOfThreadsNamed (const std::string& name)
+{
+    return contextSwitches ([&name] (bool, const std::string& threadName)
+                            { return threadName == name; });
+}
 } // namespace KernelCounters
