@@ -29,7 +29,7 @@ EVENTS = ("timer/hrtimer_start", "timer/hrtimer_expire_entry", "sched/sched_swit
 THREADS = ("MTC_Thread", "Reference")
 LIMIT_MS = 0.3
 
-LINE = re.compile(r"\s*(?P<task>.+)-(?P<pid>\d+)\s+\[\d+\]\s+\S+\s+(?P<seconds>[\d.]+): (?P<event>\w+): (?P<fields>.*)")
+LINE = re.compile(r"\s*(?P<task>.+)-(?P<pid>\d+)\s+\[(?P<cpu>\d+)\]\s+\S+\s+(?P<seconds>[\d.]+): (?P<event>\w+): (?P<fields>.*)")
 
 
 def write(name, value):
@@ -80,6 +80,8 @@ class Lateness:
         self.ofTimer = []
         self.ofRunning = []
         self.timersLateWhileIdle = 0
+        self.timersOn = collections.Counter()  # processor -> timers fired on it
+        self.timersLateOn = collections.Counter()  # processor -> of them, fired late
 
 
 def latenesses(lines):
@@ -109,7 +111,10 @@ def latenesses(lines):
             thread, pid, expiresNs = armed.pop(field(fields, "hrtimer"))
             lateMs = (int(field(fields, "now")) - expiresNs) / 1.0e6
             found[thread].ofTimer.append(lateMs)
-            found[thread].timersLateWhileIdle += lateMs > LIMIT_MS and match["task"].strip() == "<idle>"
+            found[thread].timersOn[int(match["cpu"])] += 1
+            if lateMs > LIMIT_MS:
+                found[thread].timersLateWhileIdle += match["task"].strip() == "<idle>"
+                found[thread].timersLateOn[int(match["cpu"])] += 1
             woken[pid] = (thread, expiresNs)
 
     return found
@@ -138,11 +143,14 @@ def main():
             everyOther.ofTimer += lateness.ofTimer
             everyOther.ofRunning += lateness.ofRunning
             everyOther.timersLateWhileIdle += lateness.timersLateWhileIdle
+            everyOther.timersOn += lateness.timersOn
+            everyOther.timersLateOn += lateness.timersLateOn
 
     print("wake-ups to a deadline, after the programmed expiry:")
     for thread, lateness in [(name, found[name]) for name in THREADS] + [("every other thread", everyOther)]:
         if lateness.ofTimer:
-            report(f"{thread}: timer fired", lateness.ofTimer, f", {lateness.timersLateWhileIdle} on an idle processor")
+            onEach = ", ".join(f"cpu{cpu} {lateness.timersLateOn[cpu]} of {count}" for cpu, count in sorted(lateness.timersOn.items()))
+            report(f"{thread}: timer fired", lateness.ofTimer, f"; {lateness.timersLateWhileIdle} on an idle processor; {onEach}")
             report(f"{thread}: running again", lateness.ofRunning)
 
 
