@@ -1,18 +1,13 @@
 #include "TimecodeGeneratorHiRes.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace mirelka
 {
 namespace
 {
 using Milliseconds = std::chrono::duration<double, std::milli>;
-
-/** The most the tick thread wakes ahead of a deadline, and so stays awake before it. */
-constexpr double maxWakeLeadMs = 0.1;
 } // namespace
 
 TimecodeGeneratorHiRes::TimecodeGeneratorHiRes()
@@ -83,30 +78,15 @@ void TimecodeGeneratorHiRes::run()
 {
     DeadlineSleeper::keepDeadlinesOfThisThread();
 
-    // The system wakes a sleeping thread some way past its deadline (a tenth of a
-    // millisecond is common). The thread learns by how much (up to a tenth) and sets its
-    // deadlines that much early; woken before the moment itself, it waits out the rest awake.
-    auto wakeLeadMs = 0.0;
-
+    // Woken at a deadline, the thread is a few hundredths of a millisecond past it: waking
+    // earlier to wait out the rest awake would double what the clock costs, for a precision
+    // far below what a MIDI byte (0.32 ms) or a network hop adds anyway.
     while (threadShouldRun && ! threadShouldExit())
     {
-        if (! running)
-        {
+        if (running)
+            sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (tick()));
+        else
             sleeper.sleepUntilWoken();
-            continue;
-        }
-
-        const auto dueMs = tick();
-        const auto aimMs = dueMs - wakeLeadMs;
-
-        if (! sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (aimMs)))
-            continue;
-
-        const auto lateMs = std::clamp (readingMs() - aimMs, 0.0, maxWakeLeadMs);
-        wakeLeadMs += 0.05 * (0.9 * lateMs - wakeLeadMs);
-
-        while (readingMs() <= dueMs && running && threadShouldRun)
-            std::this_thread::yield();
     }
 }
 

@@ -18,9 +18,8 @@ namespace mirelka
     whenever an MTC quarter-frame piece falls due.
 
     One real-time thread does all the ticking. While the clock runs it sleeps until the next
-    frame starts or the next piece falls due, as a deadline on the monotonic clock it reads
-    (set as early as the system is usually late to wake it); while the clock is stopped it
-    sleeps until woken. start(), stop(), a rate change, wanting quarter frames or not, and
+    frame starts or the next piece falls due, as a deadline on the monotonic clock it reads;
+    while the clock is stopped it sleeps until woken. start(), stop(), a rate change, wanting quarter frames or not, and
     destruction wake it at once.
 */
 class TimecodeGeneratorHiRes final : private juce::Thread
