@@ -52,7 +52,7 @@ def trace(command, into):
     if not os.path.isdir(os.path.join(TRACING, "events")):
         subprocess.run(["mount", "-t", "tracefs", "nodev", TRACING], check=True)
 
-    traceClock = re.search(r"\[(\w+)\]", read("trace_clock")).group(1)
+    trace_clock = re.search(r"\[(\w+)\]", read("trace_clock")).group(1)
     write("tracing_on", "0")
     write("trace_clock", "mono")
     write("trace", "")
@@ -70,18 +70,18 @@ def trace(command, into):
         time.sleep(1)  # what is still buffered drains into the file
         reader.terminate()
         reader.wait()
-        write("trace_clock", traceClock)
+        write("trace_clock", trace_clock)
 
 
 class Lateness:
     """The latenesses of one thread's wake-ups, in ms after the programmed expiry."""
 
     def __init__(self):
-        self.ofTimer = []
-        self.ofRunning = []
-        self.timersLateWhileIdle = 0
-        self.timersOn = collections.Counter()  # processor -> timers fired on it
-        self.timersLateOn = collections.Counter()  # processor -> of them, fired late
+        self.of_timer = []
+        self.of_running = []
+        self.timers_late_while_idle = 0
+        self.timers_on = collections.Counter()  # processor -> timers fired on it
+        self.timers_late_on = collections.Counter()  # processor -> of them, fired late
 
 
 def latenesses(lines):
@@ -101,21 +101,21 @@ def latenesses(lines):
         if event == "sched_switch":
             pid = field(fields, "next_pid")
             if pid in woken:
-                thread, expiresNs = woken.pop(pid)
-                found[thread].ofRunning.append(float(match["seconds"]) * 1.0e3 - expiresNs / 1.0e6)
+                thread, expires_ns = woken.pop(pid)
+                found[thread].of_running.append(float(match["seconds"]) * 1.0e3 - expires_ns / 1.0e6)
         elif "function=hrtimer_wakeup" not in fields:
             continue
         elif event == "hrtimer_start":
             armed[field(fields, "hrtimer")] = (match["task"].strip(), match["pid"], int(field(fields, "expires")))
         elif event == "hrtimer_expire_entry" and field(fields, "hrtimer") in armed:
-            thread, pid, expiresNs = armed.pop(field(fields, "hrtimer"))
-            lateMs = (int(field(fields, "now")) - expiresNs) / 1.0e6
-            found[thread].ofTimer.append(lateMs)
-            found[thread].timersOn[int(match["cpu"])] += 1
-            if lateMs > LIMIT_MS:
-                found[thread].timersLateWhileIdle += match["task"].strip() == "<idle>"
-                found[thread].timersLateOn[int(match["cpu"])] += 1
-            woken[pid] = (thread, expiresNs)
+            thread, pid, expires_ns = armed.pop(field(fields, "hrtimer"))
+            late_ms = (int(field(fields, "now")) - expires_ns) / 1.0e6
+            found[thread].of_timer.append(late_ms)
+            found[thread].timers_on[int(match["cpu"])] += 1
+            if late_ms > LIMIT_MS:
+                found[thread].timers_late_while_idle += match["task"].strip() == "<idle>"
+                found[thread].timers_late_on[int(match["cpu"])] += 1
+            woken[pid] = (thread, expires_ns)
 
     return found
 
@@ -137,21 +137,21 @@ def main():
         recorded.seek(0)
         found = latenesses(recorded)
 
-    everyOther = Lateness()
+    every_other = Lateness()
     for thread, lateness in found.items():
         if thread not in THREADS:
-            everyOther.ofTimer += lateness.ofTimer
-            everyOther.ofRunning += lateness.ofRunning
-            everyOther.timersLateWhileIdle += lateness.timersLateWhileIdle
-            everyOther.timersOn += lateness.timersOn
-            everyOther.timersLateOn += lateness.timersLateOn
+            every_other.of_timer += lateness.of_timer
+            every_other.of_running += lateness.of_running
+            every_other.timers_late_while_idle += lateness.timers_late_while_idle
+            every_other.timers_on += lateness.timers_on
+            every_other.timers_late_on += lateness.timers_late_on
 
     print("wake-ups to a deadline, after the programmed expiry:")
-    for thread, lateness in [(name, found[name]) for name in THREADS] + [("every other thread", everyOther)]:
-        if lateness.ofTimer:
-            onEach = ", ".join(f"cpu{cpu} {lateness.timersLateOn[cpu]} of {count}" for cpu, count in sorted(lateness.timersOn.items()))
-            report(f"{thread}: timer fired", lateness.ofTimer, f"; {lateness.timersLateWhileIdle} on an idle processor; {onEach}")
-            report(f"{thread}: running again", lateness.ofRunning)
+    for thread, lateness in [(name, found[name]) for name in THREADS] + [("every other thread", every_other)]:
+        if lateness.of_timer:
+            on_each = ", ".join(f"cpu{cpu} {lateness.timers_late_on[cpu]} of {count}" for cpu, count in sorted(lateness.timers_on.items()))
+            report(f"{thread}: timer fired", lateness.of_timer, f"; {lateness.timers_late_while_idle} on an idle processor; {on_each}")
+            report(f"{thread}: running again", lateness.of_running)
 
 
 if __name__ == "__main__":
