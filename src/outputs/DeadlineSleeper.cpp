@@ -8,7 +8,6 @@
     #include <sys/syscall.h>
     #include <unistd.h>
 
-    #include <cerrno>
     #include <ctime>
 #endif
 
@@ -34,10 +33,9 @@ void DeadlineSleeper::wake() noexcept
     syscall (SYS_futex, &wakeCount, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-bool DeadlineSleeper::sleepUntil (Deadline deadline) noexcept
+void DeadlineSleeper::sleepUntil (Deadline deadline) noexcept
 {
     const auto seen = wakeCountSeen;
-    auto deadlinePassed = false;
 
     if (wakeCount.load() == seen)
     {
@@ -56,12 +54,10 @@ bool DeadlineSleeper::sleepUntil (Deadline deadline) noexcept
 
         // Returns on a wake, on the deadline, at once when the count moved on since it was
         // read, or on a signal; each of them ends this sleep.
-        deadlinePassed = syscall (SYS_futex, &wakeCount, FUTEX_WAIT_BITSET_PRIVATE, seen, timeoutOrNone, nullptr, FUTEX_BITSET_MATCH_ANY) != 0
-                         && errno == ETIMEDOUT;
+        syscall (SYS_futex, &wakeCount, FUTEX_WAIT_BITSET_PRIVATE, seen, timeoutOrNone, nullptr, FUTEX_BITSET_MATCH_ANY);
     }
 
     wakeCountSeen = wakeCount.load();
-    return deadlinePassed;
 }
 
 void DeadlineSleeper::keepDeadlinesOfThisThread() noexcept
@@ -76,21 +72,17 @@ void DeadlineSleeper::wake() noexcept
     wakes.release();
 }
 
-bool DeadlineSleeper::sleepUntil (Deadline deadline) noexcept
+void DeadlineSleeper::sleepUntil (Deadline deadline) noexcept
 {
-    auto deadlinePassed = false;
-
     if (deadline == Deadline::max())
         wakes.acquire();
     else
-        deadlinePassed = ! wakes.try_acquire_until (deadline);
+        (void) wakes.try_acquire_until (deadline);
 
     // Wakes that came while the thread was busy are answered by the tick it is about to do.
     while (wakes.try_acquire())
     {
     }
-
-    return deadlinePassed;
 }
 
 void DeadlineSleeper::keepDeadlinesOfThisThread() noexcept {}

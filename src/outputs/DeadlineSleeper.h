@@ -28,13 +28,11 @@ public:
     /** Ends the current sleep, or the next one. [any thread] */
     void wake() noexcept;
 
-    /** Sleeps until the deadline passes or wake() is called; true when the deadline ended
-        it. [the sleeping thread]
-    */
-    bool sleepUntil (Deadline deadline) noexcept;
+    /** Sleeps until the deadline passes or wake() is called. [the sleeping thread] */
+    void sleepUntil (Deadline deadline) noexcept;
 
     /** Sleeps until wake() is called. [the sleeping thread] */
-    void sleepUntilWoken() noexcept { (void) sleepUntil (Deadline::max()); }
+    void sleepUntilWoken() noexcept { sleepUntil (Deadline::max()); }
 
     /** Asks the system to end this thread's sleeps on time: a thread of normal priority
         may otherwise wake up to 50 microseconds late, to save the processor wake-ups.

@@ -13,13 +13,18 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 TimecodeGeneratorHiRes::TimecodeGeneratorHiRes()
     : juce::Thread ("MTC_Thread")
 {
+    startAtClockPriority (*this);
+}
+
+void TimecodeGeneratorHiRes::startAtClockPriority (juce::Thread& thread)
+{
     juce::Thread::RealtimeOptions options;
     options.priority = 10;
     options.workDurationMs = 1;
 
     // A host without the right to real-time scheduling still gets a working clock.
-    if (! startRealtimeThread (options))
-        startThread (juce::Thread::Priority::highest);
+    if (! thread.startRealtimeThread (options))
+        thread.startThread (juce::Thread::Priority::highest);
 }
 
 TimecodeGeneratorHiRes::~TimecodeGeneratorHiRes()

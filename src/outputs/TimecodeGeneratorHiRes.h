@@ -19,8 +19,8 @@ namespace mirelka
 
     One real-time thread does all the ticking. While the clock runs it sleeps until the next
     frame starts or the next piece falls due, as a deadline on the monotonic clock it reads;
-    while the clock is stopped it sleeps until woken. start(), stop(), a rate change, wanting quarter frames or not, and
-    destruction wake it at once.
+    while the clock is stopped it sleeps until woken. start(), stop(), a rate change, a
+    change of whether quarter frames are wanted, and destruction wake it at once.
 */
 class TimecodeGeneratorHiRes final : private juce::Thread
 {
@@ -32,6 +32,11 @@ public:
 
     /** Ends all ticking first (see stopTicking). [message thread] */
     ~TimecodeGeneratorHiRes() override;
+
+    /** Starts a thread as the clock starts its own: at real-time priority, or at the
+        highest normal one where real time is refused. [message thread]
+    */
+    static void startAtClockPriority (juce::Thread& thread);
 
     /** The clock reading, in milliseconds of the system's monotonic clock. [any thread] */
     static double readingMs() noexcept;

@@ -51,12 +51,7 @@ public:
         : juce::Thread (referenceThreadName), period (periodMs)
     {
         latenesses.reserve ((std::size_t) (forSeconds * 1000.0 / periodMs) + 16);
-        juce::Thread::RealtimeOptions options;
-        options.priority = 10;
-        options.workDurationMs = 1;
-
-        if (! startRealtimeThread (options))
-            startThread (juce::Thread::Priority::highest);
+        mirelka::TimecodeGeneratorHiRes::startAtClockPriority (*this);
     }
 
     /** Ends the thread; returns how late it woke, in ms, each time. */
@@ -76,9 +71,15 @@ private:
         DeadlineSleeper::keepDeadlinesOfThisThread();
         const auto cpuAtStart = KernelCounters::threadCpuSeconds();
 
-        for (auto deadlineMs = nowMs() + period; ! threadShouldExit(); deadlineMs += period)
+        for (auto deadlineMs = nowMs() + period;; deadlineMs += period)
         {
-            if (sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (deadlineMs)) && latenesses.size() < latenesses.capacity())
+            sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (deadlineMs));
+
+            // Only finish() wakes it before a deadline.
+            if (threadShouldExit())
+                break;
+
+            if (latenesses.size() < latenesses.capacity())
                 latenesses.push_back (nowMs() - deadlineMs);
         }
 

@@ -7,14 +7,15 @@
 #include <fstream>
 #include <string>
 
-/** What the kernel counted for this process: the CPU time of all its threads or of one, and the
-    context switches of chosen threads (one each time a thread goes to sleep or is
+/** What the kernel counted for this process: the CPU time of all its threads or of one,
+    and the context switches of chosen threads (one each time a thread goes to sleep or is
     preempted, so once per wake-up for a thread that sleeps between ticks). Linux only.
 */
 namespace KernelCounters
 {
 /** User and system CPU time: of the whole process (RUSAGE_SELF) or of the calling thread
-    (RUSAGE_THREAD). */
+    (RUSAGE_THREAD).
+*/
 inline double cpuSeconds (int who)
 {
     rusage usage {};
