@@ -40,6 +40,11 @@ void TimecodeClockCore::lock (double positionMs, double clockMs) noexcept
 {
     lastTickMs = clockMs;
     offsetMs = positionMs - clockMs;
+    restartMtc();
+}
+
+void TimecodeClockCore::restartMtc() noexcept
+{
     fullFrameRequested = true;
     queueSize = 0;
     sequenceQueuedAhead = false;

@@ -55,6 +55,12 @@ public:
     */
     void lock (double positionMs, double clockMs) noexcept;
 
+    /** Starts MTC again as a lock does, without moving the clock: pending pieces are
+        discarded, the next frame emitted is also a full frame and the sequences run from it.
+        A receiver that lost the stream relocks at once.
+    */
+    void restartMtc() noexcept;
+
     /** Emits what passed between the previous tick and nowMs. */
     void tick (double nowMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
 

@@ -557,8 +557,7 @@ void TimeCodeGeneratorAudioProcessorEditor::midiOutputChosen()
 
     if (text == noMidi)
     {
-        audioProcessor.midistring = text;
-        audioProcessor.updateMidiOutput();
+        audioProcessor.chooseMidiDestination (text);
         return;
     }
 
@@ -566,8 +565,7 @@ void TimeCodeGeneratorAudioProcessorEditor::midiOutputChosen()
     {
         if (device.name == text)
         {
-            audioProcessor.midistring = text;
-            audioProcessor.updateMidiOutput();
+            audioProcessor.chooseMidiDestination (text);
             return;
         }
     }

@@ -12,6 +12,8 @@ public:
 
     juce::String getName() const override { return output->getName(); }
 
+    juce::String getIdentifier() const override { return output->getIdentifier(); }
+
     void sendMessageNow (const juce::MidiMessage& message) override { output->sendMessageNow (message); }
 
 private:

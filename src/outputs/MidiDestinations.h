@@ -13,7 +13,12 @@ public:
     /** The name of the destination this port was opened on. */
     virtual juce::String getName() const = 0;
 
-    /** Sends at once, bypassing any queue. [any thread] */
+    /** The identifier of the destination this port was opened on, as the system lists it. */
+    virtual juce::String getIdentifier() const = 0;
+
+    /** Sends at once, bypassing any queue. A destination that left the system makes this
+        a message lost, never a wait or a crash. [any thread]
+    */
     virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
 };
 

@@ -2,17 +2,19 @@
 
 #include "../core/TimecodeMessages.h"
 
+// Quarter frames on a port that got no full frame yet would have a receiver lock to pieces
+// of a sequence it never saw begin: they wait for the full frame the clock sends next.
 void MidiTimecodeSender::sendQuarterFrame (int piece, int nibble)
 {
-    send (mirelka::TimecodeMessages::mtcQuarterFrame (piece, nibble));
+    port.sendInStream (toMessage (mirelka::TimecodeMessages::mtcQuarterFrame (piece, nibble)));
 }
 
 void MidiTimecodeSender::sendFullFrame (const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex)
 {
-    send (mirelka::TimecodeMessages::mtcFullFrame (time, rateIndex));
+    port.sendStartingStream (toMessage (mirelka::TimecodeMessages::mtcFullFrame (time, rateIndex)));
 }
 
 void MidiTimecodeSender::sendLocate (const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex)
 {
-    send (mirelka::TimecodeMessages::mmcLocate (time, rateIndex));
+    port.send (toMessage (mirelka::TimecodeMessages::mmcLocate (time, rateIndex)));
 }

@@ -11,7 +11,8 @@
 
     Owns the port, which the message thread replaces while the clock thread (MTC) and the
     audio thread (MMC) send through it (see SharedMidiPort). Messages to a closed port are
-    skipped. The processor decides when each message goes; this knows how.
+    skipped, and so are quarter frames to a port that got no full frame yet. The processor
+    decides when each message goes; this knows how.
 */
 class MidiTimecodeSender final
 {
@@ -29,6 +30,9 @@ public:
     /** The name of the port in place, empty when none. [message thread] */
     const juce::String& getName() const noexcept { return port.getName(); }
 
+    /** The identifier of the destination of the port in place, empty when none. [message thread] */
+    const juce::String& getIdentifier() const noexcept { return port.getIdentifier(); }
+
     /** One MTC quarter-frame piece. [clock thread] */
     void sendQuarterFrame (int piece, int nibble);
 
@@ -40,9 +44,9 @@ public:
 
 private:
     template <std::size_t size>
-    void send (const std::array<std::uint8_t, size>& bytes)
+    static juce::MidiMessage toMessage (const std::array<std::uint8_t, size>& bytes)
     {
-        port.send (juce::MidiMessage (bytes.data(), (int) size));
+        return juce::MidiMessage (bytes.data(), (int) size);
     }
 
     SharedMidiPort port;

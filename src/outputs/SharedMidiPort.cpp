@@ -3,11 +3,13 @@
 std::unique_ptr<MidiOutputPort> SharedMidiPort::exchange (std::unique_ptr<MidiOutputPort> newPort)
 {
     name = newPort != nullptr ? newPort->getName() : juce::String();
+    identifier = newPort != nullptr ? newPort->getIdentifier() : juce::String();
     const auto isNowOpen = newPort != nullptr;
 
     {
         const juce::SpinLock::ScopedLockType swapping (lock);
         std::swap (port, newPort);
+        streamStarted = false;
         open = isNowOpen;
     }
 
@@ -16,11 +18,30 @@ std::unique_ptr<MidiOutputPort> SharedMidiPort::exchange (std::unique_ptr<MidiOu
 
 bool SharedMidiPort::send (const juce::MidiMessage& message)
 {
+    return sendAs (message, Role::outsideTheStream);
+}
+
+bool SharedMidiPort::sendStartingStream (const juce::MidiMessage& message)
+{
+    return sendAs (message, Role::startsTheStream);
+}
+
+bool SharedMidiPort::sendInStream (const juce::MidiMessage& message)
+{
+    return sendAs (message, Role::inTheStream);
+}
+
+bool SharedMidiPort::sendAs (const juce::MidiMessage& message, Role role)
+{
     const juce::SpinLock::ScopedLockType sending (lock);
 
-    if (port == nullptr)
+    if (port == nullptr || (role == Role::inTheStream && ! streamStarted))
         return false;
 
     port->sendMessageNow (message);
+
+    if (role == Role::startsTheStream)
+        streamStarted = true;
+
     return true;
 }

@@ -8,6 +8,10 @@
     The lock is held only for a pointer swap or for one send, so a sender never waits longer
     than one send. A new port is opened before it is swapped in and an old one destroyed after
     it is swapped out, both outside the lock: no send ever runs on a port being destroyed.
+
+    A stream of messages that means something to a receiver only after the message that
+    starts it (MTC quarter frames after their full frame) starts anew on every port put in
+    place: until its first message went out on that port, the rest are skipped.
 */
 class SharedMidiPort final
 {
@@ -22,17 +26,40 @@ public:
     /** Sends on the current port; returns false when none is open. [audio thread, clock thread] */
     bool send (const juce::MidiMessage& message);
 
+    /** Sends the message that starts the stream on the current port; returns false when
+        none is open. [clock thread]
+    */
+    bool sendStartingStream (const juce::MidiMessage& message);
+
+    /** Sends a message of the stream, once it started on the current port; returns false
+        when it was skipped. [clock thread]
+    */
+    bool sendInStream (const juce::MidiMessage& message);
+
     /** True while a port is in place. [any thread] */
     bool isOpen() const noexcept { return open.load(); }
 
     /** The name of the port in place, empty when none. [message thread] */
     const juce::String& getName() const noexcept { return name; }
 
+    /** The identifier of the destination of the port in place, empty when none. [message thread] */
+    const juce::String& getIdentifier() const noexcept { return identifier; }
+
 private:
+    enum class Role
+    {
+        outsideTheStream,
+        startsTheStream,
+        inTheStream
+    };
+
+    bool sendAs (const juce::MidiMessage& message, Role role);
+
     juce::SpinLock lock;
     std::unique_ptr<MidiOutputPort> port;
+    bool streamStarted = false;
     std::atomic<bool> open { false };
-    juce::String name;
+    juce::String name, identifier;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedMidiPort)
 };

@@ -74,8 +74,19 @@ void TimecodeGeneratorHiRes::setFrameRate (FrameRateIndex rateIndex) noexcept
 
 void TimecodeGeneratorHiRes::setQuarterFramesWanted (bool wanted) noexcept
 {
-    if (quarterFramesWanted.exchange (wanted) != wanted)
-        sleeper.wake();
+    if (quarterFramesWanted.exchange (wanted) == wanted)
+        return;
+
+    if (wanted)
+        ++mtcRestartsRequested;
+
+    sleeper.wake();
+}
+
+void TimecodeGeneratorHiRes::restartMtc() noexcept
+{
+    // The next tick, at the next frame at the latest, takes it up before it sends anything.
+    ++mtcRestartsRequested;
 }
 
 //==============================================================================
@@ -109,6 +120,12 @@ double TimecodeGeneratorHiRes::tick() noexcept
 
         lockSequenceSeen = sequence;
         core.lock (positionMs, clockMs);
+    }
+
+    if (const auto restarts = mtcRestartsRequested.load(); restarts != mtcRestartsSeen)
+    {
+        mtcRestartsSeen = restarts;
+        core.restartMtc();
     }
 
     const auto rateIndex = frameRateIndex.load();

@@ -69,9 +69,16 @@ public:
     int getFrameRate() const noexcept { return frameRateIndex.load(); }
 
     /** Whether MTC quarter frames are wanted (they are unless told otherwise): without
-        them the thread wakes for frames only. [audio thread]
+        them the thread wakes for frames only. Wanted again, they restart (see restartMtc).
+        [audio thread]
     */
     void setQuarterFramesWanted (bool wanted) noexcept;
+
+    /** MTC starts again from the next frame, with a full frame, as at a start; the clock
+        keeps its lock, so frames go on without a break. For a receiver that may have lost
+        the stream: a MIDI port opened anew while the clock runs. [any thread]
+    */
+    void restartMtc() noexcept;
 
     /** Stops the tick thread, so that no callback runs afterwards. The owner calls this
         before it releases anything the callbacks use. [message thread]
@@ -114,6 +121,9 @@ private:
     std::atomic<double> lockPositionMs { 0 };
     std::atomic<double> lockClockMs { 0 };
     std::uint32_t lockSequenceSeen = 0;
+
+    std::atomic<std::uint32_t> mtcRestartsRequested { 0 };
+    std::uint32_t mtcRestartsSeen = 0;
 
     TimecodeClockCore core;
 

@@ -6,6 +6,7 @@
 #include "../editor/PluginEditor.h"
 #include "PersistedState.h"
 
+#include <algorithm>
 #include <cstring>
 
 TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_ptr<MidiDestinations> destinations)
@@ -40,6 +41,7 @@ TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_pt
 TimeCodeGeneratorAudioProcessor::~TimeCodeGeneratorAudioProcessor()
 {
     stopTimer();
+    cancelPendingUpdate();
     clock->stopTicking();
 }
 
@@ -223,6 +225,9 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
         midiControlStartVal = settings.midiControlStartVal;
         mtcArtnetDelayMs = settings.mtcArtnetDelayMs;
         applyFrameRate (settings.fps, settings.fps2997);
+
+        // A project opened and played at once sends MTC from its first block.
+        followMidiDestinationNow();
     }
 
     stateRestored = true;
@@ -241,11 +246,25 @@ void TimeCodeGeneratorAudioProcessor::setArtNetAddress (const juce::String& addr
     artNet->setDestination (address);
 }
 
+void TimeCodeGeneratorAudioProcessor::chooseMidiDestination (const juce::String& name)
+{
+    midistring = name;
+    updateMidiOutput();
+}
+
 void TimeCodeGeneratorAudioProcessor::updateMidiOutput()
 {
+    // The system is asked every time, also while a port is open: a destination that left
+    // (a cable pulled) takes the port's subscription with it, and when it comes back,
+    // often under another identifier, only a port opened anew reaches it.
+    const auto devices = midiDestinations->getAvailableDevices();
+
     if (midiOutput.isOpen())
     {
-        if (midiOutput.getName() == midistring)
+        const auto stillListed = std::any_of (devices.begin(), devices.end(), [this] (const auto& device)
+                                              { return device.identifier == midiOutput.getIdentifier(); });
+
+        if (stillListed && midiOutput.getName() == midistring)
             return;
 
         // Close the old port before opening the new one: some drivers allow one client per port.
@@ -253,7 +272,6 @@ void TimeCodeGeneratorAudioProcessor::updateMidiOutput()
     }
 
     // Of several destinations with the chosen name, the last one that opens is used.
-    const auto devices = midiDestinations->getAvailableDevices();
     midiOpenFailed = false;
 
     for (int i = devices.size(); --i >= 0;)
@@ -264,11 +282,27 @@ void TimeCodeGeneratorAudioProcessor::updateMidiOutput()
         if (auto port = midiDestinations->openDevice (devices.getReference (i).identifier))
         {
             midiOutput.exchange (std::move (port)).reset();
+
+            // A receiver that lost the stream relocks from a full frame.
+            clock->restartMtc();
             return;
         }
 
         midiOpenFailed = true;
     }
+}
+
+void TimeCodeGeneratorAudioProcessor::followMidiDestinationNow()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        updateMidiOutput();
+    else
+        triggerAsyncUpdate();
+}
+
+void TimeCodeGeneratorAudioProcessor::handleAsyncUpdate()
+{
+    updateMidiOutput();
 }
 
 juce::String TimeCodeGeneratorAudioProcessor::getArtNetSendError() const

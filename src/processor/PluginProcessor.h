@@ -20,7 +20,7 @@
     Settings are public members named after their keys in the stored state. Those read by
     the audio or clock threads are atomics; the strings belong to the message thread.
 */
-class TimeCodeGeneratorAudioProcessor final : public juce::AudioProcessor, private juce::Timer
+class TimeCodeGeneratorAudioProcessor final : public juce::AudioProcessor, private juce::Timer, private juce::AsyncUpdater
 {
 public:
     /** The MIDI destinations come from the system unless a test gives its own. [message thread] */
@@ -57,8 +57,15 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    /** Opens, keeps or closes the MIDI port so that it matches midistring. [message thread] */
+    /** Opens, keeps or closes the MIDI port so that it matches midistring and the
+        destinations the system lists now: a port whose destination left is closed, and
+        a destination of the chosen name is opened, under whatever identifier it is
+        listed. Called once a second, and at once when the choice changes. [message thread]
+    */
     void updateMidiOutput();
+
+    /** Stores the name of the MIDI destination to use and opens it at once. [message thread] */
+    void chooseMidiDestination (const juce::String& name);
 
     /** The destinations the editor lists and updateMidiOutput() opens. [message thread] */
     MidiDestinations& getMidiDestinations() noexcept { return *midiDestinations; }
@@ -137,6 +144,13 @@ public:
 
 private:
     void timerCallback() override;
+
+    /** Brings the MIDI port in line with the settings now: on the message thread at once,
+        from any other thread as soon as the message thread gets to it. [any thread but
+        the audio and clock threads]
+    */
+    void followMidiDestinationNow();
+    void handleAsyncUpdate() override;
 
     /** The host is playing or recording. [audio thread] */
     bool isHostPlaying() const noexcept;

@@ -282,6 +282,36 @@ TEST (CoreClock, RelockDiscardsPendingPieces)
     EXPECT_TRUE (recorder.frames[1].full);
 }
 
+// Restarting MTC in the middle of a sequence keeps the frames where they were: the next
+// frame is also a full frame, the rest of the old sequence never goes out, and the next
+// sequence carries the full frame's timecode, whatever that frame's parity.
+TEST (CoreClock, MtcRestartsAtTheNextFrameWithoutMovingTheClock)
+{
+    ClockRecorder recorder;
+    recorder.lock (0.0, 0.0);
+    recorder.run (105.0); // frames 0..2; label 2's pieces 0..2 sent, 3..7 pending
+    const auto piecesBefore = recorder.pieces.size();
+
+    recorder.clock.restartMtc();
+    recorder.run (300.0);
+
+    ASSERT_GE (recorder.frames.size(), 8u);
+
+    for (std::size_t i = 0; i < recorder.frames.size(); ++i)
+    {
+        EXPECT_EQ (recorder.frames[i].time, "00:00:00:0" + std::to_string (i));
+        EXPECT_EQ (recorder.frames[i].atMs, 40.0 * (double) i + 0.25);
+        EXPECT_EQ (recorder.frames[i].full, i == 0 || i == 3);
+    }
+
+    ASSERT_GT (recorder.pieces.size(), piecesBefore);
+    EXPECT_EQ (recorder.pieces[piecesBefore].piece, 0);
+    EXPECT_EQ (recorder.pieces[piecesBefore].atMs, 120.25);
+    ASSERT_GE (recorder.sequences.size(), 3u);
+    EXPECT_EQ (recorder.sequences[1].time, "00:00:00:03");
+    EXPECT_EQ (recorder.sequences[2].time, "00:00:00:05");
+}
+
 TEST (CoreClock, HoursWrapAfterADay)
 {
     ClockRecorder recorder;

@@ -576,24 +576,43 @@ TEST (EditorArtNetSends, FailingSendsShowUntilTheyGetThrough)
     processor.setPlayHead (nullptr);
 }
 
+// The interface's cable pulled and pushed back in, as the processor's once-a-second look
+// at the system sees it: the box says the destination is gone while it is, and the
+// project's setting stays what the user chose.
 TEST_F (EditorRefresh, DevicesAppearingAndDisappearing)
 {
+    const auto lookAtTheSystem = [this]
+    {
+        editor->refreshMidiOutputList();
+        processor.updateMidiOutput();
+        runMessageLoop (20);
+    };
+
     destinations->addDestination ("Desk", "desk");
     processor.midistring = "Desk";
-    editor->refreshMidiOutputList();
-    runMessageLoop (20);
+    lookAtTheSystem();
 
     auto& box = A::midiOutputs (*editor);
     EXPECT_EQ (box.getNumItems(), 2);
     EXPECT_EQ (box.getText(), "Desk");
     EXPECT_TRUE (processor.midiOutput.isOpen());
 
+    juce::MemoryBlock stateBefore, stateAfter;
+    processor.getStateInformation (stateBefore);
+
     destinations->removeDestination ("desk");
-    editor->refreshMidiOutputList();
-    runMessageLoop (20);
+    lookAtTheSystem();
     EXPECT_EQ (box.getNumItems(), 1);
     EXPECT_EQ (box.getText(), "[Desk]");
-    EXPECT_TRUE (processor.midiOutput.isOpen()); // unplugging keeps the port object
+    EXPECT_FALSE (processor.midiOutput.isOpen());
+
+    destinations->addDestination ("Desk", "desk-again");
+    lookAtTheSystem();
+    EXPECT_EQ (box.getText(), "Desk");
+    EXPECT_EQ (processor.midiOutput.getIdentifier(), "desk-again");
+
+    processor.getStateInformation (stateAfter);
+    EXPECT_EQ (stateAfter, stateBefore);
 }
 
 TEST_F (EditorRefresh, WindowsComeAndGoWithoutTouchingTheProcessor)

@@ -5,23 +5,25 @@
 #include "processor/PluginProcessor.h"
 #include "support/InMemoryMidiDestinations.h"
 #include "support/LoopbackReceiver.h"
+#include "support/MtcStream.h"
 #include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-TEST (OutputsHandOver, SwappingPortsAndDestinationsWhileSending)
+namespace
 {
-    auto destinations = std::make_shared<InMemoryMidiDestinations>();
-    destinations->addDestination ("Desk A", "a");
-    destinations->addDestination ("Desk B", "b");
-
-    LoopbackReceiver receiverA ("127.0.0.7"), receiverB ("127.0.0.8");
-    TestPlayHead playHead;
-
+/** A host's audio thread that plays at 25 fps with MTC, MMC, LTC and Art-Net on, and every
+    so often stops and moves the stopped position, so that MMC locates go out through the
+    same port as the clock's MTC; told to, it plays on without stopping.
+*/
+class AudioThreadStoppingNowAndThen final
+{
+public:
+    explicit AudioThreadStoppingNowAndThen (TimeCodeGeneratorAudioProcessor& processorToPlay)
+        : processor (processorToPlay)
     {
-        TimeCodeGeneratorAudioProcessor processor (destinations);
         processor.setPlayConfigDetails (0, 2, 48000.0, 480);
         processor.setPlayHead (&playHead);
         processor.applyFrameRate (1);
@@ -29,43 +31,45 @@ TEST (OutputsHandOver, SwappingPortsAndDestinationsWhileSending)
         processor.mmcenabled = true;
         processor.artnetenabled = true;
         processor.ltcenabled = true;
+        thread = std::thread ([this]
+                              { run(); });
+    }
 
-        // The audio thread: plays, and every so often stops and moves the stopped position,
-        // so that MMC locates go out through the same port as the clock's MTC.
-        std::atomic<bool> audioRunning { true };
-        std::thread audio ([&]
-                           {
-            juce::AudioBuffer<float> buffer (2, 480);
-            juce::MidiBuffer midi;
-
-            for (int blockIndex = 0; audioRunning; ++blockIndex)
-            {
-                const auto stopped = blockIndex % 100 >= 90;
-                playHead.playing = ! stopped;
-                playHead.timeInSamples = playHead.timeInSamples + (stopped ? 1920 : 480);
-                processor.processBlock (buffer, midi);
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            } });
-
-        const juce::String addresses[] = { "127.0.0.7", "127.0.0.8", "not an address" };
-
-        for (int swap = 0; swap < 1000; ++swap)
-        {
-            processor.midistring = swap % 2 == 0 ? "Desk A" : "Desk B";
-            processor.updateMidiOutput();
-            processor.setArtNetAddress (addresses[swap % 3]);
-            std::this_thread::sleep_for (std::chrono::microseconds (1500));
-        }
-
-        audioRunning = false;
-        audio.join();
+    ~AudioThreadStoppingNowAndThen()
+    {
+        running = false;
+        thread.join();
         processor.setPlayHead (nullptr);
     }
 
-    const auto messages = destinations->getSentMessages();
-    EXPECT_GT (messages.size(), 100u);
+    std::atomic<bool> playOnWithoutStopping { false };
 
-    for (const auto& message : messages)
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 480);
+        juce::MidiBuffer midi;
+
+        for (int blockIndex = 0; running; ++blockIndex)
+        {
+            const auto stopped = blockIndex % 100 >= 90 && ! playOnWithoutStopping;
+            playHead.playing = ! stopped;
+            playHead.timeInSamples = playHead.timeInSamples + (stopped ? 1920 : 480);
+            processor.processBlock (buffer, midi);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+
+    TimeCodeGeneratorAudioProcessor& processor;
+    TestPlayHead playHead;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+/** Every message arrived whole, and ports opened and closed in pairs, never two at once. */
+void expectWholeMessagesAndPairedPorts (const InMemoryMidiDestinations& destinations)
+{
+    for (const auto& message : destinations.getSentMessages())
     {
         const auto size = message.bytes.size();
         const auto isQuarterFrame = size == 2 && message.bytes[0] == 0xF1;
@@ -74,8 +78,7 @@ TEST (OutputsHandOver, SwappingPortsAndDestinationsWhileSending)
         EXPECT_TRUE (isQuarterFrame || isFullFrame || isLocate);
     }
 
-    // Ports open and close in pairs, never two at once.
-    const auto events = destinations->getPortEvents();
+    const auto events = destinations.getPortEvents();
     ASSERT_EQ (events.size() % 2, 0u);
 
     for (std::size_t i = 0; i < events.size(); i += 2)
@@ -83,6 +86,99 @@ TEST (OutputsHandOver, SwappingPortsAndDestinationsWhileSending)
         EXPECT_TRUE (events[i].startsWith ("open "));
         EXPECT_EQ (events[i + 1], "close " + events[i].fromFirstOccurrenceOf (" ", false, false));
     }
+}
 
+void sleepMicroseconds (int us) { std::this_thread::sleep_for (std::chrono::microseconds (us)); }
+} // namespace
+
+TEST (OutputsHandOver, SwappingPortsAndDestinationsWhileSending)
+{
+    auto destinations = std::make_shared<InMemoryMidiDestinations>();
+    destinations->addDestination ("Desk A", "a");
+    destinations->addDestination ("Desk B", "b");
+
+    LoopbackReceiver receiverA ("127.0.0.7"), receiverB ("127.0.0.8");
+
+    {
+        TimeCodeGeneratorAudioProcessor processor (destinations);
+        const AudioThreadStoppingNowAndThen audio (processor);
+        const juce::String addresses[] = { "127.0.0.7", "127.0.0.8", "not an address" };
+
+        for (int swap = 0; swap < 1000; ++swap)
+        {
+            processor.chooseMidiDestination (swap % 2 == 0 ? "Desk A" : "Desk B");
+            processor.setArtNetAddress (addresses[swap % 3]);
+
+            // Now and then a port stays long enough for its MTC to start with a full frame.
+            sleepMicroseconds (swap % 25 == 0 ? 50000 : 1500);
+        }
+    }
+
+    EXPECT_GT (destinations->getSentMessages().size(), 100u);
+    expectWholeMessagesAndPairedPorts (*destinations);
     EXPECT_FALSE (receiverA.receiveFor (1).empty() && receiverB.receiveFor (1).empty());
+}
+
+// A destination that leaves and comes back many times a second, sometimes noticed gone and
+// sometimes not, under a new identifier or its old one: after it came back the last time,
+// MTC reaches it again from a full frame on, and nothing sent is lost any more.
+TEST (OutputsHandOver, DestinationLeavingAndReturningWhileSending)
+{
+    auto destinations = std::make_shared<InMemoryMidiDestinations>();
+    juce::String identifier ("desk-0");
+    destinations->addDestination ("Desk", identifier);
+    double lastReturnMs = 0;
+
+    {
+        TimeCodeGeneratorAudioProcessor processor (destinations);
+        processor.chooseMidiDestination ("Desk");
+        AudioThreadStoppingNowAndThen audio (processor);
+
+        for (int round = 1; round <= 400; ++round)
+        {
+            destinations->removeDestination (identifier);
+
+            if (round % 2 == 0)
+                processor.updateMidiOutput();
+
+            sleepMicroseconds (1500);
+
+            if (round % 3 != 0)
+                identifier = "desk-" + juce::String (round);
+
+            if (round == 400)
+            {
+                audio.playOnWithoutStopping = true;
+                sleepMicroseconds (100000);
+                lastReturnMs = juce::Time::getMillisecondCounterHiRes();
+            }
+
+            destinations->addDestination ("Desk", identifier);
+            processor.updateMidiOutput();
+            sleepMicroseconds (1500);
+        }
+
+        sleepMicroseconds (500000);
+        EXPECT_EQ (processor.midiOutput.getIdentifier(), identifier);
+    }
+
+    EXPECT_FALSE (destinations->getLostMessages().empty());
+    expectWholeMessagesAndPairedPorts (*destinations);
+    EXPECT_EQ (destinations->getCallsOffTheMessageThread(), 0);
+
+    std::vector<InMemoryMidiDestinations::SentMessage> sinceLastReturn, lostSinceLastReturn;
+
+    for (const auto& message : destinations->getSentMessages())
+        if (message.timeMs >= lastReturnMs)
+            sinceLastReturn.push_back (message);
+
+    for (const auto& message : destinations->getLostMessages())
+        if (message.timeMs >= lastReturnMs)
+            lostSinceLastReturn.push_back (message);
+
+    EXPECT_TRUE (lostSinceLastReturn.empty());
+    EXPECT_EQ (mtcStreamFault (sinceLastReturn, 25, 4), "");
+
+    for (const auto& message : sinceLastReturn)
+        EXPECT_EQ (message.identifier, identifier);
 }

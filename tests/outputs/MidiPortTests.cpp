@@ -1,7 +1,11 @@
 #include "processor/PluginProcessor.h"
 #include "support/InMemoryMidiDestinations.h"
+#include "support/MtcStream.h"
+#include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -16,7 +20,7 @@ struct OutputsMidiPort : ::testing::Test
     juce::String destinationReceivingMessages()
     {
         const auto before = destinations->getSentMessages().size();
-        processor.midiOutput.sendQuarterFrame (0, 0);
+        processor.midiOutput.sendLocate ({}, 1);
         const auto sent = destinations->getSentMessages();
         return sent.size() > before ? sent.back().identifier : juce::String();
     }
@@ -76,23 +80,6 @@ TEST_F (OutputsMidiPort, PickingAnotherClosesTheOldPortBeforeOpeningTheNew)
     EXPECT_EQ (destinationReceivingMessages(), "video");
 }
 
-TEST_F (OutputsMidiPort, UnpluggingKeepsThePortAndReplugDoesNotReopen)
-{
-    destinations->addDestination ("Desk", "desk");
-    processor.midistring = "Desk";
-    processor.updateMidiOutput();
-
-    destinations->removeDestination ("desk");
-    processor.updateMidiOutput();
-    EXPECT_TRUE (processor.midiOutput.isOpen());
-
-    destinations->addDestination ("Desk", "desk");
-    processor.updateMidiOutput();
-
-    EXPECT_EQ (destinations->getPortEvents(), (Events { "open desk" }));
-    EXPECT_EQ (destinationReceivingMessages(), "desk");
-}
-
 TEST_F (OutputsMidiPort, NamesCompareWholeAndCaseSensitive)
 {
     destinations->addDestination ("desk", "lower");
@@ -102,3 +89,162 @@ TEST_F (OutputsMidiPort, NamesCompareWholeAndCaseSensitive)
 
     EXPECT_FALSE (processor.midiOutput.isOpen());
 }
+
+//==============================================================================
+// A destination that leaves the system while MTC runs, and what comes back, as the
+// processor's once-a-second look at the system ("look") sees it.
+namespace
+{
+enum class Step
+{
+    unplug, ///< the destination in use leaves the system
+    plugBackUnderNewId, ///< it comes back as "desk-2"
+    plugBackUnderSameId, ///< it comes back as "desk-1"
+    look, ///< the processor's housekeeping
+    chooseNoMidi,
+    loadSavedState, ///< the project as saved before the unplug, with MTC on and "Desk"
+};
+
+struct FollowCase
+{
+    const char* name;
+    bool twinOfTheSameName; ///< a second "Desk", earlier in the system's order
+    std::vector<Step> steps;
+    const char* finalPort; ///< the identifier the port ends on; empty for none
+};
+
+void PrintTo (const FollowCase& followCase, std::ostream* os) { *os << followCase.name; }
+
+struct MidiFollowing : ::testing::TestWithParam<FollowCase>
+{
+    std::shared_ptr<InMemoryMidiDestinations> destinations = std::make_shared<InMemoryMidiDestinations>();
+    TimeCodeGeneratorAudioProcessor processor { destinations };
+    TestPlayHead playHead;
+
+    void SetUp() override
+    {
+        processor.setPlayConfigDetails (0, 2, 48000.0, 480);
+        processor.setPlayHead (&playHead);
+        processor.applyFrameRate (1);
+        processor.midienabled = true;
+    }
+
+    void TearDown() override { processor.setPlayHead (nullptr); }
+
+    void block (bool playing)
+    {
+        playHead.playing = playing;
+        playHead.timeInSamples = 3600 * 48000;
+        juce::AudioBuffer<float> buffer (2, 480);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+
+    static void wait (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
+    static double now() { return juce::Time::getMillisecondCounterHiRes(); }
+};
+
+std::vector<InMemoryMidiDestinations::SentMessage> stampedFrom (const std::vector<InMemoryMidiDestinations::SentMessage>& messages, double fromMs)
+{
+    std::vector<InMemoryMidiDestinations::SentMessage> later;
+    std::copy_if (messages.begin(), messages.end(), std::back_inserter (later), [fromMs] (const auto& m)
+                  { return m.timeMs >= fromMs; });
+    return later;
+}
+} // namespace
+
+TEST_P (MidiFollowing, TheStreamFollowsTheDestination)
+{
+    const auto& followCase = GetParam();
+
+    if (followCase.twinOfTheSameName)
+        destinations->addDestination ("Desk", "twin");
+
+    destinations->addDestination ("Desk", "desk-1");
+    processor.chooseMidiDestination ("Desk");
+    ASSERT_EQ (processor.midiOutput.getIdentifier(), "desk-1");
+
+    juce::MemoryBlock savedProject;
+    processor.getStateInformation (savedProject);
+
+    block (true);
+    wait (200);
+    ASSERT_EQ (mtcStreamFault (destinations->getSentMessages(), 25, 1), "");
+
+    auto changeSeenMs = std::numeric_limits<double>::infinity();
+    auto lastStepMs = 0.0;
+
+    for (const auto step : followCase.steps)
+    {
+        lastStepMs = now();
+
+        switch (step)
+        {
+            case Step::unplug:
+                destinations->removeDestination ("desk-1");
+                break;
+            case Step::plugBackUnderNewId:
+                destinations->addDestination ("Desk", "desk-2");
+                break;
+            case Step::plugBackUnderSameId:
+                destinations->addDestination ("Desk", "desk-1");
+                break;
+            case Step::look:
+                changeSeenMs = std::min (changeSeenMs, lastStepMs);
+                processor.updateMidiOutput();
+                break;
+            case Step::chooseNoMidi:
+                processor.chooseMidiDestination ("No MIDI");
+                break;
+            case Step::loadSavedState:
+                processor.setStateInformation (savedProject.getData(), (int) savedProject.getSize());
+                break;
+        }
+
+        wait (100);
+    }
+
+    wait (300);
+    block (false);
+
+    const juce::String finalPort (followCase.finalPort);
+    EXPECT_EQ (processor.midiOutput.isOpen(), finalPort.isNotEmpty());
+    EXPECT_EQ (processor.midiOutput.getIdentifier(), finalPort);
+
+    // Once the processor saw the destination go, nothing more is sent on its port.
+    EXPECT_TRUE (stampedFrom (destinations->getLostMessages(), changeSeenMs).empty());
+
+    const auto afterLastStep = stampedFrom (destinations->getSentMessages(), lastStepMs);
+
+    if (finalPort.isEmpty())
+    {
+        EXPECT_TRUE (stampedFrom (destinations->getSentMessages(), changeSeenMs).empty());
+    }
+    else
+    {
+        for (const auto& message : afterLastStep)
+            EXPECT_EQ (message.identifier, finalPort);
+
+        EXPECT_EQ (mtcStreamFault (afterLastStep, 25, 3), "");
+    }
+
+    // The setting changes only when the user chooses.
+    const auto noMidiChosen = std::find (followCase.steps.begin(), followCase.steps.end(), Step::chooseNoMidi) != followCase.steps.end();
+    EXPECT_EQ (processor.midistring, noMidiChosen ? "No MIDI" : "Desk");
+    EXPECT_EQ (destinations->getCallsOffTheMessageThread(), 0);
+}
+
+// Named from "Outputs", as every test of this subsystem is, for its CTest label.
+INSTANTIATE_TEST_SUITE_P (
+    Outputs,
+    MidiFollowing,
+    ::testing::Values (
+        FollowCase { "Unplugged", false, { Step::unplug, Step::look }, "" },
+        FollowCase { "BackUnderANewIdentifier", false, { Step::unplug, Step::look, Step::plugBackUnderNewId, Step::look }, "desk-2" },
+        FollowCase { "BackUnderTheSameIdentifier", false, { Step::unplug, Step::look, Step::plugBackUnderSameId, Step::look }, "desk-1" },
+        FollowCase { "BackBeforeTheNextLook", false, { Step::unplug, Step::plugBackUnderNewId, Step::look }, "desk-2" },
+        FollowCase { "TwinOfTheSameNameTakesOver", true, { Step::unplug, Step::look }, "twin" },
+        FollowCase { "NoMidiChosenWhileGone", false, { Step::unplug, Step::look, Step::chooseNoMidi, Step::plugBackUnderNewId, Step::look }, "" },
+        FollowCase { "StateLoadedWhileGone", false, { Step::unplug, Step::look, Step::loadSavedState, Step::plugBackUnderNewId, Step::look }, "desk-2" }),
+    [] (const auto& testInfo)
+    { return std::string (testInfo.param.name); });

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 struct ProcessorFixture : ::testing::Test
@@ -120,6 +122,34 @@ TEST_F (ProcessorLifecycle, HousekeepingTimerOpensTheChosenDestinationWithoutAnE
                                       { return processor.midiOutput.isOpen(); },
                                       3000));
     EXPECT_EQ (processor.midiOutput.getName(), "Show Control");
+}
+
+// A project opened and played at once: its destination opens with the state, not at the
+// next once-a-second look, and only ever on the message thread.
+TEST_F (ProcessorLifecycle, RestoredStateOpensItsDestinationAtOnce)
+{
+    destinations->addDestination ("Show Control", "port-1");
+    juce::MemoryBlock project;
+    {
+        TimeCodeGeneratorAudioProcessor saved (std::make_shared<InMemoryMidiDestinations>());
+        saved.midistring = "Show Control";
+        saved.midienabled = true;
+        saved.getStateInformation (project);
+    }
+
+    processor.setStateInformation (project.getData(), (int) project.getSize());
+    EXPECT_EQ (processor.midiOutput.getIdentifier(), "port-1");
+
+    TimeCodeGeneratorAudioProcessor loadedElsewhere (destinations);
+    std::thread hostThread ([&]
+                            { loadedElsewhere.setStateInformation (project.getData(), (int) project.getSize()); });
+    hostThread.join();
+
+    // Well before the housekeeping's first look, a second after construction.
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return loadedElsewhere.midiOutput.isOpen(); },
+                                      500));
+    EXPECT_EQ (destinations->getCallsOffTheMessageThread(), 0);
 }
 
 TEST_F (ProcessorLifecycle, ProcessBlockLeavesSilenceAndConsumesMidi)

@@ -1,39 +1,51 @@
 #include "InMemoryMidiDestinations.h"
 
+#include <algorithm>
+
 class InMemoryMidiDestinations::Port final : public MidiOutputPort
 {
 public:
-    Port (juce::MidiDeviceInfo openedDestination, std::shared_ptr<Log> sharedLog, std::function<double()> clockToUse)
-        : destination (std::move (openedDestination))
-        , log (std::move (sharedLog))
+    /** [system's lock held, by openDevice] */
+    Port (Connection openedOn, std::shared_ptr<System> sharedSystem, std::function<double()> clockToUse)
+        : connection (std::move (openedOn))
+        , system (std::move (sharedSystem))
         , clock (std::move (clockToUse))
     {
-        const std::scoped_lock locked (log->lock);
-        log->portEvents.push_back ("open " + destination.identifier);
+        system->portEvents.push_back ("open " + connection.destination.identifier);
     }
 
     ~Port() override
     {
-        const std::scoped_lock locked (log->lock);
-        log->portEvents.push_back ("close " + destination.identifier);
+        const std::scoped_lock locked (system->lock);
+        system->noteCallingThread();
+        system->portEvents.push_back ("close " + connection.destination.identifier);
     }
 
-    juce::String getName() const override { return destination.name; }
+    juce::String getName() const override { return connection.destination.name; }
+    juce::String getIdentifier() const override { return connection.destination.identifier; }
 
     void sendMessageNow (const juce::MidiMessage& message) override
     {
         const auto* data = message.getRawData();
-        SentMessage sent { destination.identifier, { data, data + message.getRawDataSize() }, clock() };
+        SentMessage sent { connection.destination.identifier, { data, data + message.getRawDataSize() }, clock() };
 
-        const std::scoped_lock locked (log->lock);
-        log->messages.push_back (std::move (sent));
+        const std::scoped_lock locked (system->lock);
+        const auto stillConnected = std::any_of (system->connected.begin(), system->connected.end(), [this] (const auto& c)
+                                                 { return c.number == connection.number; });
+        (stillConnected ? system->messages : system->lost).push_back (std::move (sent));
     }
 
 private:
-    juce::MidiDeviceInfo destination;
-    std::shared_ptr<Log> log;
+    Connection connection;
+    std::shared_ptr<System> system;
     std::function<double()> clock;
 };
+
+void InMemoryMidiDestinations::System::noteCallingThread()
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        ++callsOffTheMessageThread;
+}
 
 InMemoryMidiDestinations::InMemoryMidiDestinations (std::function<double()> clockToUse)
     : clock (std::move (clockToUse))
@@ -42,45 +54,73 @@ InMemoryMidiDestinations::InMemoryMidiDestinations (std::function<double()> cloc
 
 void InMemoryMidiDestinations::addDestination (const juce::String& name, const juce::String& identifier)
 {
-    destinations.add ({ name, identifier });
+    const std::scoped_lock locked (system->lock);
+    system->connected.push_back ({ { name, identifier }, ++system->connectionsMade });
 }
 
 void InMemoryMidiDestinations::removeDestination (const juce::String& identifier)
 {
-    destinations.removeIf ([&] (const auto& info)
-                           { return info.identifier == identifier; });
+    const std::scoped_lock locked (system->lock);
+    std::erase_if (system->connected, [&] (const auto& c)
+                   { return c.destination.identifier == identifier; });
 }
 
 void InMemoryMidiDestinations::setRefusesToOpen (const juce::String& identifier, bool refuses)
 {
-    refusing.removeString (identifier);
+    const std::scoped_lock locked (system->lock);
+    system->refusing.removeString (identifier);
 
     if (refuses)
-        refusing.add (identifier);
+        system->refusing.add (identifier);
 }
 
 std::vector<InMemoryMidiDestinations::SentMessage> InMemoryMidiDestinations::getSentMessages() const
 {
-    const std::scoped_lock locked (log->lock);
-    return log->messages;
+    const std::scoped_lock locked (system->lock);
+    return system->messages;
+}
+
+std::vector<InMemoryMidiDestinations::SentMessage> InMemoryMidiDestinations::getLostMessages() const
+{
+    const std::scoped_lock locked (system->lock);
+    return system->lost;
 }
 
 std::vector<juce::String> InMemoryMidiDestinations::getPortEvents() const
 {
-    const std::scoped_lock locked (log->lock);
-    return log->portEvents;
+    const std::scoped_lock locked (system->lock);
+    return system->portEvents;
+}
+
+int InMemoryMidiDestinations::getCallsOffTheMessageThread() const
+{
+    const std::scoped_lock locked (system->lock);
+    return system->callsOffTheMessageThread;
 }
 
 juce::Array<juce::MidiDeviceInfo> InMemoryMidiDestinations::getAvailableDevices()
 {
-    return destinations;
+    const std::scoped_lock locked (system->lock);
+    system->noteCallingThread();
+    juce::Array<juce::MidiDeviceInfo> listed;
+
+    for (const auto& c : system->connected)
+        listed.add (c.destination);
+
+    return listed;
 }
 
 std::unique_ptr<MidiOutputPort> InMemoryMidiDestinations::openDevice (const juce::String& identifier)
 {
-    for (const auto& info : destinations)
-        if (info.identifier == identifier && ! refusing.contains (identifier))
-            return std::make_unique<Port> (info, log, clock);
+    const std::scoped_lock locked (system->lock);
+    system->noteCallingThread();
+
+    if (system->refusing.contains (identifier))
+        return nullptr;
+
+    for (const auto& c : system->connected)
+        if (c.destination.identifier == identifier)
+            return std::make_unique<Port> (c, system, clock);
 
     return nullptr;
 }

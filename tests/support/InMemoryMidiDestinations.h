@@ -6,9 +6,13 @@
 #include <mutex>
 #include <vector>
 
-/** MIDI destinations that exist only in memory: a test adds and removes them as a user
-    plugs devices in and out, and reads back every message sent, with the clock reading
-    at which it was sent and the events of opening and closing ports.
+/** MIDI destinations that exist only in memory: a test plugs them in and out as a user
+    plugs devices, and reads back every message sent, with the clock reading at which it
+    was sent, and the events of opening and closing ports.
+
+    A destination that is unplugged takes its ports' connection with it, as a system's
+    does: what is sent on such a port afterwards is lost, also once the destination is
+    back, under its old identifier or a new one; only a port opened anew reaches it.
 */
 class InMemoryMidiDestinations final : public MidiDestinations
 {
@@ -24,7 +28,10 @@ public:
     explicit InMemoryMidiDestinations (std::function<double()> clock = []
                                        { return juce::Time::getMillisecondCounterHiRes(); });
 
+    /** Plugs a destination in, or back in. [any thread] */
     void addDestination (const juce::String& name, const juce::String& identifier);
+
+    /** Unplugs a destination. [any thread] */
     void removeDestination (const juce::String& identifier);
 
     /** A destination that is listed but refuses to be opened, as one held by another
@@ -32,11 +39,19 @@ public:
     */
     void setRefusesToOpen (const juce::String& identifier, bool refuses);
 
-    /** Everything sent so far, in sending order. [any thread] */
+    /** Everything that reached a destination so far, in sending order. [any thread] */
     std::vector<SentMessage> getSentMessages() const;
+
+    /** Everything sent on a port whose destination had been unplugged. [any thread] */
+    std::vector<SentMessage> getLostMessages() const;
 
     /** "open ID" and "close ID", in the order they happened. [any thread] */
     std::vector<juce::String> getPortEvents() const;
+
+    /** How often destinations were listed, or ports opened or closed, on a thread other
+        than the message thread. [any thread]
+    */
+    int getCallsOffTheMessageThread() const;
 
     juce::Array<juce::MidiDeviceInfo> getAvailableDevices() override;
     std::unique_ptr<MidiOutputPort> openDevice (const juce::String& identifier) override;
@@ -44,16 +59,30 @@ public:
 private:
     class Port;
 
-    /** Outlives the ports, which may be destroyed after the destinations are gone. */
-    struct Log
+    /** A destination while it is plugged in; each plugging in has a number of its own. */
+    struct Connection
     {
-        std::mutex lock;
-        std::vector<SentMessage> messages;
+        juce::MidiDeviceInfo destination;
+        int number = 0;
+    };
+
+    /** What the destinations and their ports share; it outlives the destinations, as
+        ports may be destroyed after them.
+    */
+    struct System
+    {
+        mutable std::mutex lock;
+        std::vector<Connection> connected;
+        int connectionsMade = 0;
+        juce::StringArray refusing;
+        std::vector<SentMessage> messages, lost;
         std::vector<juce::String> portEvents;
+        int callsOffTheMessageThread = 0;
+
+        /** [lock held] */
+        void noteCallingThread();
     };
 
     std::function<double()> clock;
-    std::shared_ptr<Log> log = std::make_shared<Log>();
-    juce::Array<juce::MidiDeviceInfo> destinations;
-    juce::StringArray refusing;
+    std::shared_ptr<System> system = std::make_shared<System>();
 };

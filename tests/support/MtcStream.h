@@ -1,0 +1,73 @@
+#pragma once
+
+#include "InMemoryMidiDestinations.h"
+#include "MtcAssembler.h"
+
+#include <string>
+
+/** Reads MIDI messages as an MTC receiver that just connected does, at a non-drop rate of
+    nominalFps: a full frame first, then quarter-frame pieces 0 to 7 in order, each
+    sequence carrying the frame two on from the one before, the first the full frame's.
+    MMC Locate messages are passed over. Returns what is wrong, empty when nothing is and
+    at least minimumSequences sequences arrived.
+*/
+inline std::string mtcStreamFault (const std::vector<InMemoryMidiDestinations::SentMessage>& messages, int nominalFps, int minimumSequences)
+{
+    const auto labelOf = [nominalFps] (int hours, int minutes, int seconds, int frames)
+    { return ((hours * 60 + minutes) * 60 + seconds) * nominalFps + frames; };
+
+    const auto isLocate = [] (const std::vector<juce::uint8>& bytes)
+    { return bytes.size() == 13 && bytes[0] == 0xf0 && bytes[4] == 0x44; };
+
+    std::size_t i = 0;
+
+    while (i < messages.size() && isLocate (messages[i].bytes))
+        ++i;
+
+    if (i == messages.size())
+        return "no MTC at all";
+
+    const auto& full = messages[i].bytes;
+
+    if (full.size() != 10 || full[0] != 0xf0 || full[3] != 0x01 || full[4] != 0x01)
+        return "the first MTC message is no full frame";
+
+    auto expectedLabel = labelOf (full[5] & 0x1f, full[6], full[7], full[8]);
+    auto expectedPiece = 0;
+    auto sequences = 0;
+    MtcAssembler assembler;
+
+    for (++i; i < messages.size(); ++i)
+    {
+        const auto& bytes = messages[i].bytes;
+
+        if (isLocate (bytes))
+            continue;
+
+        if (bytes.size() != 2 || bytes[0] != 0xf1)
+            return "message " + std::to_string (i) + " is neither a quarter frame nor a locate";
+
+        const auto piece = bytes[1] >> 4;
+
+        if (piece != expectedPiece)
+            return "message " + std::to_string (i) + " is piece " + std::to_string (piece) + ", not " + std::to_string (expectedPiece);
+
+        expectedPiece = (piece + 1) % 8;
+
+        if (const auto time = assembler.add (piece, bytes[1] & 0xf))
+        {
+            const auto label = labelOf (time->hours, time->minutes, time->seconds, time->frames);
+
+            if (label != expectedLabel)
+                return "sequence " + std::to_string (sequences) + " carries frame " + std::to_string (label) + ", not " + std::to_string (expectedLabel);
+
+            expectedLabel += 2;
+            ++sequences;
+        }
+    }
+
+    if (sequences < minimumSequences)
+        return "only " + std::to_string (sequences) + " whole sequences";
+
+    return {};
+}
