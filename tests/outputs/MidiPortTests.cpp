@@ -226,6 +226,15 @@ TEST_P (MidiFollowing, TheStreamFollowsTheDestination)
             EXPECT_EQ (message.identifier, finalPort);
 
         EXPECT_EQ (mtcStreamFault (afterLastStep, 25, 3), "");
+
+        // Lost sends and the reopen left the clock where it was: the full frame after the
+        // return is as many frames on from the one at the start as time went by.
+        const auto fullFrameLabel = [] (const InMemoryMidiDestinations::SentMessage& full)
+        { return ((full.bytes[5] & 0x1f) * 3600 + full.bytes[6] * 60 + full.bytes[7]) * 25 + full.bytes[8]; };
+        const auto atStart = destinations->getSentMessages().front();
+        const auto& afterReturn = afterLastStep.front();
+        ASSERT_EQ (afterReturn.bytes.size(), 10u);
+        EXPECT_NEAR (fullFrameLabel (afterReturn) - fullFrameLabel (atStart), (afterReturn.timeMs - atStart.timeMs) / 40.0, 1.0);
     }
 
     // The setting changes only when the user chooses.

@@ -10,6 +10,7 @@
 // same seconds. On a loaded or virtual machine that lateness comes in bursts, and the
 // clock can be no earlier than the system wakes it.
 #include "KernelCounters.h"
+#include "Percentiles.h"
 #include "core/TimecodeClock.h"
 #include "outputs/ArtNetSender.h"
 #include "outputs/DeadlineSleeper.h"
@@ -109,10 +110,8 @@ Percentiles percentilesOf (std::vector<double> values)
         return {};
 
     std::sort (values.begin(), values.end());
-    const auto at = [&values] (double q)
-    { return values[(std::size_t) std::min ((double) values.size() - 1, std::floor (q * (double) values.size()))]; };
     const auto pastLimit = (std::size_t) (values.end() - std::upper_bound (values.begin(), values.end(), latenessLimitMs));
-    return { at (0.5), at (0.99), values.back(), values.size(), pastLimit };
+    return { percentileOfSorted (values, 0.5), percentileOfSorted (values, 0.99), values.back(), values.size(), pastLimit };
 }
 
 void print (const char* what, const Percentiles& p)
