@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: once as released, once with the address and
-# undefined-behaviour sanitizers, once with the thread sanitizer; and fuzzes the restoring
-# of state blocks for a minute.
+# undefined-behaviour sanitizers, once with the thread sanitizer; the clock and output tests
+# once more on the portable platform layer that macOS takes; and fuzzes the restoring of
+# state blocks for a minute.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,12 +14,17 @@ mkdir -p "$root/build"
 # GCC's undefined-behaviour sanitizer leaves out float-to-int overflow unless named.
 "$root/scripts/build.sh" "$root/build/asan" RelWithDebInfo -DMIRELKA_SANITIZE=address,undefined,float-cast-overflow -DMIRELKA_TOOLS=OFF
 "$root/scripts/build.sh" "$root/build/tsan" RelWithDebInfo -DMIRELKA_SANITIZE=thread -DMIRELKA_TOOLS=OFF
+# The portable platform layer, which macOS takes, built and run on Linux.
+"$root/scripts/build.sh" "$root/build/portable" Release -DMIRELKA_PORTABLE_PLATFORM=ON -DMIRELKA_TOOLS=OFF
 
 echo "== Fuzzing restored state blocks"
 "$root/scripts/fuzz.sh" 60
 
 echo "== Tests, release build"
 ctest --test-dir "$root/build/release" --output-on-failure -j2
+
+echo "== Clock and output tests, portable platform layer"
+ctest --test-dir "$root/build/portable" --output-on-failure -j2 -L outputs
 
 echo "== Tests, thread sanitizer"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \

@@ -1,24 +1,27 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <cstdint>
-
-#if ! defined(__linux__)
-    #include <semaphore>
-#endif
+#include <memory>
 
 /** Lets one thread sleep until a deadline on the steady clock, and any other thread wake
     it at once.
 
-    wake() never blocks and never allocates: an atomic increment and one system call, so
-    the audio thread may call it. A wake that comes while the sleeper is busy is not lost:
-    its next sleep returns at once.
+    wake() never allocates and never waits longer than the sleeper takes to set up its
+    sleep, so the audio thread may call it. A wake that comes while the sleeper is busy is
+    not lost: its next sleep returns at once.
+
+    Each platform sleeps its own way (src/platform/NAME/DeadlineSleeper.cpp): Linux on a
+    futex, Windows on a high-resolution waitable timer, and the portable way, which macOS
+    takes, on a condition variable.
 */
 class DeadlineSleeper final
 {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
+
+    /** [message thread] */
+    DeadlineSleeper();
+    ~DeadlineSleeper();
 
     /** The deadline at a reading of the steady clock in milliseconds; none at all (max)
         beyond thirty years of readings, at infinity and for NaN.
@@ -34,19 +37,12 @@ public:
     /** Sleeps until wake() is called. [the sleeping thread] */
     void sleepUntilWoken() noexcept { sleepUntil (Deadline::max()); }
 
-    /** Asks the system to end this thread's sleeps on time: a thread of normal priority
-        may otherwise wake up to 50 microseconds late, to save the processor wake-ups.
-        [the sleeping thread]
+    /** Asks the system to end this thread's sleeps on time, where it would otherwise let
+        them run late to save processor wake-ups. [the sleeping thread]
     */
     static void keepDeadlinesOfThisThread() noexcept;
 
 private:
-#if defined(__linux__)
-    // The futex word: bumped by every wake. The sleeper sleeps only while it still holds
-    // the value it last saw, which the kernel checks atomically with going to sleep.
-    std::atomic<std::uint32_t> wakeCount { 0 };
-    std::uint32_t wakeCountSeen = 0;
-#else
-    std::counting_semaphore<> wakes { 0 };
-#endif
+    struct Platform;
+    std::unique_ptr<Platform> platform;
 };

@@ -4,10 +4,10 @@
 #include "../core/Saturating.h"
 #include "../core/Timecode.h"
 #include "../editor/PluginEditor.h"
+#include "../outputs/SystemSocket.h"
 #include "PersistedState.h"
 
 #include <algorithm>
-#include <cstring>
 
 TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_ptr<MidiDestinations> destinations)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -308,7 +308,7 @@ void TimeCodeGeneratorAudioProcessor::handleAsyncUpdate()
 juce::String TimeCodeGeneratorAudioProcessor::getArtNetSendError() const
 {
     const auto error = artNet->getLastSendError();
-    return error != 0 ? juce::String (std::strerror (error)) : juce::String();
+    return error != 0 ? SystemSocket::describeError (error) : juce::String();
 }
 
 void TimeCodeGeneratorAudioProcessor::timerCallback()

@@ -1,6 +1,7 @@
 // The clock's tick thread at real speed: it sleeps until something is due, and start(),
 // stop() and destruction reach it at once. Timing is asserted with generous tolerances.
 #include "KernelCounters.h"
+#include "outputs/DeadlineSleeper.h"
 #include "outputs/TimecodeGeneratorHiRes.h"
 
 #include <gtest/gtest.h>
@@ -126,4 +127,37 @@ TEST (OutputsClockThread, FarPositionsSleepUntilDestruction)
         clock.reset();
         EXPECT_LT (Clock::readingMs() - startMs, 500.0) << positionMs;
     }
+}
+
+// The sleeper each platform builds its own way keeps one contract: a deadline is never left
+// early, a wake ends the current sleep at once, and a wake that came while the thread was
+// busy ends its next sleep at once, only that one.
+TEST (OutputsDeadlineSleeper, KeepsDeadlinesAndWakes)
+{
+    DeadlineSleeper sleeper;
+
+    const auto deadlineMs = Clock::readingMs() + 30.0;
+    sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (deadlineMs));
+    const auto wokeMs = Clock::readingMs();
+    EXPECT_GE (wokeMs, deadlineMs);
+    EXPECT_LT (wokeMs, deadlineMs + 500.0);
+
+    sleeper.wake();
+    auto startMs = Clock::readingMs();
+    sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (startMs + 2000.0));
+    EXPECT_LT (Clock::readingMs() - startMs, 500.0) << "a wake while busy ends the next sleep";
+
+    startMs = Clock::readingMs();
+    sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (startMs + 50.0));
+    EXPECT_GE (Clock::readingMs() - startMs, 49.0) << "and only that one";
+
+    std::thread waker ([&]
+                       { sleepMs (50);
+                         sleeper.wake(); });
+    startMs = Clock::readingMs();
+    sleeper.sleepUntilWoken();
+    const auto sleptMs = Clock::readingMs() - startMs;
+    waker.join();
+    EXPECT_GE (sleptMs, 40.0);
+    EXPECT_LT (sleptMs, 1000.0);
 }
