@@ -21,10 +21,22 @@ function (mirelka_make_juce_library target)
         VISIBILITY_INLINES_HIDDEN TRUE
         C_VISIBILITY_PRESET hidden
         CXX_VISIBILITY_PRESET hidden)
-    # Debian's JUCE takes libpng and libjpeg from the system.
-    target_link_libraries (${target} PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    mirelka_link_image_codecs (${target})
     mirelka_export_juce_usage (${target})
 endfunction ()
+
+# Debian's JUCE takes libpng and libjpeg from the system, which has them for Linux only (for
+# a plug-in target JUCE links them itself). For Windows, JUCE's image readers compile
+# against the system's headers, copied aside, and link codecs of our own that read no image
+# at all: nothing of the project decodes one.
+function (mirelka_link_image_codecs target)
+    if (WIN32)
+        target_link_libraries (${target} PRIVATE mirelka_no_image_codecs)
+    elseif (NOT TARGET ${target}_VST3)
+        target_link_libraries (${target} PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    endif ()
+endfunction ()
+
 
 # Warnings for the project's own sources only: the JUCE modules compiled into the same
 # targets have warnings of their own that are not ours to fix.
@@ -33,3 +45,21 @@ set (MIRELKA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Woverloaded-virtual)
 function (mirelka_add_warnings)
     set_source_files_properties (${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS "${MIRELKA_WARNINGS}")
 endfunction ()
+
+if (WIN32)
+    set (MIRELKA_CODEC_HEADERS ${CMAKE_BINARY_DIR}/image-codec-headers)
+    file (COPY
+            /usr/include/libpng16/png.h
+            /usr/include/libpng16/pngconf.h
+            /usr/include/libpng16/pnglibconf.h
+            /usr/include/jpeglib.h
+            /usr/include/jmorecfg.h
+            /usr/include/jerror.h
+            /usr/include/jpegint.h
+            /usr/include/x86_64-linux-gnu/jconfig.h
+        DESTINATION ${MIRELKA_CODEC_HEADERS})
+
+    add_library (mirelka_no_image_codecs STATIC ${CMAKE_CURRENT_LIST_DIR}/../src/platform/windows/NoImageCodecs.cpp)
+    target_include_directories (mirelka_no_image_codecs SYSTEM PUBLIC ${MIRELKA_CODEC_HEADERS})
+    target_compile_options (mirelka_no_image_codecs PRIVATE ${MIRELKA_WARNINGS})
+endif ()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree: build.sh DIR BUILD_TYPE [CMAKE_ARGS...]
-# MIRELKA_BUILD_TARGET, when set, names the one target to build.
+# MIRELKA_BUILD_TARGET, when set, names the targets to build (separated by spaces).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -14,4 +14,5 @@ export CCACHE_NOHASHDIR=true
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" > "$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; exit 1; }
-cmake --build "$dir" ${MIRELKA_BUILD_TARGET:+--target "$MIRELKA_BUILD_TARGET"}
+# shellcheck disable=SC2086 # the targets are separate words
+cmake --build "$dir" ${MIRELKA_BUILD_TARGET:+--target $MIRELKA_BUILD_TARGET}

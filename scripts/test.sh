@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: once as released, once with the address and
 # undefined-behaviour sanitizers, once with the thread sanitizer; the clock and output tests
-# once more on the portable platform layer that macOS takes; and fuzzes the restoring of
-# state blocks for a minute.
+# once more on the portable platform layer that macOS takes; cross-built for Windows and run
+# under Wine; and fuzzes the restoring of state blocks for a minute.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,6 +16,9 @@ mkdir -p "$root/build"
 "$root/scripts/build.sh" "$root/build/tsan" RelWithDebInfo -DMIRELKA_SANITIZE=thread -DMIRELKA_TOOLS=OFF
 # The portable platform layer, which macOS takes, built and run on Linux.
 "$root/scripts/build.sh" "$root/build/portable" Release -DMIRELKA_PORTABLE_PLATFORM=ON -DMIRELKA_TOOLS=OFF
+
+echo "== Windows"
+"$root/scripts/test-windows.sh"
 
 echo "== Fuzzing restored state blocks"
 "$root/scripts/fuzz.sh" 60

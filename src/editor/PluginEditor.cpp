@@ -3,7 +3,6 @@
 #include "../core/ArtNet.h"
 #include "../core/Timecode.h"
 #include "../processor/PluginProcessor.h"
-#include "BinaryData.h"
 #include "OffsetInputFilter.h"
 
 namespace
@@ -48,7 +47,6 @@ juce::Path bottomRightRounded (juce::Rectangle<float> area)
 //==============================================================================
 TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (TimeCodeGeneratorAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit)
-    , clockModeIcon (juce::ImageCache::getFromMemory (BinaryData::clockmodeicon_png, BinaryData::clockmodeicon_pngSize))
     , audioProcessor (processorToEdit)
     , safeThis (this)
 {
@@ -168,8 +166,7 @@ TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (Ti
     setEditingColours (hostClockCaption);
     hostClockCaption.setText ("Host Clock", juce::dontSendNotification);
 
-    clockModeButton = std::make_unique<juce::ImageButton> ("clocmode");
-    clockModeButton->setImages (false, true, true, clockModeIcon, 1.0f, juce::Colour (0xffb4b4b4), clockModeIcon, 1.0f, juce::Colour (0xffffffff), clockModeIcon, 1.0f, juce::Colour (0xffc8c8c8), 0.0f);
+    clockModeButton = std::make_unique<IconButton> ("clocmode", Artwork::clockModeIcon(), Artwork::clockModeIconBox(), IconButton::Colours { juce::Colour (0xffb4b4b4), juce::Colour (0xffffffff), juce::Colour (0xffc8c8c8) });
     clockModeButton->addListener (this);
     clockModeButton->setButtonText ({});
     clockModeButton->setLookAndFeel (&lookAndFeel);
@@ -239,8 +236,7 @@ void TimeCodeGeneratorAudioProcessorEditor::paint (juce::Graphics& g)
 
     g.fillAll (dark);
 
-    const auto logo = juce::ImageCache::getFromMemory (BinaryData::logo_png, BinaryData::logo_pngSize);
-    g.drawImageTransformed (logo, juce::AffineTransform::translation ((float) (getWidth() - 65), (float) (getHeight() - 65)));
+    Artwork::drawLogo (g, { (float) (getWidth() - 65), (float) (getHeight() - 65) });
 
     g.setColour (mtcButton.getToggleState() || mmcButton.getToggleState() ? areaOn : areaOff);
     g.fillRect (at (-38), 86, 158, 35);

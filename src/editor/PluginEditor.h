@@ -2,6 +2,7 @@
 
 #include "../core/EditorText.h"
 #include "../core/Timecode.h"
+#include "../style/Artwork.h"
 #include "../style/IosLookAndFeel.h"
 #include "../style/MirelkaTextButton.h"
 
@@ -96,8 +97,7 @@ private:
     bool runningShown = false;
     int refreshRateHz = 25;
     int displayMode = 0;
-    std::unique_ptr<juce::ImageButton> clockModeButton;
-    juce::Image clockModeIcon;
+    std::unique_ptr<IconButton> clockModeButton;
     juce::ComboBox midiOutputBox;
     juce::Label hostClockCaption;
     juce::ComboBox midiControlBox;

@@ -21,7 +21,7 @@ public:
     static MirelkaTextButton& mmc (Editor& e) { return e.mmcButton; }
     static MirelkaTextButton& artNet (Editor& e) { return e.artNetButton; }
     static MirelkaTextButton& offset (Editor& e) { return e.offsetButton; }
-    static juce::ImageButton& clockMode (Editor& e) { return *e.clockModeButton; }
+    static juce::Button& clockMode (Editor& e) { return *e.clockModeButton; }
     static juce::ComboBox& midiOutputs (Editor& e) { return e.midiOutputBox; }
     static juce::ComboBox& midiControl (Editor& e) { return e.midiControlBox; }
     static juce::Label& timecode (Editor& e) { return e.timecodeLabel; }

@@ -78,6 +78,9 @@ TEST (OutputsClockThread, LocksToThePositionAtTheReadingGiven)
 
 TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
 {
+    if (! KernelCounters::countsContextSwitches)
+        GTEST_SKIP() << "the system counts no context switches a program may read";
+
     Clock clock;
     std::atomic<int> messages { 0 };
     clock.onFrame = [&] (auto, auto, auto, auto, auto)

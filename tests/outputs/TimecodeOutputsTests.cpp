@@ -343,7 +343,10 @@ TEST_F (OutputsRealTime, WithoutMtcTheClockWakesForFramesOnly)
     const auto wakeUps = clockSwitches() - before;
 
     EXPECT_NEAR ((double) packets.size(), 25.0, 2.0);
-    EXPECT_LE (wakeUps, 2 * (long) packets.size() + 2);
+    if (KernelCounters::countsContextSwitches)
+    {
+        EXPECT_LE (wakeUps, 2 * (long) packets.size() + 2);
+    }
     EXPECT_TRUE (sent().empty());
 
     processor->midienabled = true;

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <fcntl.h>
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#if defined(__linux__)
+    #include <fcntl.h>
+    #include <net/if.h>
+    #include <sched.h>
+    #include <sys/ioctl.h>
+    #include <sys/socket.h>
+    #include <unistd.h>
 
-#include <cstring>
+    #include <cstring>
 
 /** Moves the calling thread into a network namespace of its own, until destroyed. In a new
     namespace the loopback interface is down, so sends to 127.0.0.1 fail with "network is
@@ -59,3 +60,12 @@ private:
     int original;
     bool entered;
 };
+#else
+/** Network namespaces are Linux's: elsewhere none is ever entered. */
+class ScopedNetworkNamespace final
+{
+public:
+    bool isEntered() const noexcept { return false; }
+    bool bringLoopbackUp() const { return false; }
+};
+#endif

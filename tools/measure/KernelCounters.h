@@ -1,18 +1,58 @@
 #pragma once
 
-#include <sys/resource.h>
-#include <unistd.h>
+#if defined(_WIN32)
+    #ifndef NOMINMAX
+        #define NOMINMAX
+    #endif
+    #include <windows.h>
+#else
+    #include <sys/resource.h>
+    #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 /** What the kernel counted for this process: the CPU time of all its threads or of one,
-    and the context switches of chosen threads (one each time a thread goes to sleep or is
-    preempted, so once per wake-up for a thread that sleeps between ticks). Linux only.
+    and, on Linux, the context switches of chosen threads (one each time a thread goes to
+    sleep or is preempted, so once per wake-up for a thread that sleeps between ticks).
 */
 namespace KernelCounters
 {
+#if defined(_WIN32)
+/** Windows counts no context switches that a program may read. */
+constexpr bool countsContextSwitches = false;
+
+inline double secondsOf (const FILETIME& kernel, const FILETIME& user)
+{
+    const auto ticks = [] (const FILETIME& t)
+    { return (double) ((ULONGLONG) t.dwHighDateTime << 32 | t.dwLowDateTime); };
+    return 1.0e-7 * (ticks (kernel) + ticks (user));
+}
+
+inline double processCpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    return GetProcessTimes (GetCurrentProcess(), &created, &exited, &kernel, &user) ? secondsOf (kernel, user) : 0.0;
+}
+
+inline double threadCpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    return GetThreadTimes (GetCurrentThread(), &created, &exited, &kernel, &user) ? secondsOf (kernel, user) : 0.0;
+}
+
+struct ContextSwitches
+{
+    int threads = 0;
+    long switches = 0;
+};
+
+inline ContextSwitches contextSwitchesOfThreadsNamed (const std::string&) { return {}; }
+#else
+constexpr bool countsContextSwitches = true;
+
 /** User and system CPU time: of the whole process (RUSAGE_SELF) or of the calling thread
     (RUSAGE_THREAD).
 */
@@ -65,4 +105,5 @@ inline ContextSwitches contextSwitchesOfThreadsNamed (const std::string& name)
     return contextSwitches ([&name] (bool, const std::string& threadName)
                             { return threadName == name; });
 }
+#endif
 } // namespace KernelCounters

@@ -327,6 +327,16 @@ juce::MemoryBlock readComponentState (juce::AudioPluginInstance& instance)
     return componentState;
 }
 
+juce::MemoryBlock ownStateBlock (const juce::MemoryBlock& componentState)
+{
+    if (componentState.getSize() < 8)
+        return componentState;
+
+    const auto* bytes = static_cast<const juce::uint8*> (componentState.getData());
+    const auto textLength = (size_t) bytes[4] | (size_t) bytes[5] << 8 | (size_t) bytes[6] << 16 | (size_t) bytes[7] << 24;
+    return { bytes, std::min (componentState.getSize(), 9 + textLength) };
+}
+
 void writeComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
 {
     juce::XmlElement hostState ("VST3PluginState");

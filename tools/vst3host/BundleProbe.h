@@ -65,6 +65,11 @@ juce::String format (const BundleDescription& description);
 */
 juce::MemoryBlock readComponentState (juce::AudioPluginInstance& instance);
 
+/** The plug-in's own block at the start of a component state (magic, length, text and the
+    0 after it), without the data JUCE's wrapper appends.
+*/
+juce::MemoryBlock ownStateBlock (const juce::MemoryBlock& componentState);
+
 /** Restores a state block of the plug-in's own into its processor component, as a host
     reopening a project does.
 */

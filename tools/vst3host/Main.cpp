@@ -17,6 +17,11 @@ int printUsage()
                  "      the same paced in real time, so that MTC and Art-Net go out while it runs\n"
                  "  mirelka-vst3-host decode FILE.wav --fps FPS\n"
                  "      reads the LTC on the first channel and prints its first and last timecode\n"
+                 "  mirelka-vst3-host state BUNDLE OUT.state [--load IN.state] [--set KEY=VALUE ...]\n"
+                 "      writes the state block of a new instance, after restoring IN.state into it\n"
+                 "      and setting the attributes given\n"
+                 "  mirelka-vst3-host editor BUNDLE [--seconds S]\n"
+                 "      opens the plug-in's window on the desktop for S seconds (1), then closes it\n"
                  "options:\n"
                  "  --rate HZ            sample rate (48000)\n"
                  "  --block SAMPLES      block size (512)\n"
@@ -200,6 +205,99 @@ juce::File fileArgument (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
+
+int writeState (const juce::File& bundle, const juce::File& out, const juce::StringArray& options)
+{
+    juce::String error;
+    auto instance = BundleProbe::createInstance (bundle, 48000.0, 512, error);
+
+    if (instance == nullptr)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+
+    juce::StringPairArray settings;
+
+    for (int i = 0; i + 1 < options.size(); i += 2)
+    {
+        const auto& value = options[i + 1];
+
+        if (options[i] == "--load")
+        {
+            juce::MemoryBlock restored;
+
+            if (! fileArgument (value).loadFileAsData (restored))
+            {
+                std::cerr << "cannot read " << value << "\n";
+                return 1;
+            }
+
+            BundleProbe::writeComponentState (*instance, restored);
+        }
+        else if (options[i] == "--set" && value.contains ("="))
+        {
+            settings.set (value.upToFirstOccurrenceOf ("=", false, false), value.fromFirstOccurrenceOf ("=", false, false));
+        }
+        else
+        {
+            return printUsage();
+        }
+    }
+
+    if (options.size() % 2 != 0)
+        return printUsage();
+
+    if (settings.size() > 0 && ! Renderer::changeSettings (*instance, settings))
+    {
+        std::cerr << "the plug-in's state is no XML block\n";
+        return 1;
+    }
+
+    const auto state = BundleProbe::ownStateBlock (BundleProbe::readComponentState (*instance));
+
+    if (! out.replaceWithData (state.getData(), state.getSize()))
+    {
+        std::cerr << "cannot write " << out.getFullPathName() << "\n";
+        return 1;
+    }
+
+    std::cout << "wrote " << state.getSize() << " bytes of state into " << out.getFullPathName() << "\n";
+    return 0;
+}
+
+int showEditor (const juce::File& bundle, double seconds)
+{
+    juce::String error;
+    auto instance = BundleProbe::createInstance (bundle, 48000.0, 512, error);
+
+    if (instance == nullptr)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+
+    if (editor == nullptr)
+    {
+        std::cerr << "the plug-in made no window\n";
+        return 1;
+    }
+
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    // The window refreshes itself on timers; the loop runs them until told to stop.
+    juce::Timer::callAfterDelay ((int) (seconds * 1000.0), []
+                                 { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+
+    std::cout << "window " << editor->getWidth() << " x " << editor->getHeight() << (editor->isShowing() ? ", shown" : ", not shown") << " for " << seconds << " s\n";
+    const auto shown = editor->isShowing();
+    instance->editorBeingDeleted (editor.get());
+    editor.reset();
+    return shown ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -224,6 +322,12 @@ int main (int argc, char* argv[])
             return render (fileArgument (args[1]), hasWav ? fileArgument (args[2]) : juce::File(), options);
         }
     }
+
+    if (args.size() >= 3 && args[0] == "state")
+        return writeState (fileArgument (args[1]), fileArgument (args[2]), juce::StringArray (args.begin() + 3, args.size() - 3));
+
+    if ((args.size() == 2 || (args.size() == 4 && args[2] == "--seconds")) && args[0] == "editor")
+        return showEditor (fileArgument (args[1]), args.size() == 4 ? args[3].getDoubleValue() : 1.0);
 
     if (args.size() == 4 && args[0] == "decode" && args[2] == "--fps")
         return decode (fileArgument (args[1]), args[3].getDoubleValue());
