@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Cross-builds the plug-in and its tests for Windows x86-64 with MinGW-w64 and runs the
-# tests under Wine, headless. The Windows bundle is left in
+# Cross-builds the plug-in, its tests and the host tool for Windows x86-64 with MinGW-w64,
+# runs the tests under Wine, headless, and holds the Windows bundle against the Linux one
+# of build/release, which must be built. The Windows bundle is left in
 # build/windows/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/windows"
 
-MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3 core_tests plugin_tests" \
+MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3 core_tests plugin_tests mirelka-vst3-host" \
     "$root/scripts/build.sh" "$build" Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake"
 
 echo "== Windows bundle: it needs no DLL but Windows' own"
@@ -28,3 +29,53 @@ timeout 900 "$root/scripts/wine.sh" "$build/tests/core_tests.exe" --gtest_brief=
 echo "== Windows tests under Wine: processor and outputs"
 timeout 900 "$root/scripts/wine.sh" "$build/tests/plugin_tests.exe" --gtest_brief=1 \
     --gtest_filter=-OutputsArtNet.NewDestinationTakesOverAtTheNextFrame
+
+echo "== Windows bundle against the Linux bundle"
+linux_host="$root/build/release/mirelka-vst3-host"
+linux_bundle="$root/build/release/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3"
+windows_bundle="$build/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3"
+work="$build/against-linux"
+rm -rf "$work"
+mkdir -p "$work"
+
+# The Windows host runs under Wine, where drive Z: is the Linux root.
+windows_host() { timeout 600 "$root/scripts/wine.sh" "$build/mirelka-vst3-host.exe" "$@" | tr -d '\r'; }
+
+echo "-- what a host sees of it, field for field"
+"$linux_host" info "$linux_bundle" | sed "s|$linux_bundle|BUNDLE|g" > "$work/linux.info"
+windows_host info "Z:$windows_bundle" | sed "s|Z:$windows_bundle|BUNDLE|g; s|\\\\|/|g" > "$work/windows.info"
+diff -u "$work/linux.info" "$work/windows.info"
+
+echo "-- a new instance's state is the stored fixture"
+windows_host state "Z:$windows_bundle" "Z:$work/windows-fresh.state"
+cmp "$root/tests/data/fresh-instance.state" "$work/windows-fresh.state"
+
+echo "-- a block saved by one loads in the other unchanged"
+settings=(--set fps=2 --set "midistring=Desk & Co" --set streamId=7 --set offsetenabled=1 --set offsetval=-3600000 --set mtcArtnetDelayMs=40)
+windows_host state "Z:$windows_bundle" "Z:$work/saved-on-windows.state" "${settings[@]}"
+"$linux_host" state "$linux_bundle" "$work/saved-on-linux.state" "${settings[@]}"
+cmp "$work/saved-on-windows.state" "$work/saved-on-linux.state"
+"$linux_host" state "$linux_bundle" "$work/windows-loaded-on-linux.state" --load "$work/saved-on-windows.state"
+windows_host state "Z:$windows_bundle" "Z:$work/linux-loaded-on-windows.state" --load "Z:$work/saved-on-linux.state"
+cmp "$work/saved-on-windows.state" "$work/windows-loaded-on-linux.state"
+cmp "$work/saved-on-linux.state" "$work/linux-loaded-on-windows.state"
+
+echo "-- ten seconds of LTC, the same to the bit"
+for fps in 1 2; do
+    render=(--set ltcenabled=1 --set "fps=$fps" --start 3600 --duration 10)
+    "$linux_host" render "$linux_bundle" "$work/linux-$fps.wav" "${render[@]}" > /dev/null
+    windows_host render "Z:$windows_bundle" "Z:$work/windows-$fps.wav" "${render[@]}" > /dev/null
+    cmp "$work/linux-$fps.wav" "$work/windows-$fps.wav"
+    "$linux_host" decode "$work/windows-$fps.wav" --fps "$([ "$fps" = 1 ] && echo 25 || echo 29.97)"
+done
+
+echo "-- Art-Net played in real time reaches a Linux socket, one packet per frame"
+python3 "$root/tools/artnetcheck/receive_artnet.py" 127.0.0.31 7 25 110 &
+receiver=$!
+sleep 0.5
+windows_host play "Z:$windows_bundle" --set artnetenabled=1 --set ip=127.0.0.31 --set fps=1 --start 3600 --duration 5
+wait "$receiver"
+
+echo "-- the window opens, refreshes for a second and closes"
+MIRELKA_WINE_DISPLAY=1 xvfb-run -a "$root/scripts/wine.sh" "$build/mirelka-vst3-host.exe" editor "Z:$windows_bundle" --seconds 1 2>&1 \
+    | tr -d '\r' | grep -v '^X connection'

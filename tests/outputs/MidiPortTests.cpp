@@ -190,8 +190,10 @@ TEST_P (MidiFollowing, TheStreamFollowsTheDestination)
                 destinations->addDestination ("Desk", "desk-1");
                 break;
             case Step::look:
-                changeSeenMs = std::min (changeSeenMs, lastStepMs);
+                // Seen once the old port is closed: a send on it may still be under way
+                // while the look begins.
                 processor.updateMidiOutput();
+                changeSeenMs = std::min (changeSeenMs, now());
                 break;
             case Step::chooseNoMidi:
                 processor.chooseMidiDestination ("No MIDI");

@@ -6,6 +6,7 @@
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/vstspeaker.h>
 
+#include <array>
 #include <cstring>
 
 namespace BundleProbe
@@ -76,9 +77,24 @@ juce::String fromUtf16 (const Vst::TChar* text)
     return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
 }
 
+/** A class id as the VST3 SDK writes it out (FUID::toString), the same on every platform:
+    where the SDK lays ids out as COM GUIDs (Windows), the first three of its four fields
+    are stored least significant byte first.
+*/
 juce::String classIdToHex (const TUID classId)
 {
-    return juce::String::toHexString (classId, (int) sizeof (TUID), 0).toUpperCase();
+#if COM_COMPATIBLE
+    constexpr std::array<int, 16> byteOrder { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
+#else
+    constexpr std::array<int, 16> byteOrder { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+#endif
+
+    std::array<char, 16> ordered {};
+
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        ordered[i] = classId[byteOrder[i]];
+
+    return juce::String::toHexString (ordered.data(), (int) ordered.size(), 0).toUpperCase();
 }
 
 /** The module loaded with its entry called, and its exit called on destruction. */
@@ -93,18 +109,31 @@ public:
             return false;
         }
 
+        // A VST3 module's entry and exit are named and called as its platform has them.
+#if JUCE_WINDOWS
+        using EntryFunction = bool (*)();
+        auto* entry = reinterpret_cast<EntryFunction> (library.getFunction ("InitDll"));
+        exit = reinterpret_cast<ExitFunction> (library.getFunction ("ExitDll"));
+        const auto entryNames = "InitDll, ExitDll";
+#else
         using EntryFunction = bool (*) (void*);
         auto* entry = reinterpret_cast<EntryFunction> (library.getFunction ("ModuleEntry"));
         exit = reinterpret_cast<ExitFunction> (library.getFunction ("ModuleExit"));
+        const auto entryNames = "ModuleEntry, ModuleExit";
+#endif
         getFactory = reinterpret_cast<FactoryFunction> (library.getFunction ("GetPluginFactory"));
 
         if (entry == nullptr || exit == nullptr || getFactory == nullptr)
         {
-            error = "the module does not export ModuleEntry, ModuleExit and GetPluginFactory";
+            error = juce::String ("the module does not export ") + entryNames + " and GetPluginFactory";
             return false;
         }
 
+#if JUCE_WINDOWS
+        entered = entry();
+#else
         entered = entry (library.getNativeHandle());
+#endif
 
         if (! entered)
             error = "ModuleEntry failed";
@@ -210,9 +239,11 @@ bool acceptsLayout (IPluginFactory& factory, const TUID classId, Vst::IHostAppli
 
 juce::File findModuleBinary (const juce::File& bundle)
 {
-    return bundle.getChildFile ("Contents")
-        .getChildFile ("x86_64-linux")
-        .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+#if JUCE_WINDOWS
+    return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+#else
+    return bundle.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+#endif
 }
 
 std::optional<BundleDescription> describe (const juce::File& bundle, juce::String& error)
@@ -349,9 +380,17 @@ void writeComponentState (juce::AudioPluginInstance& instance, const juce::Memor
 
 std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
 {
+    // JUCE's VST3 hosting loads a bundle folder on Linux and macOS, but on Windows the
+    // module inside it.
+#if JUCE_WINDOWS
+    const auto pluginFile = findModuleBinary (bundle);
+#else
+    const auto& pluginFile = bundle;
+#endif
+
     juce::VST3PluginFormat vst3;
     juce::OwnedArray<juce::PluginDescription> types;
-    vst3.findAllTypesForFile (types, bundle.getFullPathName());
+    vst3.findAllTypesForFile (types, pluginFile.getFullPathName());
 
     if (types.isEmpty())
     {

@@ -18,7 +18,7 @@ struct BundleDescription
 
     struct ClassInfo
     {
-        juce::String classId; ///< 32 hex digits, byte 0 first
+        juce::String classId; ///< 32 hex digits, as the VST3 SDK writes a class id on every platform
         juce::String category, name, subCategories, vendor, version, sdkVersion;
         int cardinality = 0;
         juce::uint32 classFlags = 0;
