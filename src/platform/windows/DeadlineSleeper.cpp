@@ -70,11 +70,16 @@ void DeadlineSleeper::sleepUntil (Deadline deadline) noexcept
     LARGE_INTEGER dueTime;
     dueTime.QuadPart = -remaining;
 
-    if (! SetWaitableTimer (platform->timer, &dueTime, 0, nullptr, nullptr, FALSE))
+    if (platform->timer != nullptr && SetWaitableTimer (platform->timer, &dueTime, 0, nullptr, nullptr, FALSE))
+    {
+        const HANDLE either[] = { platform->woken, platform->timer };
+        WaitForMultipleObjects (2, either, FALSE, INFINITE);
         return;
+    }
 
-    const HANDLE either[] = { platform->woken, platform->timer };
-    WaitForMultipleObjects (2, either, FALSE, INFINITE);
+    // Without a timer the wait itself times out, to the millisecond at best, rather than
+    // have the clock spin.
+    WaitForSingleObject (platform->woken, (DWORD) ((remaining + 9999) / 10000));
 }
 
 void DeadlineSleeper::keepDeadlinesOfThisThread() noexcept {}
