@@ -69,12 +69,22 @@ for fps in 1 2; do
     "$linux_host" decode "$work/windows-$fps.wav" --fps "$([ "$fps" = 1 ] && echo 25 || echo 29.97)"
 done
 
-echo "-- Art-Net played in real time reaches a Linux socket, one packet per frame"
-python3 "$root/tools/artnetcheck/receive_artnet.py" 127.0.0.31 7 25 110 &
-receiver=$!
-sleep 0.5
-windows_host play "Z:$windows_bundle" --set artnetenabled=1 --set ip=127.0.0.31 --set fps=1 --start 3600 --duration 5
-wait "$receiver"
+echo "-- Art-Net played in real time reaches a Linux socket, one packet per frame, on time"
+# play_artnet NAME ADDRESS STAMPS HOST BUNDLE: plays five seconds at 25 fps from one hour in,
+# with a receiver on ADDRESS that checks the packets and keeps their kernel receive stamps.
+play_artnet() {
+    local name="$1" address="$2" stamps="$3" host="$4" bundle="$5"
+    python3 "$root/tools/artnetcheck/receive_artnet.py" receive "$address" 8 25 110 "$work/$name.received" > "$work/$name.receiver" &
+    local receiver=$!
+    until grep -q listening "$work/$name.receiver" 2> /dev/null; do sleep 0.1; done
+    "$host" play "$bundle" --set artnetenabled=1 --set "ip=$address" --set fps=1 --start 3600 --duration 5 --stamps "$stamps" > /dev/null
+    wait "$receiver" || { cat "$work/$name.receiver"; return 1; }
+    tail -n 1 "$work/$name.receiver"
+}
+play_artnet linux 127.0.0.31 "$work/linux.stamps" "$linux_host" "$linux_bundle"
+play_artnet windows 127.0.0.32 "Z:$work/windows.stamps" windows_host "Z:$windows_bundle"
+echo "   after the host reached each frame, Linux:           $(python3 "$root/tools/artnetcheck/receive_artnet.py" lateness "$work/linux.received" "$work/linux.stamps" 25)"
+echo "   after the host reached each frame, Windows on Wine: $(python3 "$root/tools/artnetcheck/receive_artnet.py" lateness "$work/windows.received" "$work/windows.stamps" 25)"
 
 echo "-- the window opens, refreshes for a second and closes"
 MIRELKA_WINE_DISPLAY=1 xvfb-run -a "$root/scripts/wine.sh" "$build/mirelka-vst3-host.exe" editor "Z:$windows_bundle" --seconds 1 2>&1 \

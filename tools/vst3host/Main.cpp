@@ -32,7 +32,9 @@ int printUsage()
                  "  --set KEY=VALUE      a state attribute, e.g. --set ltcenabled=1 --set fps=1\n"
                  "  --instances N        N instances play the same transport in this process (1);\n"
                  "                       play then reports the CPU and the longest audio block\n"
-                 "  --at T:ACTION        at T seconds: play, stop, locate=SECONDS or set=KEY=VALUE\n";
+                 "  --at T:ACTION        at T seconds: play, stop, locate=SECONDS or set=KEY=VALUE\n"
+                 "  --stamps FILE        play writes when each block began: wall-clock seconds and\n"
+                 "                       host seconds, a line per block\n";
     return 2;
 }
 
@@ -106,6 +108,8 @@ bool parseOptions (const juce::StringArray& args, int first, Renderer::Options& 
             options.startSeconds = value.getDoubleValue();
         else if (option == "--duration")
             options.durationSeconds = value.getDoubleValue();
+        else if (option == "--stamps")
+            options.blockStampsFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (option == "--instances")
             options.instances = value.getIntValue();
         else if (option == "--set" && value.contains ("="))
@@ -158,6 +162,20 @@ int render (const juce::File& bundle, const juce::File& wav, const Renderer::Opt
     {
         std::cerr << "cannot write " << wav.getFullPathName() << "\n";
         return 1;
+    }
+
+    if (options.blockStampsFile != juce::File())
+    {
+        juce::String lines;
+
+        for (const auto& stamp : report.blockStamps)
+            lines << juce::String (stamp.wallClockSeconds, 6) << " " << juce::String (stamp.hostSeconds, 6) << "\n";
+
+        if (! options.blockStampsFile.replaceWithText (lines))
+        {
+            std::cerr << "cannot write " << options.blockStampsFile.getFullPathName() << "\n";
+            return 1;
+        }
     }
 
     std::cout << "rendered " << options.durationSeconds << " s at " << options.sampleRate << " Hz" << (wav != juce::File() ? " into " + wav.getFullPathName() : juce::String()) << "\n";

@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace Renderer
@@ -176,6 +177,10 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
 
         block.setSize (block.getNumChannels(), (int) count, false, false, true);
         const auto blockStartMs = juce::Time::getMillisecondCounterHiRes();
+
+        if (options.realTime && report != nullptr)
+            report->blockStamps.push_back ({ std::chrono::duration<double> (std::chrono::system_clock::now().time_since_epoch()).count(),
+                                             (double) playHead.timeInSamples / options.sampleRate });
 
         // The others first, so that the buffer ends up holding the first one's output.
         for (auto it = instances.rbegin(); it != instances.rend(); ++it)

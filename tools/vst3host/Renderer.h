@@ -42,6 +42,17 @@ struct Options
     int instances = 1; ///< instances of the plug-in playing the same transport side by side
     juce::StringPairArray settings; ///< state attributes set before rendering
     std::vector<TransportEvent> events;
+    juce::File blockStampsFile; ///< where a real-time run writes its block stamps, if anywhere
+};
+
+/** When a block paced in real time began: the system's wall clock, which another process
+    (or, under Wine, a Linux one) can compare with its own receive stamps, and the host
+    position of the block's first sample.
+*/
+struct BlockStamp
+{
+    double wallClockSeconds = 0;
+    double hostSeconds = 0;
 };
 
 /** How a run went, for the host. */
@@ -51,6 +62,7 @@ struct RunReport
     double cpuCores = 0; ///< CPU time of the whole process per second of wall time
     double longestBlockMs = 0; ///< the longest that all instances took over one block
     double blockBudgetMs = 0; ///< the audio one block holds
+    std::vector<BlockStamp> blockStamps; ///< of every block, when paced in real time
 };
 
 /** Renders every instance through the same transport, block by block, and returns the
