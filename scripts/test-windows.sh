@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/windows"
 
-MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3 core_tests plugin_tests mirelka-vst3-host" \
+MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3 core_tests plugin_tests mirelka-vst3-host mirelka-clock-timing" \
     "$root/scripts/build.sh" "$build" Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake"
 
 echo "== Windows bundle: it needs no DLL but Windows' own"
@@ -86,6 +86,6 @@ play_artnet windows 127.0.0.32 "Z:$work/windows.stamps" windows_host "Z:$windows
 echo "   after the host reached each frame, Linux:           $(python3 "$root/tools/artnetcheck/receive_artnet.py" lateness "$work/linux.received" "$work/linux.stamps" 25)"
 echo "   after the host reached each frame, Windows on Wine: $(python3 "$root/tools/artnetcheck/receive_artnet.py" lateness "$work/windows.received" "$work/windows.stamps" 25)"
 
-echo "-- the window opens, refreshes for a second and closes"
-MIRELKA_WINE_DISPLAY=1 xvfb-run -a "$root/scripts/wine.sh" "$build/mirelka-vst3-host.exe" editor "Z:$windows_bundle" --seconds 1 2>&1 \
+echo "-- the window opens, refreshes for a second and closes, three times more without the heap growing"
+MIRELKA_WINE_DISPLAY=1 xvfb-run -a "$root/scripts/wine.sh" "$build/mirelka-vst3-host.exe" editor "Z:$windows_bundle" --seconds 1 --again 3 2>&1 \
     | tr -d '\r' | grep -v '^X connection'

@@ -1,5 +1,7 @@
 #include "TimecodeGeneratorHiRes.h"
 
+#include "SystemThreadName.h"
+
 #include <chrono>
 #include <cmath>
 
@@ -92,6 +94,7 @@ void TimecodeGeneratorHiRes::restartMtc() noexcept
 //==============================================================================
 void TimecodeGeneratorHiRes::run()
 {
+    SystemThreadName::applyToThisThread (getThreadName().toRawUTF8());
     DeadlineSleeper::keepDeadlinesOfThisThread();
 
     // Woken at a deadline, the thread is a few hundredths of a millisecond past it: waking

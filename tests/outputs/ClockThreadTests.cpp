@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+    #include <windows.h>
+#else
+    #include <fstream>
+#endif
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -21,6 +27,28 @@ long clockThreadContextSwitches()
 {
     const auto counted = KernelCounters::contextSwitchesOfThreadsNamed ("MTC_Thread");
     return counted.threads == 1 ? counted.switches : -1;
+}
+
+/** The calling thread's name as the system's tools show it: empty when it has none. */
+std::string systemNameOfThisThread()
+{
+#if defined(_WIN32)
+    using GetThreadDescription = HRESULT (WINAPI*) (HANDLE, PWSTR*);
+    const auto found = GetProcAddress (GetModuleHandleW (L"kernel32.dll"), "GetThreadDescription");
+    PWSTR wideName = nullptr;
+
+    if (found == nullptr || FAILED (reinterpret_cast<GetThreadDescription> (reinterpret_cast<void (*)()> (found)) (GetCurrentThread(), &wideName)))
+        return {};
+
+    char name[64] {};
+    WideCharToMultiByte (CP_UTF8, 0, wideName, -1, name, sizeof (name) - 1, nullptr, nullptr);
+    LocalFree (wideName);
+    return name;
+#else
+    std::string name;
+    std::getline (std::ifstream ("/proc/thread-self/comm"), name);
+    return name;
+#endif
 }
 
 /** Waits up to a second for a flag; the milliseconds it took, or a second. */
@@ -52,6 +80,27 @@ TEST (OutputsClockThread, StartWakesTheSleepingThreadAtOnce)
     clock.start (7200000.0, 1);
     EXPECT_LT (msUntil (fullFrame), 50.0);
     clock.stop();
+}
+
+TEST (OutputsClockThread, CarriesItsNameWhereTheSystemsToolsShowIt)
+{
+    Clock clock;
+    std::string name;
+    std::atomic<bool> fullFrame { false };
+    clock.onFullFrame = [&] (auto, auto, auto, auto, auto)
+    {
+        if (! fullFrame)
+            name = systemNameOfThisThread();
+
+        fullFrame = true;
+    };
+
+    clock.start (3600000.0, 1);
+    msUntil (fullFrame);
+    clock.stop();
+
+    ASSERT_TRUE (fullFrame);
+    EXPECT_EQ (name, "MTC_Thread");
 }
 
 TEST (OutputsClockThread, LocksToThePositionAtTheReadingGiven)

@@ -3,7 +3,8 @@
 // each MTC quarter frame left from its ideal time (percentiles), how often the clock's
 // threads woke up (their context switches, as the kernel counts them) and the CPU the
 // clock used, while stopped and while running. The argument is the seconds per rate
-// (60 unless given).
+// (60 unless given). It builds for Windows too: under Wine, run it through
+// run_under_wine.py, which answers its questions for Linux's counts.
 //
 // Beside the clock, a reference thread of the same kind does nothing but sleep to
 // deadlines on the same clock: how late the system itself wakes such a thread, in the
@@ -14,6 +15,7 @@
 #include "core/TimecodeClock.h"
 #include "outputs/ArtNetSender.h"
 #include "outputs/DeadlineSleeper.h"
+#include "outputs/SystemThreadName.h"
 #include "outputs/TimecodeGeneratorHiRes.h"
 
 #include <juce_events/juce_events.h>
@@ -29,14 +31,12 @@
 
 namespace
 {
+constexpr auto clockThreadName = "MTC_Thread";
 constexpr auto referenceThreadName = "Reference";
 
-/** The clock's threads: every one but the main one and the reference. */
-long clockThreadsContextSwitches()
+long contextSwitchesOf (const char* threadName)
 {
-    return KernelCounters::contextSwitches ([] (bool isMainThread, const std::string& name)
-                                            { return ! isMainThread && name != referenceThreadName; })
-        .switches;
+    return KernelCounters::contextSwitchesOfThreadsNamed (threadName).switches;
 }
 
 double nowMs() { return mirelka::TimecodeGeneratorHiRes::readingMs(); }
@@ -69,6 +69,7 @@ public:
 private:
     void run() override
     {
+        SystemThreadName::applyToThisThread (referenceThreadName);
         DeadlineSleeper::keepDeadlinesOfThisThread();
         const auto cpuAtStart = KernelCounters::threadCpuSeconds();
 
@@ -133,18 +134,22 @@ struct Cost
     double cpuShare; ///< of one core, the reference's own CPU left out
     double wakeUpsPerSecond;
     std::vector<double> referenceLatenesses;
+    double referenceWakeUpsPerSleep; ///< how many context switches one sleep of the system's costs
 };
 
 template <typename Wait>
 Cost costOf (double seconds, Wait&& wait)
 {
     const auto cpu = KernelCounters::processCpuSeconds();
-    const auto switches = clockThreadsContextSwitches();
+    const auto switches = contextSwitchesOf (clockThreadName);
     ReferenceSleeper reference (1000.0 / 103.0, seconds);
     wait();
+    const auto referenceSwitches = contextSwitchesOf (referenceThreadName);
     auto latenesses = reference.finish();
-    const auto clockCpu = KernelCounters::processCpuSeconds() - cpu - reference.cpuSeconds();
-    return { clockCpu / seconds, (double) (clockThreadsContextSwitches() - switches) / seconds, std::move (latenesses) };
+    // Windows counts CPU time in coarse ticks, so the difference can dip just below zero.
+    const auto clockCpu = std::max (0.0, KernelCounters::processCpuSeconds() - cpu - reference.cpuSeconds());
+    const auto perSleep = latenesses.empty() ? 0.0 : (double) referenceSwitches / (double) latenesses.size();
+    return { clockCpu / seconds, (double) (contextSwitchesOf (clockThreadName) - switches) / seconds, std::move (latenesses), perSleep };
 }
 
 /** One run of the clock at a rate, an hour in, for a duration. */
@@ -231,6 +236,9 @@ void measure (int rateIndex, const char* rateName, int seconds)
     print ("reference thread woke late", percentilesOf (running.referenceLatenesses));
     std::printf ("  messages per second          %.1f\n", messagesPerSecond);
     std::printf ("  wake-ups per second          stopped %.1f, running %.1f\n", stopped.wakeUpsPerSecond, running.wakeUpsPerSecond);
+    std::printf ("  wake-ups per message         %.2f (the reference: %.2f per sleep)\n",
+                 messagesPerSecond > 0 ? running.wakeUpsPerSecond / messagesPerSecond : 0.0,
+                 running.referenceWakeUpsPerSleep);
     std::printf ("  CPU of one core              stopped %.3f %%, running %.3f %%\n", 100.0 * stopped.cpuShare, 100.0 * running.cpuShare);
 }
 } // namespace

@@ -10,13 +10,16 @@
     #include <unistd.h>
 #endif
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 /** What the kernel counted for this process: the CPU time of all its threads or of one,
-    and, on Linux, the context switches of chosen threads (one each time a thread goes to
-    sleep or is preempted, so once per wake-up for a thread that sleeps between ticks).
+    and, on Linux (and under Wine, asked of Linux), the context switches of chosen threads
+    (one each time a thread goes to sleep or is preempted, so once per wake-up for a thread
+    that sleeps between ticks).
 */
 namespace KernelCounters
 {
@@ -49,7 +52,24 @@ struct ContextSwitches
     long switches = 0;
 };
 
-inline ContextSwitches contextSwitchesOfThreadsNamed (const std::string&) { return {}; }
+/** Under Wine each Windows thread is a Linux thread that Linux counts, but the program
+    cannot read Linux's /proc of its own (Wine's server opens files, in its own process).
+    When MIRELKA_ASK_LINUX_FOR_SWITCHES is set, the Linux program that runs this one
+    answers instead (tools/clocktiming/run_under_wine.py): asked "?switches NAME" on
+    standard output, it writes back the number of threads of that name and the sum of
+    their switches. Otherwise nothing is counted.
+*/
+inline ContextSwitches contextSwitchesOfThreadsNamed (const std::string& name)
+{
+    if (std::getenv ("MIRELKA_ASK_LINUX_FOR_SWITCHES") == nullptr)
+        return {};
+
+    std::printf ("?switches %s\n", name.c_str());
+    std::fflush (stdout);
+
+    ContextSwitches counted;
+    return std::scanf ("%d %ld", &counted.threads, &counted.switches) == 2 ? counted : ContextSwitches {};
+}
 #else
 constexpr bool countsContextSwitches = true;
 

@@ -2,7 +2,14 @@
 #include "LtcDecoder.h"
 #include "Renderer.h"
 
+#if defined(_WIN32)
+    #include <windows.h>
+#else
+    #include <malloc.h>
+#endif
+
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -20,8 +27,9 @@ int printUsage()
                  "  mirelka-vst3-host state BUNDLE OUT.state [--load IN.state] [--set KEY=VALUE ...]\n"
                  "      writes the state block of a new instance, after restoring IN.state into it\n"
                  "      and setting the attributes given\n"
-                 "  mirelka-vst3-host editor BUNDLE [--seconds S]\n"
-                 "      opens the plug-in's window on the desktop for S seconds (1), then closes it\n"
+                 "  mirelka-vst3-host editor BUNDLE [--seconds S] [--again N]\n"
+                 "      opens the plug-in's window on the desktop for S seconds (1), then closes it;\n"
+                 "      then N more times, and fails if the heap grew by more than a window's worth\n"
                  "options:\n"
                  "  --rate HZ            sample rate (48000)\n"
                  "  --block SAMPLES      block size (512)\n"
@@ -284,23 +292,43 @@ int writeState (const juce::File& bundle, const juce::File& out, const juce::Str
     return 0;
 }
 
-int showEditor (const juce::File& bundle, double seconds)
+/** The bytes the process's heaps hold in blocks allocated and not yet freed. */
+std::size_t heapBytesInUse()
 {
-    juce::String error;
-    auto instance = BundleProbe::createInstance (bundle, 48000.0, 512, error);
+#if defined(_WIN32)
+    std::vector<HANDLE> heaps (GetProcessHeaps (0, nullptr) + 16);
+    heaps.resize (GetProcessHeaps ((DWORD) heaps.size(), heaps.data()));
+    std::size_t inUse = 0;
 
-    if (instance == nullptr)
+    for (const auto heap : heaps)
     {
-        std::cerr << error << "\n";
-        return 1;
+        PROCESS_HEAP_ENTRY entry {};
+        HeapLock (heap);
+
+        while (HeapWalk (heap, &entry))
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0)
+                inUse += entry.cbData;
+
+        HeapUnlock (heap);
     }
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    return inUse;
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+/** Opens the plug-in's window on the desktop, lets it refresh itself for a while, and
+    closes it; false when it was not shown.
+*/
+bool showEditorOnce (juce::AudioPluginInstance& instance, double seconds)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
 
     if (editor == nullptr)
     {
         std::cerr << "the plug-in made no window\n";
-        return 1;
+        return false;
     }
 
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
@@ -312,9 +340,43 @@ int showEditor (const juce::File& bundle, double seconds)
 
     std::cout << "window " << editor->getWidth() << " x " << editor->getHeight() << (editor->isShowing() ? ", shown" : ", not shown") << " for " << seconds << " s\n";
     const auto shown = editor->isShowing();
-    instance->editorBeingDeleted (editor.get());
-    editor.reset();
-    return shown ? 0 : 1;
+    instance.editorBeingDeleted (editor.get());
+    return shown;
+}
+
+/** The window opened once, then again and again: what the first opening leaves behind
+    (caches of fonts, the look and feel's resources) stays, but each further opening must
+    give back what it took. A window kept alive would keep at least its backing image,
+    350 x 420 pixels of four bytes each: the heap may grow by a small part of that.
+*/
+int showEditor (const juce::File& bundle, double seconds, int openingsAgain)
+{
+    juce::String error;
+    auto instance = BundleProbe::createInstance (bundle, 48000.0, 512, error);
+
+    if (instance == nullptr)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+
+    if (! showEditorOnce (*instance, seconds))
+        return 1;
+
+    if (openingsAgain <= 0)
+        return 0;
+
+    const auto heapAfterFirst = heapBytesInUse();
+
+    for (int i = 0; i < openingsAgain; ++i)
+        if (! showEditorOnce (*instance, seconds))
+            return 1;
+
+    const auto growth = (double) heapBytesInUse() - (double) heapAfterFirst;
+    const auto limit = 350.0 * 420.0 * 4.0 / 8.0;
+    std::cout << "heap in use after " << openingsAgain << " more openings: " << (growth >= 0 ? "+" : "") << (long long) growth
+              << " bytes (limit " << (long long) limit << ")\n";
+    return growth <= limit ? 0 : 1;
 }
 } // namespace
 
@@ -344,8 +406,23 @@ int main (int argc, char* argv[])
     if (args.size() >= 3 && args[0] == "state")
         return writeState (fileArgument (args[1]), fileArgument (args[2]), juce::StringArray (args.begin() + 3, args.size() - 3));
 
-    if ((args.size() == 2 || (args.size() == 4 && args[2] == "--seconds")) && args[0] == "editor")
-        return showEditor (fileArgument (args[1]), args.size() == 4 ? args[3].getDoubleValue() : 1.0);
+    if (args.size() >= 2 && args.size() % 2 == 0 && args[0] == "editor")
+    {
+        auto seconds = 1.0;
+        auto openingsAgain = 0;
+
+        for (int i = 2; i < args.size(); i += 2)
+        {
+            if (args[i] == "--seconds")
+                seconds = args[i + 1].getDoubleValue();
+            else if (args[i] == "--again")
+                openingsAgain = args[i + 1].getIntValue();
+            else
+                return printUsage();
+        }
+
+        return showEditor (fileArgument (args[1]), seconds, openingsAgain);
+    }
 
     if (args.size() == 4 && args[0] == "decode" && args[2] == "--fps")
         return decode (fileArgument (args[1]), args[3].getDoubleValue());

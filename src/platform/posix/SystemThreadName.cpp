@@ -1,0 +1,4 @@
+// JUCE names its threads through pthread_setname_np on Linux and macOS already.
+#include "outputs/SystemThreadName.h"
+
+void SystemThreadName::applyToThisThread (const char*) noexcept {}
