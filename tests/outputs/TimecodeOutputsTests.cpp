@@ -401,7 +401,13 @@ TEST_F (OutputsLive, DestroyingWhilePlayingEndsAllOutput)
     processor.reset();
 
     const auto sentAtDestruction = sent().size();
-    receiver.receiveFor (20);
+
+    // Packets sent before the end may still be on their way (Wine's sockets deliver late
+    // under load): wait for a quiet tenth of a second, for two seconds at the most. Output
+    // that went on would keep it from getting quiet and show in the check below.
+    for (int round = 0; round < 20 && ! receiver.receiveFor (100).empty(); ++round)
+        ;
+
     wait (100);
 
     EXPECT_GT (sentAtDestruction, 0u);
