@@ -1,12 +1,9 @@
 #include "OffsetInputFilter.h"
 
-#include "../core/EditorText.h"
-#include "PluginEditor.h"
-
-OffsetInputFilter::OffsetInputFilter (bool allowNegativeSign, int maximumLength, TimeCodeGeneratorAudioProcessorEditor* editorToTell)
+OffsetInputFilter::OffsetInputFilter (bool allowNegativeSign, int maximumLength, WholeOffsetPasted whenWholeOffsetPasted)
     : allowNegative (allowNegativeSign)
     , maxLength (maximumLength)
-    , owner (editorToTell)
+    , wholeOffsetPasted (std::move (whenWholeOffsetPasted))
 {
 }
 
@@ -14,8 +11,8 @@ juce::String OffsetInputFilter::filterNewText (juce::TextEditor&, const juce::St
 {
     if (const auto pasted = mirelka::EditorText::parsePastedOffset (newInput.toStdString()))
     {
-        if (owner != nullptr)
-            owner->setTcOffset (pasted->hours, pasted->minutes, pasted->seconds, pasted->frames);
+        if (wholeOffsetPasted != nullptr)
+            wholeOffsetPasted (*pasted);
 
         return {};
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "../core/EditorText.h"
 
-class TimeCodeGeneratorAudioProcessorEditor;
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /** What an offset field takes while it is being edited: digits, "." and "-" typed one at a
     time; a paste of one or two characters filtered the same way; a longer paste only as a
@@ -12,14 +12,16 @@ class TimeCodeGeneratorAudioProcessorEditor;
 class OffsetInputFilter final : public juce::TextEditor::InputFilter
 {
 public:
-    OffsetInputFilter (bool allowNegativeSign, int maximumLength, TimeCodeGeneratorAudioProcessorEditor* editorToTell);
+    using WholeOffsetPasted = std::function<void (const mirelka::EditorText::PastedOffset&)>;
+
+    OffsetInputFilter (bool allowNegativeSign, int maximumLength, WholeOffsetPasted whenWholeOffsetPasted);
 
     juce::String filterNewText (juce::TextEditor&, const juce::String& newInput) override;
 
 private:
     bool allowNegative;
     int maxLength;
-    TimeCodeGeneratorAudioProcessorEditor* owner;
+    WholeOffsetPasted wholeOffsetPasted;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OffsetInputFilter)
 };

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "EditorPanel.h"
+
+class TimeCodeGeneratorAudioProcessor;
+
+/** The MTC & Art-Net delay, above the outputs: a caption and a field that takes signed
+    milliseconds, clamped to the allowed range when committed.
+*/
+class DelayPanel final : public EditorPanel
+{
+public:
+    explicit DelayPanel (TimeCodeGeneratorAudioProcessor& processorToEdit);
+
+    void resized() override;
+    void showSettings() override;
+
+private:
+    friend class EditorTestAccess;
+
+    void delayCommitted();
+
+    TimeCodeGeneratorAudioProcessor& audioProcessor;
+    juce::Label caption, delayField;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayPanel)
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "../style/MirelkaTextButton.h"
+#include "EditorPanel.h"
+
+class TimeCodeGeneratorAudioProcessor;
+
+/** The outputs: SMPTE, MTC and MMC with the MIDI destination, Art-Net with its address and
+    stream id. Each switch writes its setting; the areas behind MIDI and Art-Net turn green
+    while they are on; a destination or an address that cannot work shows it in its own
+    control, with the reason in its tooltip.
+*/
+class OutputsPanel final : public EditorPanel
+{
+public:
+    explicit OutputsPanel (TimeCodeGeneratorAudioProcessor& processorToEdit);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void refresh() override;
+    void showSettings() override;
+
+    /** Rebuilds the MIDI destination list when the destinations' names changed. */
+    void refreshMidiOutputList();
+
+    /** Dotted IPv4 text: four octets of one to three digits, no leading zero, below 256. */
+    static bool isValidArtNetAddress (const juce::String& text);
+    static bool isValidOctet (const juce::String& text);
+
+private:
+    friend class EditorTestAccess;
+
+    void showToggles();
+    void showOutputStates();
+    void selectSavedMidiOutput (const juce::String& name);
+    void midiOutputChosen();
+    void streamIdTyped();
+    void artNetAddressCommitted();
+
+    /** Why Art-Net cannot work as set, for its address field; empty when it can. */
+    juce::String artNetProblem() const;
+
+    TimeCodeGeneratorAudioProcessor& audioProcessor;
+    MirelkaTextButton ltcButton, mtcButton, mmcButton, artNetButton;
+    juce::ComboBox midiOutputBox;
+    juce::Label artNetAddressLabel;
+    juce::Label streamIdLabel;
+    juce::String artNetProblemShown;
+    bool midiProblemShown = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputsPanel)
+};

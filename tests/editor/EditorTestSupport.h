@@ -1,0 +1,174 @@
+// What the window's tests share: hands that act on controls as a user does, eyes on the
+// controls inside the window's parts, and fixtures that build a part, or the whole window,
+// around a processor with MIDI destinations in memory.
+#pragma once
+
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+#include "support/InMemoryMidiDestinations.h"
+
+#include <gtest/gtest.h>
+
+/** The controls of the window's parts, for the tests' hands and eyes. */
+class EditorTestAccess
+{
+public:
+    using Editor = TimeCodeGeneratorAudioProcessorEditor;
+
+    static DelayPanel& delay (Editor& e) { return e.delay; }
+    static OutputsPanel& outputs (Editor& e) { return e.outputs; }
+    static TimecodeDisplayPanel& display (Editor& e) { return e.timecodeDisplay; }
+    static FrameRatePanel& rates (Editor& e) { return e.frameRates; }
+    static MidiControlAndOffsetPanel& controlAndOffset (Editor& e) { return e.controlAndOffset; }
+
+    static juce::Label& delayField (DelayPanel& p) { return p.delayField; }
+    static juce::Label& delayCaption (DelayPanel& p) { return p.caption; }
+
+    static MirelkaTextButton& ltc (OutputsPanel& p) { return p.ltcButton; }
+    static MirelkaTextButton& mtc (OutputsPanel& p) { return p.mtcButton; }
+    static MirelkaTextButton& mmc (OutputsPanel& p) { return p.mmcButton; }
+    static MirelkaTextButton& artNet (OutputsPanel& p) { return p.artNetButton; }
+    static juce::ComboBox& midiOutputs (OutputsPanel& p) { return p.midiOutputBox; }
+    static juce::Label& address (OutputsPanel& p) { return p.artNetAddressLabel; }
+    static juce::Label& streamId (OutputsPanel& p) { return p.streamIdLabel; }
+
+    static juce::Label& timecode (TimecodeDisplayPanel& p) { return p.timecodeLabel; }
+    static juce::Label& unit (TimecodeDisplayPanel& p) { return p.unitLabel; }
+    static juce::Button& clockMode (TimecodeDisplayPanel& p) { return p.clockModeButton; }
+    static juce::Label& hostClock (TimecodeDisplayPanel& p) { return p.hostClockLabel; }
+    static juce::Label& hostClockCaption (TimecodeDisplayPanel& p) { return p.hostClockCaption; }
+
+    static std::array<MirelkaTextButton*, 6> rateButtons (FrameRatePanel& p)
+    {
+        auto& b = p.rateButtons;
+        return { &b[0], &b[1], &b[2], &b[3], &b[4], &b[5] };
+    }
+
+    static juce::ComboBox& midiControl (MidiControlAndOffsetPanel& p) { return p.midiControlBox; }
+    static MirelkaTextButton& offset (MidiControlAndOffsetPanel& p) { return p.offsetButton; }
+    static juce::Label& separator (MidiControlAndOffsetPanel& p) { return p.offsetSeparatorLabel; }
+    static std::array<juce::Label*, 4> offsetFields (MidiControlAndOffsetPanel& p) { return p.offsetFields(); }
+};
+
+namespace EditorTesting
+{
+using A = EditorTestAccess;
+
+inline const juce::Colour dark (0xff282828), grey (0xff969696), areaOff (0xff464646), areaOn (0xff90ee90);
+inline const juce::Colour problem (0xffc0392b);
+
+inline void runMessageLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Clicks as the mouse does: the toggle flips, then the listeners hear of it. */
+inline void click (juce::Button& button)
+{
+    button.triggerClick();
+    runMessageLoop (20);
+}
+
+/** Opens a field, types or pastes the text through its input filter, and commits it. */
+inline void enter (juce::Label& field, const juce::String& text)
+{
+    field.showEditor();
+    auto* editor = field.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->selectAll();
+    editor->insertTextAtCaret (text);
+    field.hideEditor (false);
+}
+
+/** Types one character at a time, as a keyboard does. */
+inline void type (juce::Label& field, const juce::String& text)
+{
+    field.showEditor();
+    auto* editor = field.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->selectAll();
+    editor->insertTextAtCaret ({});
+
+    for (int i = 0; i < text.length(); ++i)
+        editor->insertTextAtCaret (juce::String::charToString (text[i]));
+
+    field.hideEditor (false);
+}
+
+inline juce::StringArray fieldTexts (MidiControlAndOffsetPanel& panel)
+{
+    juce::StringArray texts;
+
+    for (auto* field : A::offsetFields (panel))
+        texts.add (field->getText());
+
+    return texts;
+}
+
+inline juce::Colour pixelAt (juce::Component& component, int x, int y)
+{
+    return component.createComponentSnapshot (component.getLocalBounds()).getPixelAt (x, y);
+}
+
+/** A processor whose state another instance saved, as a host restores a project. */
+inline void restore (TimeCodeGeneratorAudioProcessor& processor, TimeCodeGeneratorAudioProcessor& saved)
+{
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+}
+
+/** One part of the window alone, built around a processor, as wide as the window and
+    drawn in the window's look.
+*/
+template <typename Panel>
+struct PanelFixture : ::testing::Test
+{
+    std::shared_ptr<InMemoryMidiDestinations> destinations = std::make_shared<InMemoryMidiDestinations>();
+    TimeCodeGeneratorAudioProcessor processor { destinations };
+    IosLookAndFeel lookAndFeel;
+    Panel panel { processor };
+
+    void SetUp() override
+    {
+        panel.setLookAndFeel (&lookAndFeel);
+        panel.setBounds (0, 0, 350, 120);
+        runMessageLoop (20); // the construction-time notifications
+    }
+
+    void TearDown() override { panel.setLookAndFeel (nullptr); }
+};
+
+/** The whole window around a processor, opened and closed as a host does. */
+struct EditorFixture : ::testing::Test
+{
+    std::shared_ptr<InMemoryMidiDestinations> destinations = std::make_shared<InMemoryMidiDestinations>();
+    TimeCodeGeneratorAudioProcessor processor { destinations };
+    std::unique_ptr<TimeCodeGeneratorAudioProcessorEditor> editor;
+
+    void SetUp() override { openEditor(); }
+
+    void openEditor()
+    {
+        editor.reset (static_cast<TimeCodeGeneratorAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        runMessageLoop (20); // the construction-time notifications
+    }
+
+    void closeEditor()
+    {
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+
+        editor.reset();
+    }
+
+    void TearDown() override { closeEditor(); }
+
+    juce::MemoryBlock savedState()
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+};
+} // namespace EditorTesting
