@@ -106,23 +106,30 @@ TEST (OutputsClockThread, CarriesItsNameWhereTheSystemsToolsShowIt)
 TEST (OutputsClockThread, LocksToThePositionAtTheReadingGiven)
 {
     Clock clock;
-    std::atomic<int> seconds { -1 }, frames { -1 };
+    std::atomic<double> frameStartMs { -1.0 }, sentAtReadingMs { 0.0 };
     std::atomic<bool> fullFrame { false };
-    clock.onFullFrame = [&] (juce::uint8 f, juce::uint8 s, auto, auto, auto)
+    clock.onFullFrame = [&] (juce::uint8 f, juce::uint8 s, juce::uint8 m, juce::uint8 h, auto)
     {
-        frames = f;
-        seconds = s;
+        if (fullFrame)
+            return;
+
+        sentAtReadingMs = Clock::readingMs();
+        frameStartMs = (((h * 60 + m) * 60 + s) * 25 + f) * 40.0;
         fullFrame = true;
     };
 
-    // 01:00:00:00 + 10 ms, 70 ms from now: the host is in 00:59:59:23 now, and the first
-    // frame the clock sends is the next one, 00:59:59:24 (locked now, it would be 01:00:00:01).
-    clock.start (3600000.0 + 10.0, 1, Clock::readingMs() + 70.0);
+    // 01:00:00:00 + 10 ms, 70 ms from now: the host is in 00:59:59:23 now. Whenever the
+    // thread gets to run, the frame it sends is the one that has just begun by the host's
+    // position at that reading; locked at the start instead, it would be 70 ms ahead.
+    const auto lockedAtReadingMs = Clock::readingMs() + 70.0;
+    clock.start (3600000.0 + 10.0, 1, lockedAtReadingMs);
     msUntil (fullFrame);
     clock.stop();
 
-    EXPECT_EQ (seconds, 59);
-    EXPECT_EQ (frames, 24);
+    ASSERT_TRUE (fullFrame);
+    const auto hostMsWhenSent = 3600000.0 + 10.0 + (sentAtReadingMs - lockedAtReadingMs);
+    EXPECT_LE (frameStartMs, hostMsWhenSent + 1.0);
+    EXPECT_GT (frameStartMs, hostMsWhenSent - 40.0);
 }
 
 TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
