@@ -107,7 +107,7 @@ void MidiControlAndOffsetPanel::refresh()
 void MidiControlAndOffsetPanel::showSettings()
 {
     midiControlBox.setSelectedId (midiControlBox.getItemId (juce::jlimit (0, 11, audioProcessor.midiControlStartVal.load())), juce::sendNotificationAsync);
-    midiControlBox.setColour (juce::ComboBox::backgroundColourId, EditorStyle::darkWhen (audioProcessor.midiControlStartVal != 0));
+    showMidiControlState();
     offsetButton.setToggleState (audioProcessor.offsetenabled, juce::dontSendNotification);
     writeOffsetFields();
     showOffsetEnabled();
@@ -129,16 +129,23 @@ void MidiControlAndOffsetPanel::frameRateChanged()
 void MidiControlAndOffsetPanel::midiControlChosen()
 {
     audioProcessor.midiControlStartVal = midiControlBox.getSelectedItemIndex();
-    midiControlBox.setColour (juce::ComboBox::backgroundColourId, EditorStyle::darkWhen (audioProcessor.midiControlStartVal != 0));
+    showMidiControlState();
     repaint();
+}
+
+void MidiControlAndOffsetPanel::showMidiControlState()
+{
+    midiControlBox.setColour (juce::ComboBox::backgroundColourId, EditorStyle::darkWhen (audioProcessor.midiControlStartVal != 0));
 }
 
 void MidiControlAndOffsetPanel::showOffsetEnabled()
 {
     const auto on = offsetButton.getToggleState();
 
-    for (auto* label : { &offsetHoursLabel, &offsetMinutesLabel, &offsetSecondsLabel, &offsetSubLabel, &offsetSeparatorLabel })
-        label->setColour (juce::Label::textColourId, EditorStyle::darkWhen (on));
+    for (auto* field : offsetFields())
+        field->setColour (juce::Label::textColourId, EditorStyle::darkWhen (on));
+
+    offsetSeparatorLabel.setColour (juce::Label::textColourId, EditorStyle::darkWhen (on));
 
     if (onOffsetSwitched != nullptr)
         onOffsetSwitched (on);

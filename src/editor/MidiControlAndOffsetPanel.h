@@ -40,6 +40,7 @@ private:
 
     std::array<juce::Label*, 4> offsetFields();
     void midiControlChosen();
+    void showMidiControlState();
     void showOffsetEnabled();
     void commitOffsetField (juce::Label& field, int index);
     void writeOffsetFields();

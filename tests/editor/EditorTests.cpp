@@ -2,6 +2,7 @@
 // other what changed, a restored state, and the window's pictures in its characteristic
 // states. Each part's own behaviour is tested with the part alone.
 #include "EditorTestSupport.h"
+#include "support/TestPlayHead.h"
 
 using namespace EditorTesting;
 
@@ -240,43 +241,15 @@ protected:
                                  << "; the picture taken is in " << MIRELKA_SNAPSHOT_DIR;
     }
 
-    /** Plays one block from the given position, as a host does while its transport runs. */
-    void playOneBlockAt (double seconds)
+    /** Plays, or stops, one block at the given position, as a host's transport does. */
+    void playOneBlock (bool playing, double seconds)
     {
-        struct Playing final : juce::AudioPlayHead
-        {
-            double seconds = 0.0;
-
-            juce::Optional<PositionInfo> getPosition() const override
-            {
-                PositionInfo info;
-                info.setIsPlaying (true);
-                info.setTimeInSamples ((juce::int64) (seconds * 48000.0));
-                info.setTimeInSeconds (seconds);
-                return info;
-            }
-        } playing;
-
-        playing.seconds = seconds;
+        playHead.playing = playing;
+        playHead.timeInSamples = (juce::int64) (seconds * 48000.0);
         processor.setPlayConfigDetails (0, 2, 48000.0, 480);
         juce::AudioBuffer<float> buffer (2, 480);
         juce::MidiBuffer midi;
-        processor.setPlayHead (&playing);
-        processor.processBlock (buffer, midi);
-        processor.setPlayHead (nullptr);
-    }
-
-    /** Stops the transport, and with it the clock and the Art-Net packets. */
-    void stopPlaying()
-    {
-        struct Stopped final : juce::AudioPlayHead
-        {
-            juce::Optional<PositionInfo> getPosition() const override { return PositionInfo {}; }
-        } stopped;
-
-        juce::AudioBuffer<float> buffer (2, 480);
-        juce::MidiBuffer midi;
-        processor.setPlayHead (&stopped);
+        processor.setPlayHead (&playHead);
         processor.processBlock (buffer, midi);
         processor.setPlayHead (nullptr);
     }
@@ -290,6 +263,8 @@ protected:
     }
 
 private:
+    TestPlayHead playHead;
+
     static bool writePng (const juce::Image& image, const juce::File& file)
     {
         file.getParentDirectory().createDirectory();
@@ -311,12 +286,12 @@ TEST_F (EditorSnapshots, RunningWithEveryOutputOn)
 
     enter (A::address (A::outputs (*editor)), "127.0.0.14"); // this test's own receiver address
     type (A::delayField (A::delay (*editor)), "12");
-    playOneBlockAt (3602.0);
+    playOneBlock (true, 3602.0);
     editor->refresh();
     EXPECT_EQ (A::timecode (A::display (*editor)).findColour (juce::Label::textColourId), juce::Colours::lightgreen);
     expectLooksAsStored ("running-all-on");
 
-    stopPlaying();
+    playOneBlock (false, 3602.0); // the clock and the Art-Net packets stop with the transport
     EXPECT_FALSE (processor.clock->isRunning());
 }
 

@@ -112,20 +112,18 @@ public:
         // A VST3 module's entry and exit are named and called as its platform has them.
 #if JUCE_WINDOWS
         using EntryFunction = bool (*)();
-        auto* entry = reinterpret_cast<EntryFunction> (library.getFunction ("InitDll"));
-        exit = reinterpret_cast<ExitFunction> (library.getFunction ("ExitDll"));
-        const auto entryNames = "InitDll, ExitDll";
+        const juce::String entryName ("InitDll"), exitName ("ExitDll");
 #else
         using EntryFunction = bool (*) (void*);
-        auto* entry = reinterpret_cast<EntryFunction> (library.getFunction ("ModuleEntry"));
-        exit = reinterpret_cast<ExitFunction> (library.getFunction ("ModuleExit"));
-        const auto entryNames = "ModuleEntry, ModuleExit";
+        const juce::String entryName ("ModuleEntry"), exitName ("ModuleExit");
 #endif
+        auto* entry = reinterpret_cast<EntryFunction> (library.getFunction (entryName));
+        exit = reinterpret_cast<ExitFunction> (library.getFunction (exitName));
         getFactory = reinterpret_cast<FactoryFunction> (library.getFunction ("GetPluginFactory"));
 
         if (entry == nullptr || exit == nullptr || getFactory == nullptr)
         {
-            error = juce::String ("the module does not export ") + entryNames + " and GetPluginFactory";
+            error = "the module does not export " + entryName + ", " + exitName + " and GetPluginFactory";
             return false;
         }
 
@@ -136,7 +134,7 @@ public:
 #endif
 
         if (! entered)
-            error = "ModuleEntry failed";
+            error = entryName + " failed";
 
         return entered;
     }

@@ -61,6 +61,18 @@ juce::String describeInstance (juce::AudioPluginInstance& instance)
     return lines.joinIntoString ("\n");
 }
 
+/** A new instance of the bundle's plug-in at 48 kHz, or null after saying why not. */
+std::unique_ptr<juce::AudioPluginInstance> createInstanceOrSayWhy (const juce::File& bundle)
+{
+    juce::String error;
+    auto instance = BundleProbe::createInstance (bundle, 48000.0, 512, error);
+
+    if (instance == nullptr)
+        std::cerr << error << "\n";
+
+    return instance;
+}
+
 int info (const juce::File& bundle)
 {
     juce::String error;
@@ -74,16 +86,19 @@ int info (const juce::File& bundle)
 
     std::cout << BundleProbe::format (*description) << "\n";
 
-    auto instance = BundleProbe::createInstance (bundle, 48000.0, 512, error);
+    auto instance = createInstanceOrSayWhy (bundle);
 
     if (instance == nullptr)
-    {
-        std::cerr << error << "\n";
         return 1;
-    }
 
     std::cout << describeInstance (*instance) << "\n";
     return 0;
+}
+
+/** A state attribute given as KEY=VALUE. */
+void addSetting (juce::StringPairArray& settings, const juce::String& keyAndValue)
+{
+    settings.set (keyAndValue.upToFirstOccurrenceOf ("=", false, false), keyAndValue.fromFirstOccurrenceOf ("=", false, false));
 }
 
 /** Reads the render options that follow the positional arguments; false on a bad one. */
@@ -121,7 +136,7 @@ bool parseOptions (const juce::StringArray& args, int first, Renderer::Options& 
         else if (option == "--instances")
             options.instances = value.getIntValue();
         else if (option == "--set" && value.contains ("="))
-            options.settings.set (value.upToFirstOccurrenceOf ("=", false, false), value.fromFirstOccurrenceOf ("=", false, false));
+            addSetting (options.settings, value);
         else if (option == "--at")
         {
             const auto event = Renderer::parseEvent (value);
@@ -234,14 +249,10 @@ juce::File fileArgument (const juce::String& path)
 
 int writeState (const juce::File& bundle, const juce::File& out, const juce::StringArray& options)
 {
-    juce::String error;
-    auto instance = BundleProbe::createInstance (bundle, 48000.0, 512, error);
+    auto instance = createInstanceOrSayWhy (bundle);
 
     if (instance == nullptr)
-    {
-        std::cerr << error << "\n";
         return 1;
-    }
 
     juce::StringPairArray settings;
 
@@ -263,7 +274,7 @@ int writeState (const juce::File& bundle, const juce::File& out, const juce::Str
         }
         else if (options[i] == "--set" && value.contains ("="))
         {
-            settings.set (value.upToFirstOccurrenceOf ("=", false, false), value.fromFirstOccurrenceOf ("=", false, false));
+            addSetting (settings, value);
         }
         else
         {
@@ -351,14 +362,10 @@ bool showEditorOnce (juce::AudioPluginInstance& instance, double seconds)
 */
 int showEditor (const juce::File& bundle, double seconds, int openingsAgain)
 {
-    juce::String error;
-    auto instance = BundleProbe::createInstance (bundle, 48000.0, 512, error);
+    auto instance = createInstanceOrSayWhy (bundle);
 
     if (instance == nullptr)
-    {
-        std::cerr << error << "\n";
         return 1;
-    }
 
     if (! showEditorOnce (*instance, seconds))
         return 1;
