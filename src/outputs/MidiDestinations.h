@@ -2,7 +2,9 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 
 /** One opened system MIDI destination. */
 class MidiOutputPort
@@ -16,10 +18,11 @@ public:
     /** The identifier of the destination this port was opened on, as the system lists it. */
     virtual juce::String getIdentifier() const = 0;
 
-    /** Sends at once, bypassing any queue. A destination that left the system makes this
-        a message lost, never a wait or a crash. [any thread]
+    /** Sends one whole MIDI message at once, bypassing any queue, without allocating. A
+        destination that left the system makes this a message lost, never a wait or a
+        crash. [clock thread]
     */
-    virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
+    virtual void sendMessageNow (std::span<const std::uint8_t> message) = 0;
 };
 
 /** The system's MIDI destinations: what the plug-in may list and open.

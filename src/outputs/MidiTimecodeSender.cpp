@@ -6,15 +6,15 @@
 // of a sequence it never saw begin: they wait for the full frame the clock sends next.
 void MidiTimecodeSender::sendQuarterFrame (int piece, int nibble)
 {
-    port.sendInStream (toMessage (mirelka::TimecodeMessages::mtcQuarterFrame (piece, nibble)));
+    port.sendInStream (mirelka::TimecodeMessages::mtcQuarterFrame (piece, nibble));
 }
 
 void MidiTimecodeSender::sendFullFrame (const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex)
 {
-    port.sendStartingStream (toMessage (mirelka::TimecodeMessages::mtcFullFrame (time, rateIndex)));
+    port.sendStartingStream (mirelka::TimecodeMessages::mtcFullFrame (time, rateIndex));
 }
 
 void MidiTimecodeSender::sendLocate (const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex)
 {
-    port.send (toMessage (mirelka::TimecodeMessages::mmcLocate (time, rateIndex)));
+    port.send (mirelka::TimecodeMessages::mmcLocate (time, rateIndex));
 }

@@ -3,16 +3,13 @@
 #include "../core/Timecode.h"
 #include "SharedMidiPort.h"
 
-#include <array>
-#include <cstdint>
-
 /** MIDI timecode on the chosen MIDI port: MTC quarter frames and full frames while the
     host plays, and MMC Locate to the stopped position.
 
-    Owns the port, which the message thread replaces while the clock thread (MTC) and the
-    audio thread (MMC) send through it (see SharedMidiPort). Messages to a closed port are
-    skipped, and so are quarter frames to a port that got no full frame yet. The processor
-    decides when each message goes; this knows how.
+    Owns the port, which the message thread replaces while the clock thread sends through
+    it (see SharedMidiPort). Messages are built in place and sent without allocating.
+    Messages to a closed port are skipped, and so are quarter frames to a port that got no
+    full frame yet. The processor decides when each message goes; this knows how.
 */
 class MidiTimecodeSender final
 {
@@ -39,16 +36,10 @@ public:
     /** The MTC full frame of a timecode. [clock thread] */
     void sendFullFrame (const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex);
 
-    /** MMC Locate to a timecode. [audio thread] */
+    /** MMC Locate to a timecode. [clock thread] */
     void sendLocate (const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex);
 
 private:
-    template <std::size_t size>
-    static juce::MidiMessage toMessage (const std::array<std::uint8_t, size>& bytes)
-    {
-        return juce::MidiMessage (bytes.data(), (int) size);
-    }
-
     SharedMidiPort port;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiTimecodeSender)

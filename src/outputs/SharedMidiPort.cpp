@@ -16,22 +16,22 @@ std::unique_ptr<MidiOutputPort> SharedMidiPort::exchange (std::unique_ptr<MidiOu
     return newPort;
 }
 
-bool SharedMidiPort::send (const juce::MidiMessage& message)
+bool SharedMidiPort::send (std::span<const std::uint8_t> message)
 {
     return sendAs (message, Role::outsideTheStream);
 }
 
-bool SharedMidiPort::sendStartingStream (const juce::MidiMessage& message)
+bool SharedMidiPort::sendStartingStream (std::span<const std::uint8_t> message)
 {
     return sendAs (message, Role::startsTheStream);
 }
 
-bool SharedMidiPort::sendInStream (const juce::MidiMessage& message)
+bool SharedMidiPort::sendInStream (std::span<const std::uint8_t> message)
 {
     return sendAs (message, Role::inTheStream);
 }
 
-bool SharedMidiPort::sendAs (const juce::MidiMessage& message, Role role)
+bool SharedMidiPort::sendAs (std::span<const std::uint8_t> message, Role role)
 {
     const juce::SpinLock::ScopedLockType sending (lock);
 

@@ -2,8 +2,8 @@
 
 #include "MidiDestinations.h"
 
-/** The open MIDI port, replaced by the message thread while the audio thread (MMC) and the
-    clock thread (MTC) send through it.
+/** The open MIDI port, replaced by the message thread while the clock thread sends MTC and
+    MMC through it.
 
     The lock is held only for a pointer swap or for one send, so a sender never waits longer
     than one send. A new port is opened before it is swapped in and an old one destroyed after
@@ -23,18 +23,18 @@ public:
     */
     [[nodiscard]] std::unique_ptr<MidiOutputPort> exchange (std::unique_ptr<MidiOutputPort> newPort);
 
-    /** Sends on the current port; returns false when none is open. [audio thread, clock thread] */
-    bool send (const juce::MidiMessage& message);
+    /** Sends on the current port; returns false when none is open. [clock thread] */
+    bool send (std::span<const std::uint8_t> message);
 
     /** Sends the message that starts the stream on the current port; returns false when
         none is open. [clock thread]
     */
-    bool sendStartingStream (const juce::MidiMessage& message);
+    bool sendStartingStream (std::span<const std::uint8_t> message);
 
     /** Sends a message of the stream, once it started on the current port; returns false
         when it was skipped. [clock thread]
     */
-    bool sendInStream (const juce::MidiMessage& message);
+    bool sendInStream (std::span<const std::uint8_t> message);
 
     /** True while a port is in place. [any thread] */
     bool isOpen() const noexcept { return open.load(); }
@@ -53,7 +53,7 @@ private:
         inTheStream
     };
 
-    bool sendAs (const juce::MidiMessage& message, Role role);
+    bool sendAs (std::span<const std::uint8_t> message, Role role);
 
     juce::SpinLock lock;
     std::unique_ptr<MidiOutputPort> port;

@@ -68,6 +68,12 @@ void TimecodeGeneratorHiRes::stop() noexcept
         sleeper.wake();
 }
 
+void TimecodeGeneratorHiRes::locate (const Timecode& time, FrameRateIndex rateIndex) noexcept
+{
+    locateHandOver.post (time, rateIndex);
+    sleeper.wake();
+}
+
 void TimecodeGeneratorHiRes::setFrameRate (FrameRateIndex rateIndex) noexcept
 {
     if (frameRateIndex.exchange (rateIndex) != rateIndex)
@@ -102,10 +108,21 @@ void TimecodeGeneratorHiRes::run()
     // far below what a MIDI byte (0.32 ms) or a network hop adds anyway.
     while (threadShouldRun && ! threadShouldExit())
     {
+        sendLocateHandedOver();
+
         if (running)
             sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (tick()));
         else
             sleeper.sleepUntilWoken();
+    }
+}
+
+void TimecodeGeneratorHiRes::sendLocateHandedOver()
+{
+    if (const auto handedOver = locateHandOver.take(); handedOver && onLocate)
+    {
+        const auto& time = handedOver->time;
+        onLocate ((juce::uint8) time.frames, (juce::uint8) time.seconds, (juce::uint8) time.minutes, (juce::uint8) time.hours, (juce::uint8) handedOver->rateIndex);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../core/LocateHandOver.h"
 #include "../core/TimecodeClock.h"
 #include "DeadlineSleeper.h"
 
@@ -15,12 +16,14 @@ namespace mirelka
 
     The audio thread locks it to a timecode position with start() and stops it with stop();
     in between it counts on its own and calls its callbacks at every frame boundary and
-    whenever an MTC quarter-frame piece falls due.
+    whenever an MTC quarter-frame piece falls due. The audio thread also hands it the MMC
+    Locates it decides, so that it sends those too: the audio thread itself never waits on a
+    MIDI driver.
 
-    One real-time thread does all the ticking. While the clock runs it sleeps until the next
+    One real-time thread does all the ticking and sending. While the clock runs it sleeps until the next
     frame starts or the next piece falls due, as a deadline on the monotonic clock it reads;
-    while the clock is stopped it sleeps until woken. start(), stop(), a rate change, a
-    change of whether quarter frames are wanted, and destruction wake it at once.
+    while the clock is stopped it sleeps until woken. start(), stop(), locate(), a rate
+    change, a change of whether quarter frames are wanted, and destruction wake it at once.
 */
 class TimecodeGeneratorHiRes final : private juce::Thread
 {
@@ -50,6 +53,11 @@ public:
     /** Called at every frame boundary. [clock thread] */
     FrameCallback onFrame;
 
+    /** Called with each Locate handed over by locate(), before anything else that is due
+        when the thread wakes. [clock thread]
+    */
+    FrameCallback onLocate;
+
     /** Locks the clock to a timecode position in milliseconds, where the host is at the
         clock reading atReadingMs (now, unless given), and runs it; also when it runs
         already. Never blocks. [audio thread]
@@ -58,6 +66,11 @@ public:
 
     /** Stops counting; pending pieces are discarded by the next start. [audio thread] */
     void stop() noexcept;
+
+    /** Hands an MMC Locate to the tick thread and wakes it; a Locate not sent yet gives way
+        to this one. Never blocks and never allocates. [audio thread]
+    */
+    void locate (const Timecode& time, FrameRateIndex rateIndex) noexcept;
 
     /** [any thread] */
     bool isRunning() const noexcept { return running.load(); }
@@ -101,6 +114,9 @@ private:
 
     void run() override;
 
+    /** Sends the Locate handed over, if there is one. [clock thread] */
+    void sendLocateHandedOver();
+
     /** Takes up a new lock position, ticks, and returns the clock reading at which the
         next thing falls due. [clock thread]
     */
@@ -121,6 +137,8 @@ private:
     std::atomic<double> lockPositionMs { 0 };
     std::atomic<double> lockClockMs { 0 };
     std::uint32_t lockSequenceSeen = 0;
+
+    LocateHandOver locateHandOver;
 
     std::atomic<std::uint32_t> mtcRestartsRequested { 0 };
     std::uint32_t mtcRestartsSeen = 0;

@@ -36,6 +36,8 @@ TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_pt
         if (artnetenabled)
             artNet->send (streamId, { hours, minutes, seconds, frames }, rateIndex);
     };
+    clock->onLocate = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
+    { midiOutput.sendLocate ({ hours, minutes, seconds, frames }, rateIndex); };
 }
 
 TimeCodeGeneratorAudioProcessor::~TimeCodeGeneratorAudioProcessor()
@@ -153,7 +155,9 @@ void TimeCodeGeneratorAudioProcessor::runMmcStep (int frame, int rateIndex, bool
     if (! mmcLocateTrigger.shouldLocate (offline, playing, frame) || ! mmcenabled)
         return;
 
-    midiOutput.sendLocate (mirelka::labelToTimecode (frame, rateIndex), rateIndex);
+    // The clock's thread sends it: a MIDI driver may take its time over a System Exclusive
+    // message, and the host's audio thread must not wait for it.
+    clock->locate (mirelka::labelToTimecode (frame, rateIndex), rateIndex);
 }
 
 double TimeCodeGeneratorAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -161,7 +161,9 @@ private:
     /** Lets notes of the control octave set the offset. [audio thread] */
     void applyOffsetControlNotes (const juce::MidiBuffer& midiMessages);
 
-    /** MMC Locate to the stopped frame when the transport stopped or moved. [audio thread] */
+    /** Has the clock send an MMC Locate to the stopped frame when the transport stopped or
+        moved. [audio thread]
+    */
     void runMmcStep (int frame, mirelka::FrameRateIndex rateIndex, bool playing, bool offline);
 
     // The user's rate, read once per block by the audio thread: fps, fps2997 and the exact

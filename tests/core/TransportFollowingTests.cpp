@@ -1,3 +1,4 @@
+#include "core/LocateHandOver.h"
 #include "core/TransportFollowing.h"
 
 #include <gtest/gtest.h>
@@ -70,4 +71,21 @@ TEST (CoreTransportFollowing, OfflineBlocksNeitherLocateNorForget)
     EXPECT_FALSE (trigger.shouldLocate (true, false, 20));
     EXPECT_FALSE (trigger.shouldLocate (true, true, 30));
     EXPECT_TRUE (trigger.shouldLocate (false, false, 20)); // still counts as the first stop
+}
+
+TEST (CoreLocateHandOver, TheNewestLocateWinsAndIsTakenOnce)
+{
+    LocateHandOver handOver;
+    EXPECT_FALSE (handOver.take().has_value());
+
+    handOver.post ({ 1, 2, 3, 4 }, 1);
+    handOver.post ({ 23, 59, 59, 29 }, 2);
+    EXPECT_EQ (handOver.take(), (LocateHandOver::Locate { { 23, 59, 59, 29 }, 2 }));
+    EXPECT_FALSE (handOver.take().has_value());
+
+    // 00:00:00:00 at index 0 packs into nothing but the flag that it is due.
+    handOver.post ({}, 0);
+    EXPECT_EQ (handOver.take(), (LocateHandOver::Locate { {}, 0 }));
+    handOver.post ({ 12, 30, 45, 23 }, 5);
+    EXPECT_EQ (handOver.take(), (LocateHandOver::Locate { { 12, 30, 45, 23 }, 5 }));
 }

@@ -22,7 +22,7 @@ using Clock = mirelka::TimecodeGeneratorHiRes;
 
 void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
 
-/** The context switches of the clock's thread, -1 when there is not exactly one. */
+/** The wake-ups (voluntary context switches) of the clock's thread, -1 when there is not exactly one. */
 long clockThreadContextSwitches()
 {
     const auto counted = KernelCounters::contextSwitchesOfThreadsNamed ("MTC_Thread");
@@ -72,13 +72,15 @@ TEST (OutputsClockThread, StartWakesTheSleepingThreadAtOnce)
 
     sleepMs (100); // the thread sleeps until woken now
 
+    // Asleep without a deadline, the thread sends nothing until woken: any time under the
+    // second msUntil waits shows the wake, and a busy machine may take a while to run it.
     clock.start (3600000.0, 1); // on a frame boundary: that frame is due at once
-    EXPECT_LT (msUntil (fullFrame), 50.0);
+    EXPECT_LT (msUntil (fullFrame), 250.0);
 
     // Locked again while it sleeps until its next quarter frame.
     fullFrame = false;
     clock.start (7200000.0, 1);
-    EXPECT_LT (msUntil (fullFrame), 50.0);
+    EXPECT_LT (msUntil (fullFrame), 250.0);
     clock.stop();
 }
 

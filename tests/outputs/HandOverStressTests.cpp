@@ -1,5 +1,5 @@
 // The message thread replaces the MIDI port and the Art-Net destination while the clock
-// thread (MTC, Art-Net) and the audio thread (MMC) send through them. Run under the thread
+// thread sends MTC, the Locates the audio thread hands it, and Art-Net through them. Run under the thread
 // sanitizer, this shows the hand-over free of data races; anywhere, it shows that every
 // message arrives whole at a port that was open.
 #include "processor/PluginProcessor.h"
@@ -66,9 +66,13 @@ private:
     std::thread thread;
 };
 
-/** Every message arrived whole, and ports opened and closed in pairs, never two at once. */
+/** Every message arrived whole, Locates among them, and ports opened and closed in pairs,
+    never two at once.
+*/
 void expectWholeMessagesAndPairedPorts (const InMemoryMidiDestinations& destinations)
 {
+    auto locates = 0;
+
     for (const auto& message : destinations.getSentMessages())
     {
         const auto size = message.bytes.size();
@@ -76,7 +80,10 @@ void expectWholeMessagesAndPairedPorts (const InMemoryMidiDestinations& destinat
         const auto isFullFrame = size == 10 && message.bytes[0] == 0xF0 && message.bytes[4] == 0x01 && message.bytes[9] == 0xF7;
         const auto isLocate = size == 13 && message.bytes[0] == 0xF0 && message.bytes[4] == 0x44 && message.bytes[12] == 0xF7;
         EXPECT_TRUE (isQuarterFrame || isFullFrame || isLocate);
+        locates += isLocate ? 1 : 0;
     }
+
+    EXPECT_GT (locates, 0);
 
     const auto events = destinations.getPortEvents();
     ASSERT_EQ (events.size() % 2, 0u);

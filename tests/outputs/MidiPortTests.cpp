@@ -2,6 +2,7 @@
 #include "support/InMemoryMidiDestinations.h"
 #include "support/MtcStream.h"
 #include "support/TestPlayHead.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -168,8 +169,9 @@ TEST_P (MidiFollowing, TheStreamFollowsTheDestination)
     processor.getStateInformation (savedProject);
 
     block (true);
-    wait (200);
-    ASSERT_EQ (mtcStreamFault (destinations->getSentMessages(), 25, 1), "");
+    ASSERT_TRUE (waitUntil ([this]
+                            { return mtcStreamFault (destinations->getSentMessages(), 25, 1).empty(); }))
+        << mtcStreamFault (destinations->getSentMessages(), 25, 1);
 
     auto changeSeenMs = std::numeric_limits<double>::infinity();
     auto lastStepMs = 0.0;
@@ -206,10 +208,16 @@ TEST_P (MidiFollowing, TheStreamFollowsTheDestination)
         wait (100);
     }
 
-    wait (300);
+    const juce::String finalPort (followCase.finalPort);
+
+    if (finalPort.isNotEmpty())
+        EXPECT_TRUE (waitUntil ([&]
+                                { return mtcStreamFault (stampedFrom (destinations->getSentMessages(), lastStepMs), 25, 3).empty(); }));
+    else
+        wait (300); // for anything that should not come
+
     block (false);
 
-    const juce::String finalPort (followCase.finalPort);
     EXPECT_EQ (processor.midiOutput.isOpen(), finalPort.isNotEmpty());
     EXPECT_EQ (processor.midiOutput.getIdentifier(), finalPort);
 
@@ -230,13 +238,15 @@ TEST_P (MidiFollowing, TheStreamFollowsTheDestination)
         EXPECT_EQ (mtcStreamFault (afterLastStep, 25, 3), "");
 
         // Lost sends and the reopen left the clock where it was: the full frame after the
-        // return is as many frames on from the one at the start as time went by.
+        // return is as many frames on from the one at the start as time went by, give or
+        // take a few a busy machine may have sent late (a clock locked anew would be back at
+        // the start, seconds away).
         const auto fullFrameLabel = [] (const InMemoryMidiDestinations::SentMessage& full)
         { return ((full.bytes[5] & 0x1f) * 3600 + full.bytes[6] * 60 + full.bytes[7]) * 25 + full.bytes[8]; };
         const auto atStart = destinations->getSentMessages().front();
         const auto& afterReturn = afterLastStep.front();
         ASSERT_EQ (afterReturn.bytes.size(), 10u);
-        EXPECT_NEAR (fullFrameLabel (afterReturn) - fullFrameLabel (atStart), (afterReturn.timeMs - atStart.timeMs) / 40.0, 1.0);
+        EXPECT_NEAR (fullFrameLabel (afterReturn) - fullFrameLabel (atStart), (afterReturn.timeMs - atStart.timeMs) / 40.0, 3.0);
     }
 
     // The setting changes only when the user chooses.

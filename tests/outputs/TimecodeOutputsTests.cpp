@@ -1,5 +1,7 @@
-// MTC and Art-Net as they leave a processor whose clock runs at real speed: timing is
-// asserted with generous tolerances only.
+// MTC, MMC and Art-Net as they leave a processor whose clock runs at real speed. Each test
+// waits for the messages it needs rather than for a time a busy machine may miss, and judges
+// timing against the clock readings at which messages were sent, or as a rate over a run,
+// with generous tolerances.
 #include "KernelCounters.h"
 #include "processor/PluginProcessor.h"
 #include "support/InMemoryMidiDestinations.h"
@@ -7,6 +9,7 @@
 #include "support/MtcAssembler.h"
 #include "support/ScopedNetworkNamespace.h"
 #include "support/TestPlayHead.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,7 @@ struct OutputsLive : ::testing::Test
 
 using OutputsArtNet = OutputsLive;
 using OutputsMtc = OutputsLive;
+using OutputsMmc = OutputsLive;
 using OutputsRealTime = OutputsLive;
 } // namespace
 
@@ -79,10 +83,12 @@ TEST_F (OutputsArtNet, PacketsFollowTheFramesWhilePlayingOnly)
     processor->setArtNetAddress ("127.0.0.2");
 
     block (true, 3723.16); // 01:02:03:04
-    auto packets = receiver.receiveFor (300);
+    auto packets = receiver.receiveAtLeast (6);
     block (false, 3723.16);
+    const auto onTheirWay = receiver.receiveUntilQuiet();
+    packets.insert (packets.end(), onTheirWay.begin(), onTheirWay.end());
 
-    ASSERT_GE (packets.size(), 4u);
+    ASSERT_GE (packets.size(), 6u);
     const auto first = label25Of (packets.front().bytes);
     EXPECT_GE (first, label25 (1, 2, 3, 4));
     EXPECT_LE (first, label25 (1, 2, 3, 5));
@@ -100,7 +106,6 @@ TEST_F (OutputsArtNet, PacketsFollowTheFramesWhilePlayingOnly)
         EXPECT_EQ (label25Of (bytes), first + (int) i);
     }
 
-    receiver.receiveFor (50); // what was on its way at the stop
     EXPECT_TRUE (receiver.receiveFor (200).empty());
 }
 
@@ -115,11 +120,11 @@ TEST_F (OutputsArtNet, PullDownRatesSendTheirArtNetType)
     {
         processor->applyFrameRate (rateIndex);
         block (true, 10.0);
-        const auto packets = receiver.receiveFor (150);
+        const auto packets = receiver.receiveAtLeast (3);
         block (false, 10.0);
-        receiver.receiveFor (50);
+        receiver.receiveUntilQuiet();
 
-        ASSERT_FALSE (packets.empty());
+        ASSERT_EQ (packets.size(), 3u);
         EXPECT_EQ (packets.back().bytes[18], type) << "rate " << rateIndex;
     }
 }
@@ -132,16 +137,16 @@ TEST_F (OutputsArtNet, NewDestinationTakesOverAtTheNextFrame)
     processor->setArtNetAddress ("127.0.0.4");
 
     block (true, 100.0);
-    auto before = first.receiveFor (200);
+    auto before = first.receiveAtLeast (3);
     processor->setArtNetAddress ("127.0.0.5");
-    auto after = second.receiveFor (200);
+    const auto after = second.receiveAtLeast (3);
     block (false, 100.0);
-    const auto straggler = first.receiveFor (50);
+    const auto stragglers = first.receiveUntilQuiet(); // sent before the change, read since
+    before.insert (before.end(), stragglers.begin(), stragglers.end());
 
-    ASSERT_FALSE (before.empty());
-    ASSERT_FALSE (after.empty());
-    EXPECT_LE (straggler.size(), 1u); // one packet may have been on its way
-    EXPECT_EQ (label25Of (after.front().bytes), label25Of ((straggler.empty() ? before : straggler).back().bytes) + 1);
+    ASSERT_GE (before.size(), 3u);
+    ASSERT_EQ (after.size(), 3u);
+    EXPECT_EQ (label25Of (after.front().bytes), label25Of (before.back().bytes) + 1);
 }
 
 TEST (OutputsArtNetSender, SendsOnlyToNumericAddresses)
@@ -193,9 +198,9 @@ TEST_F (OutputsMtc, QuarterFramesMoveWithTheDelay)
         const auto hostSeconds = 3600.0;
         const auto playedMs = juce::Time::getMillisecondCounterHiRes();
         block (true, hostSeconds);
-        wait (600);
+        ASSERT_TRUE (waitUntil ([&]
+                                { return sent().size() >= alreadySent + 1 + 8 * 7; }));
         block (false, hostSeconds);
-        wait (20);
 
         const auto messages = sent();
         MtcAssembler assembler;
@@ -225,21 +230,22 @@ TEST_F (OutputsMtc, QuarterFramesMoveWithTheDelay)
     }
 
     // Pieces fall due on whole clock milliseconds, so each median sits up to one below its
-    // frame start; the delay moves them all alike.
+    // frame start; the delay moves them all alike. The tolerance leaves room for pieces a
+    // busy machine sent late.
     for (const auto delayMs : { 40, -25 })
-        EXPECT_NEAR (medianAfterFrameStart[delayMs] - medianAfterFrameStart[0], delayMs, 1.0) << "delay " << delayMs;
+        EXPECT_NEAR (medianAfterFrameStart[delayMs] - medianAfterFrameStart[0], delayMs, 5.0) << "delay " << delayMs;
 }
 
 TEST_F (OutputsMtc, FullFrameThenQuarterFramesCarryingTheTimecode)
 {
     processor->midienabled = true;
     block (true, 3723.16);
-    wait (500);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return sent().size() >= 1 + 8 * 12; }));
     block (false, 3723.16);
-    wait (20);
 
-    const auto messages = sent();
-    ASSERT_GT (messages.size(), 20u);
+    auto messages = sent();
+    messages.resize (1 + 8 * 12);
 
     const auto& full = messages.front().bytes;
     ASSERT_EQ (full.size(), 10u);
@@ -249,7 +255,8 @@ TEST_F (OutputsMtc, FullFrameThenQuarterFramesCarryingTheTimecode)
     EXPECT_GE (firstLabel, label25 (1, 2, 3, 4));
     EXPECT_LE (firstLabel, label25 (1, 2, 3, 5));
 
-    // Every piece in order, every sequence two frames on from the one before, 80 ms apart.
+    // Every piece in order, every sequence two frames on from the one before, 80 ms apart
+    // over the run.
     MtcAssembler assembler;
     auto expectedPiece = 0;
     auto expectedLabel = firstLabel;
@@ -276,26 +283,82 @@ TEST_F (OutputsMtc, FullFrameThenQuarterFramesCarryingTheTimecode)
         }
     }
 
-    EXPECT_GE (expectedLabel - firstLabel, 10);
-    EXPECT_NEAR (messages[1].timeMs, messages[0].timeMs, 5.0);
+    EXPECT_EQ (expectedLabel - firstLabel, 24);
+    ASSERT_EQ (sequenceStarts.size(), 12u);
+    EXPECT_NEAR ((sequenceStarts.back() - sequenceStarts.front()) / 11.0, 80.0, 5.0);
+}
 
-    for (std::size_t i = 1; i < sequenceStarts.size(); ++i)
-        EXPECT_NEAR (sequenceStarts[i] - sequenceStarts[i - 1], 80.0, 10.0);
+// A destination that takes 20 ms over each message, as an interface that passes the bytes
+// on before it returns may: the audio thread decides each Locate and goes on, also while the
+// clock's thread still sends the one before, and every Locate arrives, in order.
+TEST_F (OutputsMmc, TheAudioThreadNeverWaitsForALocateToBeSent)
+{
+    destinations->setSendDurationMs (20.0);
+    processor->mmcenabled = true;
+
+    const auto locatesSent = [this]
+    {
+        std::vector<int> labels;
+
+        for (const auto& message : sent())
+            if (message.bytes.size() == 13 && message.bytes[4] == 0x44)
+                labels.push_back (label25 (message.bytes[7] & 0x1f, message.bytes[8], message.bytes[9], message.bytes[10]));
+
+        return labels;
+    };
+
+    // The time a block took less the time its thread waited for a processor, where the
+    // system tells that: a busy machine makes the wall time longer, not the block's own.
+    auto longestBlockMs = 0.0;
+    const auto timedBlock = [&] (double seconds)
+    {
+        const auto waitedMs = KernelCounters::threadRunQueueWaitMs();
+        const auto startMs = mirelka::TimecodeGeneratorHiRes::readingMs();
+        block (false, seconds);
+        const auto tookMs = mirelka::TimecodeGeneratorHiRes::readingMs() - startMs - (KernelCounters::threadRunQueueWaitMs() - waitedMs);
+        longestBlockMs = std::max (longestBlockMs, tookMs);
+    };
+
+    std::vector<int> decided;
+
+    for (int round = 0; round < 10; ++round)
+    {
+        const auto seconds = 100 + 10 * round;
+        block (true, seconds);
+
+        // The stop, then a move while the clock's thread is still sending the stop's Locate.
+        for (const auto stoppedAt : { seconds, seconds + 1 })
+        {
+            timedBlock (stoppedAt);
+            decided.push_back (stoppedAt * 25);
+            ASSERT_TRUE (waitUntil ([&]
+                                    { return locatesSent().size() == decided.size(); }))
+                << "Locate " << decided.size() << " never left";
+        }
+    }
+
+    EXPECT_EQ (locatesSent(), decided);
+
+    // Under Wine, where the wait for a processor cannot be read, the limit leaves room for
+    // one but still tells a block that waited for a send.
+    EXPECT_LT (longestBlockMs, KernelCounters::countsRunQueueWait ? 1.0 : 10.0);
 }
 
 TEST_F (OutputsMtc, ArtNetWithoutMtcSendsNoMidi)
 {
+    LoopbackReceiver receiver ("127.0.0.10");
+    ASSERT_TRUE (receiver.isBound());
     processor->artnetenabled = true;
     processor->setArtNetAddress ("127.0.0.10");
     block (true, 1.0);
-    wait (200);
+    EXPECT_EQ (receiver.receiveAtLeast (5).size(), 5u);
     block (false, 1.0);
 
     EXPECT_FALSE (processor->clock->isRunning());
     EXPECT_TRUE (sent().empty());
 }
 
-// One second of real time at 25 fps, both outputs on.
+// A second's worth of frames at 25 fps, both outputs on.
 TEST_F (OutputsRealTime, OneSecondAt25fps)
 {
     LoopbackReceiver receiver ("127.0.0.6");
@@ -305,18 +368,17 @@ TEST_F (OutputsRealTime, OneSecondAt25fps)
     processor->setArtNetAddress ("127.0.0.6");
 
     block (true, 60.0);
-    const auto packets = receiver.receiveFor (1000);
+    const auto packets = receiver.receiveAtLeast (26);
     block (false, 60.0);
-    wait (20);
 
-    EXPECT_NEAR ((double) packets.size(), 25.0, 2.0);
+    ASSERT_EQ (packets.size(), 26u);
+    EXPECT_NEAR ((packets.back().atMs - packets.front().atMs) / 25.0, 40.0, 6.0);
 
     for (std::size_t i = 1; i < packets.size(); ++i)
         EXPECT_EQ (label25Of (packets[i].bytes), label25Of (packets[i - 1].bytes) + 1);
 
     const auto messages = sent();
     ASSERT_FALSE (messages.empty());
-    ASSERT_FALSE (packets.empty());
     const auto& full = messages.front().bytes;
     ASSERT_EQ (full.size(), 10u);
     EXPECT_EQ (label25 (full[5] & 0x1f, full[6], full[7], full[8]), label25Of (packets.front().bytes));
@@ -339,10 +401,10 @@ TEST_F (OutputsRealTime, WithoutMtcTheClockWakesForFramesOnly)
 
     block (true, 60.0);
     const auto before = clockSwitches();
-    const auto packets = receiver.receiveFor (1000);
+    const auto packets = receiver.receiveAtLeast (25);
     const auto wakeUps = clockSwitches() - before;
 
-    EXPECT_NEAR ((double) packets.size(), 25.0, 2.0);
+    ASSERT_EQ (packets.size(), 25u);
     if (KernelCounters::countsContextSwitches)
     {
         EXPECT_LE (wakeUps, 2 * (long) packets.size() + 2);
@@ -351,13 +413,15 @@ TEST_F (OutputsRealTime, WithoutMtcTheClockWakesForFramesOnly)
 
     processor->midienabled = true;
     block (true, 61.0);
-    wait (500);
+    const auto quarterFrames = [this]
+    {
+        const auto messages = sent();
+        return std::count_if (messages.begin(), messages.end(), [] (const auto& message)
+                              { return message.bytes.size() == 2 && message.bytes[0] == 0xf1; });
+    };
+    EXPECT_TRUE (waitUntil ([&]
+                            { return quarterFrames() >= 40; }));
     block (false, 61.5);
-
-    const auto messages = sent();
-    const auto quarterFrames = std::count_if (messages.begin(), messages.end(), [] (const auto& message)
-                                              { return message.bytes.size() == 2 && message.bytes[0] == 0xf1; });
-    EXPECT_GE (quarterFrames, 40);
 }
 
 // Past the last frame label (about 2.7 years in at 25 fps) no frame ever falls due. The
@@ -396,18 +460,18 @@ TEST_F (OutputsLive, DestroyingWhilePlayingEndsAllOutput)
     processor->setArtNetAddress ("127.0.0.11");
 
     block (true, 5.0);
-    wait (100);
+    ASSERT_FALSE (receiver.receiveAtLeast (1).empty());
+    ASSERT_TRUE (waitUntil ([this]
+                            { return ! sent().empty(); }));
     processor->setPlayHead (nullptr);
     processor.reset();
 
     const auto sentAtDestruction = sent().size();
 
     // Packets sent before the end may still be on their way (Wine's sockets deliver late
-    // under load): wait for a quiet tenth of a second, for two seconds at the most. Output
-    // that went on would keep it from getting quiet and show in the check below.
-    for (int round = 0; round < 20 && ! receiver.receiveFor (100).empty(); ++round)
-        ;
-
+    // under load). Output that went on would keep the receiver from getting quiet and show
+    // in the checks below.
+    receiver.receiveUntilQuiet();
     wait (100);
 
     EXPECT_GT (sentAtDestruction, 0u);

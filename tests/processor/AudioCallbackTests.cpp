@@ -3,6 +3,7 @@
 #include "support/InMemoryMidiDestinations.h"
 #include "support/TestPlayHead.h"
 #include "support/TimecodeText.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -355,20 +356,20 @@ TEST_F (ProcessorMmc, LocateOnStopAndOnEveryStoppedMove)
     timeInSamples = 25 * 61 * 1920 + 10 * 1920 - 1 - 4800; // stops at 00:01:01:10 after the blocks below
 
     play (4800);
-    EXPECT_TRUE (sentMessages().empty());
-
     runBlock (false);
     runBlock (false);
+    ASSERT_TRUE (waitUntil ([this]
+                            { return ! sentMessages().empty(); }));
     const std::vector<int> locate { 0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x20, 0x01, 0x01, 0x0A, 0x00, 0xF7 };
     EXPECT_EQ (sentMessages(), (std::vector<std::vector<int>> { locate }));
 
-    timeInSamples += 100; // within the frame
+    timeInSamples += 100; // within the frame: nothing
     runBlock (false);
-    EXPECT_EQ (sentMessages().size(), 1u);
-
     timeInSamples += 1920;
     runBlock (false);
     runBlock (false);
+    ASSERT_TRUE (waitUntil ([this]
+                            { return sentMessages().size() >= 2; }));
     ASSERT_EQ (sentMessages().size(), 2u);
     EXPECT_EQ (sentMessages()[1][10], 0x0B);
 }
@@ -378,8 +379,14 @@ TEST_F (ProcessorMmc, NothingWhileMmcIsOffButTheMemoryFollows)
     timeInSamples = 48000;
     runBlock (false);
     processor.mmcenabled = true;
+    runBlock (false); // the frame seen before: nothing
+    timeInSamples += 1920;
     runBlock (false);
-    EXPECT_TRUE (sentMessages().empty());
+
+    ASSERT_TRUE (waitUntil ([this]
+                            { return ! sentMessages().empty(); }));
+    ASSERT_EQ (sentMessages().size(), 1u);
+    EXPECT_EQ (sentMessages()[0][10], 26 % 25);
 }
 
 TEST_F (ProcessorAudio, LtcDoesNotDependOnTheHostBlockSize)

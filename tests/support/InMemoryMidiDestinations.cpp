@@ -1,6 +1,7 @@
 #include "InMemoryMidiDestinations.h"
 
 #include <algorithm>
+#include <thread>
 
 class InMemoryMidiDestinations::Port final : public MidiOutputPort
 {
@@ -24,15 +25,22 @@ public:
     juce::String getName() const override { return connection.destination.name; }
     juce::String getIdentifier() const override { return connection.destination.identifier; }
 
-    void sendMessageNow (const juce::MidiMessage& message) override
+    void sendMessageNow (std::span<const std::uint8_t> message) override
     {
-        const auto* data = message.getRawData();
-        SentMessage sent { connection.destination.identifier, { data, data + message.getRawDataSize() }, clock() };
+        SentMessage sent { connection.destination.identifier, { message.begin(), message.end() }, clock() };
 
-        const std::scoped_lock locked (system->lock);
-        const auto stillConnected = std::any_of (system->connected.begin(), system->connected.end(), [this] (const auto& c)
-                                                 { return c.number == connection.number; });
-        (stillConnected ? system->messages : system->lost).push_back (std::move (sent));
+        double sendDurationMs = 0;
+
+        {
+            const std::scoped_lock locked (system->lock);
+            const auto stillConnected = std::any_of (system->connected.begin(), system->connected.end(), [this] (const auto& c)
+                                                     { return c.number == connection.number; });
+            (stillConnected ? system->messages : system->lost).push_back (std::move (sent));
+            sendDurationMs = system->sendDurationMs;
+        }
+
+        if (sendDurationMs > 0)
+            std::this_thread::sleep_for (std::chrono::duration<double, std::milli> (sendDurationMs));
     }
 
 private:
@@ -72,6 +80,12 @@ void InMemoryMidiDestinations::setRefusesToOpen (const juce::String& identifier,
 
     if (refuses)
         system->refusing.add (identifier);
+}
+
+void InMemoryMidiDestinations::setSendDurationMs (double durationMs)
+{
+    const std::scoped_lock locked (system->lock);
+    system->sendDurationMs = durationMs;
 }
 
 std::vector<InMemoryMidiDestinations::SentMessage> InMemoryMidiDestinations::getSentMessages() const

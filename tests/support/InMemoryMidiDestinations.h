@@ -39,6 +39,11 @@ public:
     */
     void setRefusesToOpen (const juce::String& identifier, bool refuses);
 
+    /** Every send from now on takes this long after its message reached the destination,
+        as an interface does that must pass the bytes on before it returns. [any thread]
+    */
+    void setSendDurationMs (double durationMs);
+
     /** Everything that reached a destination so far, in sending order. [any thread] */
     std::vector<SentMessage> getSentMessages() const;
 
@@ -78,6 +83,7 @@ private:
         std::vector<SentMessage> messages, lost;
         std::vector<juce::String> portEvents;
         int callsOffTheMessageThread = 0;
+        double sendDurationMs = 0;
 
         /** [lock held] */
         void noteCallingThread();

@@ -6,7 +6,7 @@ Under Wine every Windows thread is a Linux thread, which the Linux kernel counts
 program cannot read /proc of its own: Wine's server opens files, in its own process. So
 the tool asks on standard output ("?switches NAME") and this script answers on its
 standard input with the number of threads of that name in the tool's process and the
-sum of their voluntary and involuntary switches. Everything else the tool prints is
+sum of their voluntary switches (one per sleep; preemptions are not counted). Everything else the tool prints is
 passed through. The figures are Wine's on this Linux kernel, not Windows'.
 
     tools/clocktiming/run_under_wine.py build/windows/mirelka-clock-timing.exe [seconds]
@@ -47,7 +47,7 @@ def switches_of_threads_named(program_name, thread_name):
                     if file.read().strip() != thread_name:
                         continue
                 with open(f"/proc/{pid}/task/{task}/status") as file:
-                    counts = [int(line.split(":")[1]) for line in file if "ctxt_switches:" in line]
+                    counts = [int(line.split(":")[1]) for line in file if line.startswith("voluntary_ctxt_switches:")]
             except OSError:
                 continue
             threads += 1

@@ -17,9 +17,9 @@
 #include <string>
 
 /** What the kernel counted for this process: the CPU time of all its threads or of one,
-    and, on Linux (and under Wine, asked of Linux), the context switches of chosen threads
-    (one each time a thread goes to sleep or is preempted, so once per wake-up for a thread
-    that sleeps between ticks).
+    and, on Linux (and under Wine, asked of Linux), the voluntary context switches of chosen
+    threads: one each time a thread goes to sleep, so once per wake-up for a thread that
+    sleeps between ticks. Preemptions, which a busy machine adds, are not counted.
 */
 namespace KernelCounters
 {
@@ -45,6 +45,11 @@ inline double threadCpuSeconds()
     FILETIME created, exited, kernel, user;
     return GetThreadTimes (GetCurrentThread(), &created, &exited, &kernel, &user) ? secondsOf (kernel, user) : 0.0;
 }
+
+/** Windows tells no program how long its threads waited for a processor. */
+constexpr bool countsRunQueueWait = false;
+
+inline double threadRunQueueWaitMs() { return 0.0; }
 
 struct ContextSwitches
 {
@@ -87,10 +92,23 @@ inline double processCpuSeconds() { return cpuSeconds (RUSAGE_SELF); }
 
 inline double threadCpuSeconds() { return cpuSeconds (RUSAGE_THREAD); }
 
+constexpr bool countsRunQueueWait = true;
+
+/** How long the calling thread has waited, ready to run, for a processor (the kernel's
+    schedstat). Wall time less the growth of this is the time a thread ran or slept of its
+    own accord, whatever else kept the processors busy.
+*/
+inline double threadRunQueueWaitMs()
+{
+    unsigned long long runningNs = 0, waitingNs = 0;
+    std::ifstream ("/proc/thread-self/schedstat") >> runningNs >> waitingNs;
+    return 1.0e-6 * (double) waitingNs;
+}
+
 struct ContextSwitches
 {
     int threads = 0; ///< how many threads were taken
-    long switches = 0; ///< voluntary and involuntary, summed over them
+    long switches = 0; ///< voluntary, summed over them
 };
 
 /** The context switches of the threads for which take (isMainThread, name) is true. */
@@ -112,7 +130,7 @@ ContextSwitches contextSwitches (Take&& take)
         std::ifstream status (task.path() / "status");
 
         for (std::string line; std::getline (status, line);)
-            if (line.find ("ctxt_switches:") != std::string::npos)
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
                 counted.switches += std::stol (line.substr (line.find (':') + 1));
     }
 

@@ -1,0 +1,153 @@
+// Heap allocations on the threads that must never wait for the allocator's lock: the host's
+// audio thread in processBlock, and the clock's thread while it sends MTC, MMC and Art-Net.
+#include "processor/PluginProcessor.h"
+#include "support/TestPlayHead.h"
+#include "support/ThreadHeapAllocations.h"
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace
+{
+/** One MIDI destination, "Desk", whose ports keep what each send saw without allocating:
+    the message's length and the allocations the sending thread had made by then.
+*/
+class RecordingDestinations final : public MidiDestinations
+{
+public:
+    struct Send
+    {
+        std::size_t length = 0;
+        std::uint64_t allocationsOfSendingThread = 0;
+    };
+
+    juce::Array<juce::MidiDeviceInfo> getAvailableDevices() override { return { juce::MidiDeviceInfo ("Desk", "desk") }; }
+
+    std::unique_ptr<MidiOutputPort> openDevice (const juce::String&) override { return std::make_unique<Port> (*this); }
+
+    /** The sends so far, in order. [any thread] */
+    std::vector<Send> sends() const { return { records.begin(), records.begin() + (std::ptrdiff_t) count.load() }; }
+
+    /** How many of the sends so far had this length. [any thread] */
+    std::ptrdiff_t sendsOfLength (std::size_t length) const
+    {
+        const auto sent = sends();
+        return std::count_if (sent.begin(), sent.end(), [length] (const Send& send)
+                              { return send.length == length; });
+    }
+
+private:
+    class Port final : public MidiOutputPort
+    {
+    public:
+        explicit Port (RecordingDestinations& recordIn)
+            : owner (recordIn) {}
+
+        juce::String getName() const override { return "Desk"; }
+        juce::String getIdentifier() const override { return "desk"; }
+
+        void sendMessageNow (std::span<const std::uint8_t> message) override
+        {
+            // One sending thread at a time, the clock's: the count is published after its record.
+            const auto index = owner.count.load();
+
+            if (index < owner.records.size())
+            {
+                owner.records[index] = { message.size(), ThreadHeapAllocations::ofThisThread() };
+                owner.count = index + 1;
+            }
+        }
+
+    private:
+        RecordingDestinations& owner;
+    };
+
+    std::array<Send, 8192> records {};
+    std::atomic<std::size_t> count { 0 };
+};
+} // namespace
+
+// Played in real time, so that the clock sends while the transport runs: MIDI control notes
+// move the offset while playing, the transport stops and moves while stopped (Locates), and
+// the rate changes between rounds.
+TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
+{
+    constexpr std::size_t quarterFrame = 2, fullFrame = 10, locate = 13;
+    constexpr int rounds = 6;
+
+    auto destinations = std::make_shared<RecordingDestinations>();
+    TimeCodeGeneratorAudioProcessor processor (destinations);
+    TestPlayHead playHead;
+    processor.setPlayConfigDetails (0, 2, 48000.0, 480);
+    processor.prepareToPlay (48000.0, 480);
+    processor.setPlayHead (&playHead);
+    processor.ltcenabled = true;
+    processor.midienabled = true;
+    processor.mmcenabled = true;
+    processor.artnetenabled = true;
+    processor.setArtNetAddress ("127.0.0.20"); // nothing listens there
+    processor.offsetenabled = true;
+    processor.chooseMidiDestination ("Desk");
+    ASSERT_TRUE (processor.midiOutput.isOpen());
+
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+    juce::int64 samples = 3600 * 48000;
+    std::uint64_t audioThreadAllocations = 0;
+
+    // The count sees what this thread allocates (a pointer the compiler must keep).
+    const auto beforeProbe = ThreadHeapAllocations::ofThisThread();
+    void* volatile probe = std::malloc (16);
+    std::free (probe);
+    ASSERT_EQ (ThreadHeapAllocations::ofThisThread() - beforeProbe, 1u);
+
+    const auto block = [&] (bool playing, int controlNote)
+    {
+        midi.clear();
+
+        if (controlNote >= 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, controlNote, (juce::uint8) 7), 0);
+
+        playHead.playing = playing;
+        playHead.timeInSamples = samples - 1;
+
+        const auto before = ThreadHeapAllocations::ofThisThread();
+        processor.processBlock (buffer, midi);
+        audioThreadAllocations += ThreadHeapAllocations::ofThisThread() - before;
+
+        if (playing)
+            samples += 480;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    };
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        for (int i = 0; i < 30; ++i)
+            block (true, i == 15 ? round % 4 : -1); // seconds, minutes, hours or reset
+
+        block (false, -1); // stopped: a Locate
+        samples += 48000;
+        block (false, -1); // moved: another
+        block (false, 0);
+        processor.applyFrameRate ((round + 2) % mirelka::numFrameRates);
+    }
+
+    EXPECT_TRUE (waitUntil ([&]
+                            { return destinations->sendsOfLength (locate) >= 2 * rounds; }))
+        << destinations->sendsOfLength (locate) << " Locates";
+
+    EXPECT_EQ (audioThreadAllocations, 0u);
+
+    const auto sends = destinations->sends();
+    ASSERT_GE (destinations->sendsOfLength (fullFrame), rounds);
+    ASSERT_GE (destinations->sendsOfLength (quarterFrame), 100);
+    EXPECT_EQ (sends.back().allocationsOfSendingThread, sends.front().allocationsOfSendingThread)
+        << "over " << sends.size() << " sends";
+
+    processor.setPlayHead (nullptr);
+}
