@@ -1,5 +1,6 @@
 // The cost of one audio block while playing with LTC, MTC and Art-Net on, as a share of
-// the block's real-time duration.
+// the block's real-time duration: at the chosen 25 fps, and following a project whose host
+// reports 25 fps and a start time.
 #include "processor/PluginProcessor.h"
 #include "support/TestPlayHead.h"
 
@@ -21,6 +22,7 @@ void ProcessBlockPlaying (benchmark::State& state)
 {
     constexpr double sampleRate = 48000.0;
     const auto blockSize = (int) state.range (0);
+    const auto followingTheProject = state.range (1) != 0;
 
     TimeCodeGeneratorAudioProcessor processor (std::make_shared<NoMidiDestinations>());
     TestPlayHead playHead;
@@ -33,6 +35,13 @@ void ProcessBlockPlaying (benchmark::State& state)
     processor.midienabled = true;
     processor.artnetenabled = true;
     processor.setArtNetAddress ("127.0.0.1");
+
+    if (followingTheProject)
+    {
+        processor.followProject = true;
+        playHead.frameRateBase = 25;
+        playHead.projectStartSeconds = 3570.0;
+    }
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -55,4 +64,4 @@ void ProcessBlockPlaying (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (ProcessBlockPlaying)->Arg (512)->Arg (32);
+BENCHMARK (ProcessBlockPlaying)->ArgNames ({ "block", "project" })->Args ({ 512, 0 })->Args ({ 512, 1 })->Args ({ 32, 0 })->Args ({ 32, 1 });

@@ -69,6 +69,13 @@ for fps in 1 2; do
     "$linux_host" decode "$work/windows-$fps.wav" --fps "$([ "$fps" = 1 ] && echo 25 || echo 29.97)"
 done
 
+echo "-- ten seconds of LTC at the project's 30 fps from 00:59:30:00, as the host reports them"
+render=(--set ltcenabled=1 --set followProject=1 --frame-rate 30 --project-start 3570 --duration 10)
+"$linux_host" render "$linux_bundle" "$work/linux-project.wav" "${render[@]}" > /dev/null
+windows_host render "Z:$windows_bundle" "Z:$work/windows-project.wav" "${render[@]}" > /dev/null
+cmp "$work/linux-project.wav" "$work/windows-project.wav"
+"$linux_host" decode "$work/windows-project.wav" --fps 30
+
 echo "-- Art-Net played in real time reaches a Linux socket, one packet per frame, on time"
 # play_artnet NAME ADDRESS STAMPS HOST BUNDLE: plays five seconds at 25 fps from one hour in,
 # with a receiver on ADDRESS that checks the packets and keeps their kernel receive stamps.

@@ -36,6 +36,11 @@ FrameRatePanel::FrameRatePanel (TimeCodeGeneratorAudioProcessor& processorToEdit
         addAndMakeVisible (rateButtons[index]);
     }
 
+    EditorStyle::setUpToggle (projectButton, "Project", 0);
+    projectButton.onClick = [this]
+    { switchFollowing(); };
+    addAndMakeVisible (projectButton);
+
     showSettings();
 }
 
@@ -46,21 +51,54 @@ void FrameRatePanel::resized()
         const auto& place = rateButtonPlaces[index];
         rateButtons[index].setBounds (EditorStyle::fromCentre (*this, place.x), place.y, place.width, place.height);
     }
+
+    // In the free space right of the rates, clear of the logo below.
+    projectButton.setBounds (EditorStyle::fromCentre (*this, 106), 0, 62, 34);
+}
+
+FrameRatePanel::Shown FrameRatePanel::whatToShow() const
+{
+    return { audioProcessor.getFrameRateInUse().index, audioProcessor.followProject.load(), audioProcessor.getHostFrameRate() };
+}
+
+void FrameRatePanel::refresh()
+{
+    const auto now = whatToShow();
+
+    if (now == shown)
+        return;
+
+    const auto rateChanged = now.rateIndex != shown.rateIndex;
+    shown = now;
+
+    for (std::size_t index = 0; index < rateButtons.size(); ++index)
+        rateButtons[index].setToggleState (shown.rateIndex == (int) index, juce::dontSendNotification);
+
+    projectButton.setToggleState (shown.following, juce::dontSendNotification);
+
+    const auto hostRate = shown.hostRate.baseFps > 0 ? std::optional (shown.hostRate) : std::nullopt;
+    const auto problem = shown.following ? mirelka::whyHostRateIsNotFollowed (hostRate) : std::string();
+    projectButton.setColour (juce::TextButton::textColourOnId, problem.empty() ? EditorStyle::dark : EditorStyle::problem);
+    projectButton.setTooltip (problem);
+
+    if (rateChanged && onFrameRateChanged != nullptr)
+        onFrameRateChanged();
 }
 
 void FrameRatePanel::showSettings()
 {
-    const auto chosen = audioProcessor.getFrameRateChoice().index;
-
-    for (std::size_t index = 0; index < rateButtons.size(); ++index)
-        rateButtons[index].setToggleState (chosen == (int) index, juce::dontSendNotification);
+    shown = {};
+    refresh();
 }
 
 void FrameRatePanel::selectFrameRate (int index)
 {
     audioProcessor.applyFrameRate (index);
     showSettings();
+}
 
-    if (onFrameRateChosen != nullptr)
-        onFrameRateChosen();
+void FrameRatePanel::switchFollowing()
+{
+    audioProcessor.followProject = ! audioProcessor.followProject;
+    showSettings();
 }

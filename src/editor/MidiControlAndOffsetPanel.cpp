@@ -59,7 +59,7 @@ std::array<juce::Label*, 4> MidiControlAndOffsetPanel::offsetFields()
 
 int MidiControlAndOffsetPanel::nominalRate() const
 {
-    return mirelka::nominalFps (audioProcessor.getFrameRateChoice().index);
+    return mirelka::nominalFps (audioProcessor.getFrameRateInUse().index);
 }
 
 //==============================================================================

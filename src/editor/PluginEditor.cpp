@@ -15,7 +15,7 @@ TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (Ti
 {
     timecodeDisplay.onDisplayModeChanged = [this] (int mode)
     { controlAndOffset.setDisplayMode (mode); };
-    frameRates.onFrameRateChosen = [this]
+    frameRates.onFrameRateChanged = [this]
     { controlAndOffset.frameRateChanged(); };
     controlAndOffset.onOffsetSwitched = [this] (bool on)
     { timecodeDisplay.showHostClock (on); };

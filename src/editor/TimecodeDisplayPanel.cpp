@@ -107,7 +107,7 @@ void TimecodeDisplayPanel::showDisplayMode()
 void TimecodeDisplayPanel::updateTimecode (bool force)
 {
     const auto frame = audioProcessor.currentFrame.load();
-    const auto fps = mirelka::nominalFps (audioProcessor.getFrameRateChoice().index);
+    const auto fps = mirelka::nominalFps (audioProcessor.getFrameRateInUse().index);
 
     if (displayMode == 0)
     {

@@ -46,10 +46,16 @@ void writeSettings (juce::XmlElement& state, const StoredSettings& settings)
     state.setAttribute ("clockMode", settings.clockMode);
     state.setAttribute ("midiControlStartVal", settings.midiControlStartVal);
 
-    if (settings.mtcArtnetDelayMs != 0)
-        state.setAttribute ("mtcArtnetDelayMs", settings.mtcArtnetDelayMs);
-    else
-        state.removeAttribute ("mtcArtnetDelayMs"); // one a restored project had
+    const auto setUnlessDefault = [&state] (const char* key, int value)
+    {
+        if (value != 0)
+            state.setAttribute (key, value);
+        else
+            state.removeAttribute (key); // one a restored project had
+    };
+
+    setUnlessDefault ("mtcArtnetDelayMs", settings.mtcArtnetDelayMs);
+    setUnlessDefault ("followProject", settings.followProject ? 1 : 0);
 }
 
 StoredSettings readSettings (const juce::XmlElement& state)
@@ -75,6 +81,7 @@ StoredSettings readSettings (const juce::XmlElement& state)
     settings.clockMode = integer ("clockMode");
     settings.midiControlStartVal = integer ("midiControlStartVal");
     settings.mtcArtnetDelayMs = mirelka::OutputDelay::clamped (integer ("mtcArtnetDelayMs"));
+    settings.followProject = boolean ("followProject");
     return settings;
 }
 

@@ -20,6 +20,7 @@ struct StoredSettings
     int clockMode = 0;
     int midiControlStartVal = 0;
     int mtcArtnetDelayMs = 0;
+    bool followProject = false;
 
     friend bool operator== (const StoredSettings&, const StoredSettings&) = default;
 };

@@ -76,13 +76,17 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     const juce::ScopedNoDenormals noDenormals;
 
     const auto sampleRate = getSampleRate();
-    const auto rate = frameRateChoice.load();
-    const auto rateIndex = rate.index;
-    const auto playing = isHostPlaying();
-    const auto host = hostSeconds();
-    hostPositionMs = mirelka::Saturating::truncateToInt (host * 1000.0);
+    const auto host = hostBlock();
+    hostFrameRate = host.frameRate.value_or (mirelka::HostFrameRate {});
 
-    const auto position = host + (offsetenabled ? mirelka::offsetSeconds (offsetval, rateIndex) : 0.0);
+    const auto timecode = mirelka::timecodeOfBlock (host, { frameRateChoice.load(), followProject, offsetenabled, offsetval });
+    const auto rate = timecode.rate;
+    const auto rateIndex = rate.index;
+    const auto position = timecode.position;
+    frameRateInUse = rate;
+    hostPositionMs = mirelka::Saturating::truncateToInt (timecode.hostPosition * 1000.0);
+
+    const auto playing = isHostPlaying();
     const auto restart = jumpDetector.isRestart (position, rateIndex);
 
     // The clock runs the delay behind the host; a new delay relocks it, but moves no LTC.
@@ -124,16 +128,21 @@ bool TimeCodeGeneratorAudioProcessor::isHostPlaying() const noexcept
     return lastPosition.getIsPlaying() || lastPosition.getIsRecording();
 }
 
-double TimeCodeGeneratorAudioProcessor::hostSeconds() const noexcept
+mirelka::HostBlock TimeCodeGeneratorAudioProcessor::hostBlock() const noexcept
 {
+    mirelka::HostBlock host;
     const auto sampleRate = getSampleRate();
     const auto timeInSamples = lastPosition.getTimeInSamples();
 
     // Without a sample rate there is no host time to speak of.
-    if (! timeInSamples.hasValue() || ! (sampleRate > 0.0))
-        return 0.0;
+    if (timeInSamples.hasValue() && sampleRate > 0.0)
+        host.seconds = ((double) *timeInSamples + 1.0) / sampleRate;
 
-    return ((double) *timeInSamples + 1.0) / sampleRate;
+    if (const auto frameRate = lastPosition.getFrameRate())
+        host.frameRate = mirelka::HostFrameRate { frameRate->getBaseRate(), frameRate->isDrop(), frameRate->isPullDown() };
+
+    host.projectStartSeconds = lastPosition.getEditOriginTime().orFallback (0.0);
+    return host;
 }
 
 void TimeCodeGeneratorAudioProcessor::applyOffsetControlNotes (const juce::MidiBuffer& midiMessages)
@@ -198,6 +207,7 @@ void TimeCodeGeneratorAudioProcessor::getStateInformation (juce::MemoryBlock& de
     settings.clockMode = clockMode;
     settings.midiControlStartVal = midiControlStartVal;
     settings.mtcArtnetDelayMs = mtcArtnetDelayMs;
+    settings.followProject = followProject;
 
     const auto state = parameters.copyState().createXml();
     PersistedState::writeSettings (*state, settings);
@@ -228,6 +238,7 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
         clockMode = settings.clockMode;
         midiControlStartVal = settings.midiControlStartVal;
         mtcArtnetDelayMs = settings.mtcArtnetDelayMs;
+        followProject = settings.followProject;
         applyFrameRate (settings.fps, settings.fps2997);
 
         // A project opened and played at once sends MTC from its first block.
@@ -238,10 +249,19 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
 }
 
 //==============================================================================
+void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index)
+{
+    followProject = false;
+    applyFrameRate (index, mirelka::FrameRateChoice::of (index).dropFrameFlag);
+}
+
 void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index, bool dropFrameFlag)
 {
     frameRateChoice = frameRateChoice.load().withIndex (index, dropFrameFlag);
-    clock->setFrameRate (index);
+
+    // While the project's rate is followed, the audio thread gives the clock its rate.
+    if (! followProject)
+        clock->setFrameRate (index);
 }
 
 void TimeCodeGeneratorAudioProcessor::setArtNetAddress (const juce::String& address)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../core/BlockTimecode.h"
 #include "../core/LtcEncoder.h"
 #include "../core/TransportFollowing.h"
 #include "../outputs/ArtNetSender.h"
@@ -70,19 +71,31 @@ public:
     /** The destinations the editor lists and updateMidiOutput() opens. [message thread] */
     MidiDestinations& getMidiDestinations() noexcept { return *midiDestinations; }
 
-    /** Chooses a frame rate as the rate buttons do: the drop-frame flag is set for 29.97
-        drop-frame only. [message thread]
+    /** Chooses a frame rate as the rate buttons do, in place of the project's: the
+        drop-frame flag is set for 29.97 drop-frame only. [message thread]
     */
-    void applyFrameRate (int index) { applyFrameRate (index, mirelka::FrameRateChoice::of (index).dropFrameFlag); }
+    void applyFrameRate (int index);
 
     /** Chooses a frame rate with the drop-frame flag a stored project holds. The choice is
-        published whole, and the clock told; an index outside 0..5 keeps the exact rate of
-        the choice before. [message thread]
+        published whole, and the clock told unless the project's rate is followed; an index
+        outside 0..5 keeps the exact rate of the choice before. [message thread]
     */
     void applyFrameRate (int index, bool dropFrameFlag);
 
-    /** The frame rate chosen. [any thread] */
+    /** The frame rate chosen, which is also the one used while the project's rate is
+        followed and the host gives none. [any thread]
+    */
     mirelka::FrameRateChoice getFrameRateChoice() const noexcept { return frameRateChoice.load(); }
+
+    /** The frame rate the outputs run at: the project's while it is followed and the host
+        gives one with a timecode form, else the one chosen. [any thread]
+    */
+    mirelka::FrameRateChoice getFrameRateInUse() const noexcept { return followProject ? frameRateInUse.load() : frameRateChoice.load(); }
+
+    /** The project's frame rate as the host reported it in the last block; a base rate of
+        0 when it reported none. [any thread]
+    */
+    mirelka::HostFrameRate getHostFrameRate() const noexcept { return hostFrameRate.load(); }
 
     /** Sets the Art-Net address: the text stored in the project (ip) and where packets go
         from the next frame on. Text that is no dotted IPv4 address stops the packets.
@@ -117,6 +130,11 @@ public:
     std::atomic<bool> mmcenabled { false };
     std::atomic<int> midiControlStartVal { 1 };
     std::atomic<bool> offsetenabled { false };
+
+    /** The project's frame rate and start time, as the host reports them in every block,
+        are followed: see mirelka::timecodeOfBlock.
+    */
+    std::atomic<bool> followProject { false };
     std::atomic<int> clockMode { 0 };
     std::atomic<int> offsetmsf { 0 };
     std::atomic<juce::uint8> streamId { 0 };
@@ -134,7 +152,10 @@ public:
     /** Label of the frame holding the current block's first sample. [written by the audio thread] */
     std::atomic<int> currentFrame { 0 };
 
-    /** Host position of the current block in whole milliseconds. [written by the audio thread] */
+    /** Host position of the current block in whole milliseconds: the position the host's
+        timeline shows, with the project's start time while it is followed. [written by the
+        audio thread]
+    */
     std::atomic<int> hostPositionMs { 0 };
 
     /** The time in seconds the host reported for the current block, NaN when it reported
@@ -155,8 +176,8 @@ private:
     /** The host is playing or recording. [audio thread] */
     bool isHostPlaying() const noexcept;
 
-    /** Host seconds of the block's first sample, from the last position reported. [audio thread] */
-    double hostSeconds() const noexcept;
+    /** What the host reported for this block that decides its timecode. [audio thread] */
+    mirelka::HostBlock hostBlock() const noexcept;
 
     /** Lets notes of the control octave set the offset. [audio thread] */
     void applyOffsetControlNotes (const juce::MidiBuffer& midiMessages);
@@ -170,6 +191,12 @@ private:
     // rate of fps in one value.
     std::atomic<mirelka::FrameRateChoice> frameRateChoice;
     static_assert (std::atomic<mirelka::FrameRateChoice>::is_always_lock_free);
+
+    // The rate of the last block, and the project's rate as the host gave it, published by
+    // the audio thread for the window.
+    std::atomic<mirelka::FrameRateChoice> frameRateInUse;
+    std::atomic<mirelka::HostFrameRate> hostFrameRate;
+    static_assert (std::atomic<mirelka::HostFrameRate>::is_always_lock_free);
 
     juce::AudioPlayHead::PositionInfo lastPosition;
     mirelka::JumpDetector jumpDetector;

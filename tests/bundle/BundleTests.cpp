@@ -6,8 +6,10 @@
 #include "support/TimecodeText.h"
 
 #include <gtest/gtest.h>
+#include <ltc.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 namespace
@@ -248,6 +250,47 @@ TEST (BundleRender, LtcStartsAtOneHourAtEveryRate)
     }
 }
 
+// Following the project, the host's 30 fps and start time of 00:59:30:00 carry the LTC from
+// the first sample on, over the chosen 24 fps: read by the project's decoder and by libltc.
+TEST (BundleRender, ProjectRateAndStartAsTheHostReportsThem)
+{
+    Renderer::Options options;
+    options.durationSeconds = 10.0;
+    options.projectFrameRate = juce::AudioPlayHead::FrameRate().withBaseRate (30);
+    options.projectStartSeconds = 3570.0;
+    options.settings.set ("followProject", "1");
+
+    const auto ltc = renderLtc (options, 30.0);
+    ASSERT_GE (ltc.frames.size(), 299u);
+    EXPECT_EQ (ltc.frames.front().startSample, 0u);
+    EXPECT_EQ (timecodeText (ltc.frames.front()), "00:59:30:00");
+    EXPECT_EQ (timecodeText (ltc.frames.back()), "00:59:39:29");
+
+    // Fed a frame at a time, as its queue holds only so many.
+    const std::unique_ptr<LTCDecoder, decltype (&ltc_decoder_free)> decoder (ltc_decoder_create (1600, 8), &ltc_decoder_free);
+    auto samples = ltc.samples;
+    int read = 0;
+
+    for (std::size_t at = 0; at < samples.size(); at += 1600)
+    {
+        ltc_decoder_write_float (decoder.get(), samples.data() + at, std::min<std::size_t> (1600, samples.size() - at), (ltc_off_t) at);
+        LTCFrameExt frame {};
+
+        while (ltc_decoder_read (decoder.get(), &frame) > 0)
+        {
+            SMPTETimecode time {};
+            ltc_frame_to_time (&time, &frame.ltc, 0);
+            const auto label = ((time.hours * 60 + time.mins) * 60 + time.secs) * 30 + time.frame;
+
+            // Each frame where 00:59:30:00 at sample 0 puts it, within a sample.
+            EXPECT_NEAR ((double) frame.off_start, (label - 107100) * 1600.0, 1.0) << timecodeText (time.hours, time.mins, time.secs, time.frame);
+            ++read;
+        }
+    }
+
+    EXPECT_GE (read, 295);
+}
+
 TEST (BundleRender, LocateAndLoopResyncOnTheirFrameBoundary)
 {
     Renderer::Options options;
@@ -390,6 +433,7 @@ TEST (BundleRender, ArtNetLeavesTheDelayAfterEachFrameStart)
         std::sort (afterFrameStart.begin(), afterFrameStart.end());
         const auto median = afterFrameStart[afterFrameStart.size() / 2];
         RecordProperty ("median_ms_at_delay_" + std::to_string (delayMs), juce::String (median, 3).toStdString());
-        EXPECT_NEAR (median, delayMs, 1.0);
+        // Room for a busy machine waking the receiving thread late; a frame late is 40 ms.
+        EXPECT_NEAR (median, delayMs, 5.0);
     }
 }

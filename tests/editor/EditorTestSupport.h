@@ -44,6 +44,8 @@ public:
         return { &b[0], &b[1], &b[2], &b[3], &b[4], &b[5] };
     }
 
+    static MirelkaTextButton& project (FrameRatePanel& p) { return p.projectButton; }
+
     static juce::ComboBox& midiControl (MidiControlAndOffsetPanel& p) { return p.midiControlBox; }
     static MirelkaTextButton& offset (MidiControlAndOffsetPanel& p) { return p.offsetButton; }
     static juce::Label& separator (MidiControlAndOffsetPanel& p) { return p.offsetSeparatorLabel; }

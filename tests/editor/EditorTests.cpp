@@ -241,6 +241,13 @@ protected:
                                  << "; the picture taken is in " << MIRELKA_SNAPSHOT_DIR;
     }
 
+    /** The project's frame rate (none for a base rate of 0) and start time. */
+    void setProject (int baseFps, double startSeconds)
+    {
+        playHead.frameRateBase = baseFps;
+        playHead.projectStartSeconds = startSeconds;
+    }
+
     /** Plays, or stops, one block at the given position, as a host's transport does. */
     void playOneBlock (bool playing, double seconds)
     {
@@ -346,4 +353,28 @@ TEST_F (EditorSnapshots, ArtNetAddressRefused)
     restoreFrom (saved);
     EXPECT_EQ (A::address (A::outputs (*editor)).getText(), "lights.local");
     expectLooksAsStored ("artnet-refused");
+}
+
+TEST_F (EditorSnapshots, FollowingTheProjectAt30fps)
+{
+    click (A::project (A::rates (*editor)));
+    click (A::ltc (A::outputs (*editor)));
+    setProject (30, 3570.0); // from 00:59:30:00
+    playOneBlock (true, 2.0);
+    editor->refresh();
+    EXPECT_EQ (A::timecode (A::display (*editor)).getText(), "00:59:32.00");
+    EXPECT_TRUE (A::rateButtons (A::rates (*editor))[3]->getToggleState());
+    EXPECT_TRUE (A::project (A::rates (*editor)).getTooltip().isEmpty());
+    expectLooksAsStored ("project-30fps");
+}
+
+TEST_F (EditorSnapshots, FollowingAProjectWithoutARate)
+{
+    click (*A::rateButtons (A::rates (*editor))[1]);
+    click (A::project (A::rates (*editor)));
+    playOneBlock (false, 2.0);
+    editor->refresh();
+    EXPECT_TRUE (A::rateButtons (A::rates (*editor))[1]->getToggleState());
+    EXPECT_EQ (A::project (A::rates (*editor)).getTooltip(), "The host reports no frame rate");
+    expectLooksAsStored ("project-no-rate");
 }

@@ -1,5 +1,6 @@
 // The frame rate switches alone.
 #include "EditorTestSupport.h"
+#include "support/TestPlayHead.h"
 
 using namespace EditorTesting;
 
@@ -12,7 +13,7 @@ TEST_F (EditorFrameRates, TogglesKeepExactlyOneOn)
 {
     EXPECT_TRUE (A::rateButtons (panel)[0]->getToggleState());
     int toldOfChoice = 0;
-    panel.onFrameRateChosen = [&toldOfChoice]
+    panel.onFrameRateChanged = [&toldOfChoice]
     { ++toldOfChoice; };
 
     for (int index : { 2, 5, 5, 0 })
@@ -27,4 +28,40 @@ TEST_F (EditorFrameRates, TogglesKeepExactlyOneOn)
     }
 
     EXPECT_EQ (toldOfChoice, 4);
+}
+
+// "Project" follows the host's rate, lit on the rate button it gave; a rate chosen ends it.
+TEST_F (EditorFrameRates, ProjectFollowsTheHostUntilARateIsChosen)
+{
+    int toldOfChange = 0;
+    panel.onFrameRateChanged = [&toldOfChange]
+    { ++toldOfChange; };
+
+    click (A::project (panel));
+    EXPECT_TRUE (processor.followProject);
+    EXPECT_TRUE (A::project (panel).getToggleState());
+
+    TestPlayHead playHead;
+    playHead.frameRateBase = 60;
+    playHead.frameRateDrop = true;
+    processor.setPlayConfigDetails (0, 2, 48000.0, 480);
+    processor.setPlayHead (&playHead);
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    processor.setPlayHead (nullptr);
+
+    const auto toldBefore = toldOfChange;
+    panel.refresh();
+    EXPECT_EQ (toldOfChange, toldBefore + 1);
+
+    for (int index = 0; index < 6; ++index)
+        EXPECT_EQ (A::rateButtons (panel)[(std::size_t) index]->getToggleState(), index == 2) << index;
+
+    EXPECT_EQ (processor.getFrameRateChoice().index, 0); // the rate for a host that gives none
+
+    click (*A::rateButtons (panel)[1]);
+    EXPECT_FALSE (processor.followProject);
+    EXPECT_FALSE (A::project (panel).getToggleState());
+    EXPECT_EQ (processor.getFrameRateInUse().index, 1);
 }

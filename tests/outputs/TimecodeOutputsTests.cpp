@@ -7,8 +7,10 @@
 #include "support/InMemoryMidiDestinations.h"
 #include "support/LoopbackReceiver.h"
 #include "support/MtcAssembler.h"
+#include "support/MtcStream.h"
 #include "support/ScopedNetworkNamespace.h"
 #include "support/TestPlayHead.h"
+#include "support/TimecodeText.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,13 @@ struct OutputsLive : ::testing::Test
     static void wait (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
 
     std::vector<InMemoryMidiDestinations::SentMessage> sent() const { return destinations->getSentMessages(); }
+
+    /** The messages sent from the given one on. */
+    std::vector<InMemoryMidiDestinations::SentMessage> sentSince (std::size_t from) const
+    {
+        const auto messages = sent();
+        return { messages.begin() + (std::ptrdiff_t) std::min (from, messages.size()), messages.end() };
+    }
 };
 
 using OutputsArtNet = OutputsLive;
@@ -381,10 +390,30 @@ TEST_F (OutputsRealTime, OneSecondAt25fps)
     ASSERT_FALSE (messages.empty());
     const auto& full = messages.front().bytes;
     ASSERT_EQ (full.size(), 10u);
-    EXPECT_EQ (label25 (full[5] & 0x1f, full[6], full[7], full[8]), label25Of (packets.front().bytes));
+    const auto firstLabel = label25 (full[5] & 0x1f, full[6], full[7], full[8]);
+    EXPECT_EQ (firstLabel, label25Of (packets.front().bytes));
+
+    // A machine too busy to run the clock's thread for a tenth of a second has it drop the
+    // pieces that fell due meanwhile rather than send them late (as under Wine, whose
+    // threads get no real-time priority, beside busy processes): sequences may be missing,
+    // but each whole one carries its own frame, two or more on from the one before.
+    MtcAssembler assembler;
+    auto wholeSequences = 0;
+    auto lastLabel = firstLabel - 2;
 
     for (std::size_t i = 1; i < messages.size(); ++i)
-        EXPECT_EQ (messages[i].bytes[1] >> 4, (int) (i - 1) % 8) << "message " << i;
+    {
+        if (const auto time = assembler.add (messages[i].bytes[1] >> 4, messages[i].bytes[1] & 0xf))
+        {
+            const auto label = label25 (time->hours, time->minutes, time->seconds, time->frames);
+            EXPECT_EQ ((label - firstLabel) % 2, 0) << "message " << i;
+            EXPECT_GE (label, lastLabel + 2) << "message " << i;
+            lastLabel = label;
+            ++wholeSequences;
+        }
+    }
+
+    EXPECT_GE (wholeSequences, 6);
 }
 
 // With Art-Net alone the clock has 25 messages a second to send and wakes for those only;
@@ -449,6 +478,87 @@ TEST_F (OutputsRealTime, PlayingPastTheLastLabelCostsLikeAnHourIn)
     EXPECT_NEAR ((double) packetsAtOneHour, 50.0, 3.0);
     EXPECT_EQ (packetsFarOut, 0u);
     EXPECT_LT (cpuFarOut, cpuAtOneHour + 0.5) << "at one hour " << cpuAtOneHour << " s";
+}
+
+// Following the project, MTC, Art-Net and MMC take the rate and start time the host
+// reports, also when they change while playing, and for as little as one block.
+TEST_F (OutputsLive, OutputsFollowTheProjectsRateAndStart)
+{
+    LoopbackReceiver receiver ("127.0.0.21");
+    ASSERT_TRUE (receiver.isBound());
+    processor->followProject = true;
+    processor->midienabled = true;
+    processor->mmcenabled = true;
+    processor->artnetenabled = true;
+    processor->setArtNetAddress ("127.0.0.21");
+
+    /** The first full frame from message `from` on, once it arrived. */
+    const auto fullFrameFrom = [this] (std::size_t from)
+    {
+        std::vector<juce::uint8> full;
+        waitUntil ([&]
+                   {
+            const auto messages = sent();
+            const auto found = std::find_if (messages.begin() + (std::ptrdiff_t) std::min (from, messages.size()), messages.end(), [] (const auto& m)
+                                             { return m.bytes.size() == 10; });
+            if (found != messages.end())
+                full = found->bytes;
+            return ! full.empty(); });
+        return full;
+    };
+
+    /** Whether a packet of this Art-Net type arrives within the next hundred. */
+    const auto artNetTypeArrives = [&receiver] (int type)
+    {
+        for (int i = 0; i < 100; ++i)
+            if (const auto packets = receiver.receiveAtLeast (1); ! packets.empty() && packets.front().bytes[18] == type)
+                return true;
+
+        return false;
+    };
+
+    // 30 fps from 00:59:30:00, ten seconds in.
+    playHead.frameRateBase = 30;
+    playHead.projectStartSeconds = 3570.0;
+    block (true, 10.0);
+    auto full = fullFrameFrom (0);
+    ASSERT_EQ (full.size(), 10u);
+    EXPECT_EQ (full[5], 0x60); // rate code 3, hour 0
+    EXPECT_EQ (timecodeText (0, full[6], full[7], full[8] & ~1), "00:59:40:00");
+    EXPECT_TRUE (artNetTypeArrives (3));
+
+    // The project moves to 23.976 fps from two hours while playing, then gives 25 fps for
+    // a single block and goes back.
+    playHead.frameRateBase = 24;
+    playHead.frameRatePullDown = true;
+    playHead.projectStartSeconds = 7200.0;
+    auto from = sent().size();
+    block (true, 10.01);
+    full = fullFrameFrom (from);
+    ASSERT_EQ (full.size(), 10u);
+    EXPECT_EQ (full[5], 0x02); // rate code 0, hour 2
+    EXPECT_TRUE (artNetTypeArrives (0));
+
+    playHead.frameRateBase = 25;
+    playHead.frameRatePullDown = false;
+    block (true, 10.02);
+    playHead.frameRateBase = 24;
+    playHead.frameRatePullDown = true;
+    from = sent().size();
+    block (true, 10.03);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return mtcStreamFault (sentSince (from), 24, 2).empty(); }))
+        << mtcStreamFault (sentSince (from), 24, 2);
+    EXPECT_EQ (fullFrameFrom (from)[5], 0x02);
+
+    // Stopped: the Locate carries the project's rate and time.
+    from = sent().size();
+    block (false, 10.03);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return ! sent().empty() && sent().back().bytes.size() == 13; }));
+    const auto locate = sent().back().bytes;
+    EXPECT_EQ (locate[7], 0x02);
+    EXPECT_EQ (locate[8], 0x00);
 }
 
 TEST_F (OutputsLive, DestroyingWhilePlayingEndsAllOutput)

@@ -205,6 +205,45 @@ TEST_F (ProcessorAudio, RateChangeWhilePlayingResyncs)
     EXPECT_EQ (frames.front().frames, 3);
 }
 
+// Following the project: the rate and start time the host reports, changed between blocks,
+// carry the LTC from the next frame on; a host that gives no rate leaves the chosen one.
+TEST_F (ProcessorAudio, LtcFollowsTheProjectsRateAndStart)
+{
+    processor.ltcenabled = true;
+    processor.followProject = true;
+    playHead.frameRateBase = 30;
+    playHead.projectStartSeconds = 3570.0;
+    timeInSamples = -1; // the project's first sample
+
+    auto frames = decode (play (48000), 30.0);
+    ASSERT_GE (frames.size(), 28u);
+    EXPECT_EQ (frames.front().startSample, 0u);
+    EXPECT_EQ (timecodeText (frames.front()), "00:59:30:00");
+    EXPECT_EQ (processor.hostPositionMs, 3570990); // the last block, 0.99 s into the project
+
+    // A second in, the project moves to 25 fps from two hours: on a frame boundary of both.
+    playHead.frameRateBase = 25;
+    playHead.projectStartSeconds = 7200.0;
+    frames = decode (play (48000), 25.0);
+    ASSERT_GE (frames.size(), 23u);
+    EXPECT_EQ (frames.front().startSample, 0u);
+    EXPECT_EQ (timecodeText (frames.front()), "02:00:01:00");
+
+    // 60 fps with drop-frame numbering carries 29.97 drop-frame timecode.
+    playHead.frameRateBase = 60;
+    playHead.frameRateDrop = true;
+    frames = decode (play (48000), 30.0 / 1.001);
+    ASSERT_GE (frames.size(), 27u);
+    EXPECT_TRUE (frames.front().dropFrame);
+
+    // No rate from the host: the chosen 25 fps, the project's start time still added.
+    playHead.frameRateBase = 0;
+    frames = decode (play (48000), 25.0);
+    ASSERT_GE (frames.size(), 23u);
+    EXPECT_EQ (timecodeText (frames.front()), "02:00:03:00");
+    EXPECT_FALSE (frames.front().dropFrame);
+}
+
 TEST_F (ProcessorAudio, RestoredRateResyncsTheNextBlock)
 {
     processor.ltcenabled = true;

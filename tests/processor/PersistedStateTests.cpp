@@ -187,6 +187,28 @@ TEST_F (ProcessorState, DelayIsStoredAfterTheOthersOnlyWhenSet)
     EXPECT_EQ (processor.mtcArtnetDelayMs, 0);
 }
 
+// Following the project is stored after the delay, only when on, and loads back.
+TEST_F (ProcessorState, FollowingTheProjectIsStoredOnlyWhenOn)
+{
+    processor.followProject = true;
+    processor.mtcArtnetDelayMs = 12;
+    const auto saved = save();
+    EXPECT_TRUE (xmlTextOf (saved).endsWith ("mtcArtnetDelayMs=\"12\" followProject=\"1\"/>")) << xmlTextOf (saved);
+
+    TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
+    other.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (other.followProject);
+
+    other.followProject = false;
+    other.mtcArtnetDelayMs = 0;
+    juce::MemoryBlock again;
+    other.getStateInformation (again);
+    EXPECT_EQ (again, readTestData ("fresh-instance.state"));
+
+    restore (readTestData ("fresh-instance.state"));
+    EXPECT_FALSE (processor.followProject);
+}
+
 TEST (ProcessorStateValues, BooleanRule)
 {
     const std::pair<const char*, bool> cases[] = {

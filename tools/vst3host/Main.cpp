@@ -35,6 +35,9 @@ int printUsage()
                  "  --block SAMPLES      block size (512)\n"
                  "  --channels 1|2       output channels (2)\n"
                  "  --start SECONDS      host position of the first sample (0)\n"
+                 "  --frame-rate FPS     the project's frame rate the host reports: whole frames per\n"
+                 "                       second, then /drop or /pulldown or both, e.g. 30/drop/pulldown\n"
+                 "  --project-start S    the project's start time in seconds, reported with the rate (0)\n"
                  "  --duration SECONDS   length (10)\n"
                  "  --stopped            start with the transport stopped\n"
                  "  --set KEY=VALUE      a state attribute, e.g. --set ltcenabled=1 --set fps=1\n"
@@ -129,6 +132,15 @@ bool parseOptions (const juce::StringArray& args, int first, Renderer::Options& 
             options.channels = value.getIntValue();
         else if (option == "--start")
             options.startSeconds = value.getDoubleValue();
+        else if (option == "--frame-rate")
+        {
+            options.projectFrameRate = Renderer::parseFrameRate (value);
+
+            if (! options.projectFrameRate.has_value())
+                return false;
+        }
+        else if (option == "--project-start")
+            options.projectStartSeconds = value.getDoubleValue();
         else if (option == "--duration")
             options.durationSeconds = value.getDoubleValue();
         else if (option == "--stamps")

@@ -13,7 +13,9 @@ namespace Renderer
 {
 namespace
 {
-/** The transport the plug-in sees: a position in samples that moves on while playing. */
+/** The transport the plug-in sees: a position in samples that moves on while playing, and
+    the project's frame rate and start time, when given (a VST3 host passes both or none).
+*/
 class HostPlayHead final : public juce::AudioPlayHead
 {
 public:
@@ -23,12 +25,21 @@ public:
         info.setIsPlaying (playing);
         info.setTimeInSamples (timeInSamples);
         info.setTimeInSeconds ((double) timeInSamples / sampleRate);
+
+        if (projectFrameRate.has_value())
+        {
+            info.setFrameRate (*projectFrameRate);
+            info.setEditOriginTime (projectStartSeconds);
+        }
+
         return info;
     }
 
     bool playing = false;
     juce::int64 timeInSamples = 0;
     double sampleRate = 48000.0;
+    std::optional<FrameRate> projectFrameRate;
+    double projectStartSeconds = 0;
 };
 
 juce::int64 samplesAt (double seconds, double sampleRate)
@@ -36,6 +47,28 @@ juce::int64 samplesAt (double seconds, double sampleRate)
     return (juce::int64) std::llround (seconds * sampleRate);
 }
 } // namespace
+
+std::optional<juce::AudioPlayHead::FrameRate> parseFrameRate (const juce::String& text)
+{
+    auto parts = juce::StringArray::fromTokens (text, "/", {});
+
+    if (parts.isEmpty() || ! parts[0].containsOnly ("0123456789") || parts[0].isEmpty())
+        return std::nullopt;
+
+    auto rate = juce::AudioPlayHead::FrameRate().withBaseRate (parts[0].getIntValue());
+
+    for (int i = 1; i < parts.size(); ++i)
+    {
+        if (parts[i] == "drop")
+            rate = rate.withDrop();
+        else if (parts[i] == "pulldown")
+            rate = rate.withPullDown();
+        else
+            return std::nullopt;
+    }
+
+    return rate;
+}
 
 std::optional<TransportEvent> parseEvent (const juce::String& text)
 {
@@ -118,6 +151,8 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
     playHead.sampleRate = options.sampleRate;
     playHead.playing = options.startPlaying;
     playHead.timeInSamples = samplesAt (options.startSeconds, options.sampleRate);
+    playHead.projectFrameRate = options.projectFrameRate;
+    playHead.projectStartSeconds = options.projectStartSeconds;
 
     for (auto* instance : instances)
     {

@@ -30,12 +30,19 @@ struct TransportEvent
 /** Reads "T:play", "T:stop", "T:locate=S" or "T:set=key=value". */
 std::optional<TransportEvent> parseEvent (const juce::String& text);
 
+/** Reads a project frame rate: whole frames per second, then "/drop" or "/pulldown" or both,
+    e.g. "30", "30/drop/pulldown" (29.97 drop-frame), "24/pulldown" (23.976).
+*/
+std::optional<juce::AudioPlayHead::FrameRate> parseFrameRate (const juce::String& text);
+
 struct Options
 {
     double sampleRate = 48000.0;
     int blockSize = 512;
     int channels = 2;
     double startSeconds = 0; ///< host position of the first sample
+    std::optional<juce::AudioPlayHead::FrameRate> projectFrameRate; ///< reported with the project's start, when set
+    double projectStartSeconds = 0; ///< the project's start time (its SMPTE offset)
     double durationSeconds = 10;
     bool startPlaying = true;
     bool realTime = false; ///< paced in real time, so that the plug-in's clock outputs run

@@ -1,0 +1,23 @@
+#include "BlockTimecode.h"
+
+#include <cmath>
+
+namespace mirelka
+{
+
+BlockTimecode timecodeOfBlock (const HostBlock& host, const TimecodeSettings& settings) noexcept
+{
+    const auto hostRate = settings.followProject && host.frameRate.has_value() ? timecodeRateOfHost (*host.frameRate) : std::nullopt;
+
+    BlockTimecode timecode;
+    timecode.rate = hostRate.has_value() ? FrameRateChoice::of (*hostRate) : settings.chosenRate;
+    timecode.rateFromHost = hostRate.has_value();
+
+    // A start time from outside that is no number moves nothing.
+    const auto start = settings.followProject && std::isfinite (host.projectStartSeconds) ? host.projectStartSeconds : 0.0;
+    timecode.hostPosition = host.seconds + start;
+    timecode.position = timecode.hostPosition + (settings.offsetEnabled ? offsetSeconds (settings.offsetMs, timecode.rate.index) : 0.0);
+    return timecode;
+}
+
+} // namespace mirelka

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "HostFrameRate.h"
+#include "Timecode.h"
+
+#include <optional>
+
+namespace mirelka
+{
+
+/** What the host reported for one audio block, as far as the timecode is concerned. */
+struct HostBlock
+{
+    double seconds = 0; ///< host time of the block's first sample
+    std::optional<HostFrameRate> frameRate; ///< the project's rate, when the host gives one
+    double projectStartSeconds = 0; ///< the project's start time (its SMPTE offset), 0 when none
+};
+
+/** The settings that decide a block's timecode. */
+struct TimecodeSettings
+{
+    FrameRateChoice chosenRate; ///< one of the six, or the rate to use when the host gives none
+    bool followProject = false; ///< the project's rate and start time are followed
+    bool offsetEnabled = false;
+    int offsetMs = 0;
+};
+
+/** Where one block's timecode stands and the rate it runs at: the one answer that the LTC
+    encoder, the clock and the window all take, so that none works it out again.
+*/
+struct BlockTimecode
+{
+    FrameRateChoice rate; ///< the rate in use
+    double hostPosition = 0; ///< seconds the host's timeline shows at the block's first sample
+    double position = 0; ///< seconds of timecode there: the host's position and the offset
+    bool rateFromHost = false; ///< the rate in use is the project's
+
+    friend bool operator== (const BlockTimecode&, const BlockTimecode&) = default;
+};
+
+/** The timecode of a block. Following the project, its rate is the one the host reports,
+    where that has a timecode form (the chosen one otherwise), and the host's position is
+    that of its timeline: its time plus the project's start time. The offset, when on, adds
+    on top at the rate in use.
+*/
+BlockTimecode timecodeOfBlock (const HostBlock& host, const TimecodeSettings& settings) noexcept;
+
+} // namespace mirelka
