@@ -72,8 +72,9 @@ private:
 } // namespace
 
 // Played in real time, so that the clock sends while the transport runs: MIDI control notes
-// move the offset while playing, the transport stops and moves while stopped (Locates), and
-// the rate changes between rounds.
+// move the offset while playing, the transport stops and moves while stopped (Locates), the
+// chosen rate changes between rounds, and from the third round on the project's rate and
+// start time are followed as the host changes them.
 TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
 {
     constexpr std::size_t quarterFrame = 2, fullFrame = 10, locate = 13;
@@ -135,6 +136,10 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
         block (false, -1); // moved: another
         block (false, 0);
         processor.applyFrameRate ((round + 2) % mirelka::numFrameRates);
+
+        processor.followProject = round >= 2;
+        playHead.frameRateBase = std::array { 30, 25, 60, 0 }[(std::size_t) round % 4];
+        playHead.projectStartSeconds = 3570.0 * round;
     }
 
     EXPECT_TRUE (waitUntil ([&]
