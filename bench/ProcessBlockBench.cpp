@@ -18,6 +18,19 @@ public:
     std::unique_ptr<MidiOutputPort> openDevice (const juce::String&) override { return nullptr; }
 };
 
+/** At 25 fps with LTC, MTC and Art-Net on, through the play head given. */
+void turnEveryOutputOn (TimeCodeGeneratorAudioProcessor& processor, TestPlayHead& playHead, int blockSize)
+{
+    playHead.timeInSamples = 3600 * 48000;
+    processor.setPlayConfigDetails (0, 2, 48000.0, blockSize);
+    processor.setPlayHead (&playHead);
+    processor.applyFrameRate (1);
+    processor.ltcenabled = true;
+    processor.midienabled = true;
+    processor.artnetenabled = true;
+    processor.setArtNetAddress ("127.0.0.1");
+}
+
 void ProcessBlockPlaying (benchmark::State& state)
 {
     constexpr double sampleRate = 48000.0;
@@ -27,14 +40,7 @@ void ProcessBlockPlaying (benchmark::State& state)
     TimeCodeGeneratorAudioProcessor processor (std::make_shared<NoMidiDestinations>());
     TestPlayHead playHead;
     playHead.playing = true;
-    playHead.timeInSamples = 3600 * 48000;
-    processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
-    processor.setPlayHead (&playHead);
-    processor.applyFrameRate (1);
-    processor.ltcenabled = true;
-    processor.midienabled = true;
-    processor.artnetenabled = true;
-    processor.setArtNetAddress ("127.0.0.1");
+    turnEveryOutputOn (processor, playHead, blockSize);
 
     if (followingTheProject)
     {
@@ -63,5 +69,28 @@ void ProcessBlockPlaying (benchmark::State& state)
     state.counters["percent_of_realtime"] = 100.0 * elapsed.count() / audioSeconds;
 }
 } // namespace
+
+// A standing transport with the same outputs on, with Still off (nothing to send) and on
+// (LTC repeating the standing frame).
+void ProcessBlockStanding (benchmark::State& state)
+{
+    TimeCodeGeneratorAudioProcessor processor (std::make_shared<NoMidiDestinations>());
+    TestPlayHead playHead;
+    turnEveryOutputOn (processor, playHead, 512);
+    processor.still = state.range (0) != 0;
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    processor.setPlayHead (nullptr);
+}
+
+BENCHMARK (ProcessBlockStanding)->ArgName ("still")->Arg (0)->Arg (1);
 
 BENCHMARK (ProcessBlockPlaying)->ArgNames ({ "block", "project" })->Args ({ 512, 0 })->Args ({ 512, 1 })->Args ({ 32, 0 })->Args ({ 32, 1 });

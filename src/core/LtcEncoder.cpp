@@ -83,7 +83,8 @@ void LtcEncoder::renderLtc (float* channel, int numSamples, const LtcBlock& bloc
     {
         ltcActive = block.ltcenabled;
 
-        if (block.restart || (block.ltcenabled && ! ltcWasActive))
+        // A held frame changes its label at the next frame, within the running stream.
+        if ((block.restart && ! block.holdFrame) || (block.ltcenabled && ! ltcWasActive))
         {
             resyncLtc (block);
             ltcWasActive = ltcActive;
@@ -118,7 +119,7 @@ void LtcEncoder::renderLtc (float* channel, int numSamples, const LtcBlock& bloc
         if (ltcQueueRead == ltcQueueEnd)
         {
             ltcQueueRead = ltcQueueEnd = 0;
-            ltcFrameCounter = advanceLabel (ltcFrameCounter, block.fps2997);
+            ltcFrameCounter = block.holdFrame ? block.currentFrame : advanceLabel (ltcFrameCounter, block.fps2997);
             buildLtcFrame (block);
 
             // Frames of no samples (no sample rate): the rest of the block stays silent.
@@ -140,7 +141,8 @@ void LtcEncoder::resyncLtc (const LtcBlock& block) noexcept
     ltcRunning = true;
     ltcFrameCounter = block.currentFrame;
 
-    if (block.ltcenabled)
+    // A held frame starts at once: it stands for no moment of the timeline.
+    if (block.ltcenabled && ! block.holdFrame)
     {
         // Each frame must start where the host position reaches that frame's start. Within
         // a sample of it, the current frame starts at once; otherwise the rest of the current

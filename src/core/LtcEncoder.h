@@ -22,6 +22,7 @@ struct LtcBlock
     int currentFrame = 0; ///< label of the frame holding the block's first sample
     double positionInFrames = 0; ///< the block's position (offset included) times frameRate
     bool restart = false; ///< the host jumped or the rate changed
+    bool holdFrame = false; ///< the transport stands (still): every frame carries currentFrame, the stream runs on
 
     /** Takes fps, frameRate and fps2997 from one rate choice. */
     void setRate (const FrameRateChoice& rate) noexcept

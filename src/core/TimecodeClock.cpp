@@ -103,6 +103,12 @@ double TimecodeClockCore::nextDueMs (FrameRateIndex rateIndex) const noexcept
 
 void TimecodeClockCore::emitFrame (int label, double startMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept
 {
+    if (heldLabel.has_value())
+    {
+        outputs.frame (labelToTimecode (*heldLabel, rateIndex), rateIndex);
+        return;
+    }
+
     const auto time = labelToTimecode (label, rateIndex);
     outputs.frame (time, rateIndex);
 

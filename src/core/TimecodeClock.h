@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace mirelka
 {
@@ -55,6 +56,12 @@ public:
     */
     void lock (double positionMs, double clockMs) noexcept;
 
+    /** Holds every frame at one label, or lets the frames run on again (none): while held,
+        each frame boundary emits that label's frame, and neither a full frame nor pieces.
+        For timecode while the transport stands still.
+    */
+    void hold (std::optional<int> label) noexcept { heldLabel = label; }
+
     /** Starts MTC again as a lock does, without moving the clock: pending pieces are
         discarded, the next frame emitted is also a full frame and the sequences run from it.
         A receiver that lost the stream relocks at once.
@@ -94,6 +101,7 @@ private:
     double lastTickMs = 0;
     double nowMs = 0;
     bool fullFrameRequested = false;
+    std::optional<int> heldLabel;
     bool quarterFramesWanted = true;
     bool quarterFramesWantedAtLastTick = true;
     int sequenceParity = 1;

@@ -12,6 +12,7 @@ TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (Ti
     , timecodeDisplay (processorToEdit)
     , frameRates (processorToEdit)
     , controlAndOffset (processorToEdit)
+    , moreSettings (processorToEdit)
 {
     timecodeDisplay.onDisplayModeChanged = [this] (int mode)
     { controlAndOffset.setDisplayMode (mode); };
@@ -24,6 +25,14 @@ TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (Ti
     for (auto* panel : panels())
         addAndMakeVisible (panel);
 
+    viewButton.setColour (juce::TextButton::buttonColourId, EditorStyle::areaOff);
+    viewButton.setColour (juce::TextButton::textColourOffId, EditorStyle::grey);
+    viewButton.setTooltip ("More settings, and back");
+    viewButton.onClick = [this]
+    { showMoreSettings (! moreSettings.isVisible()); };
+    addAndMakeVisible (viewButton);
+    showMoreSettings (false);
+
     // Set once all parts are in, so that every control hears of it.
     setLookAndFeel (&lookAndFeel);
     setSize (350, 420);
@@ -35,9 +44,17 @@ TimeCodeGeneratorAudioProcessorEditor::~TimeCodeGeneratorAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
-std::array<EditorPanel*, 5> TimeCodeGeneratorAudioProcessorEditor::panels()
+std::array<EditorPanel*, 6> TimeCodeGeneratorAudioProcessorEditor::panels()
 {
-    return { &delay, &outputs, &timecodeDisplay, &frameRates, &controlAndOffset };
+    return { &delay, &outputs, &timecodeDisplay, &frameRates, &controlAndOffset, &moreSettings };
+}
+
+void TimeCodeGeneratorAudioProcessorEditor::showMoreSettings (bool more)
+{
+    delay.setVisible (! more);
+    outputs.setVisible (! more);
+    moreSettings.setVisible (more);
+    viewButton.setButtonText (more ? "Back" : "More");
 }
 
 void TimeCodeGeneratorAudioProcessorEditor::paint (juce::Graphics& g)
@@ -55,6 +72,11 @@ void TimeCodeGeneratorAudioProcessorEditor::resized()
     timecodeDisplay.setBounds (0, 165, getWidth(), 91);
     frameRates.setBounds (0, 265, getWidth(), 70);
     controlAndOffset.setBounds (0, 336, getWidth(), 69);
+
+    // The second view takes the place of the delay and the outputs; its button sits in the
+    // free corner across from the logo.
+    moreSettings.setBounds (0, 22, getWidth(), 135);
+    viewButton.setBounds (12, 383, 52, 22);
 }
 
 void TimeCodeGeneratorAudioProcessorEditor::timerCallback()

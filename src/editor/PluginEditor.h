@@ -4,6 +4,7 @@
 #include "DelayPanel.h"
 #include "FrameRatePanel.h"
 #include "MidiControlAndOffsetPanel.h"
+#include "MoreSettingsPanel.h"
 #include "OutputsPanel.h"
 #include "TimecodeDisplayPanel.h"
 
@@ -13,8 +14,10 @@ class TimeCodeGeneratorAudioProcessor;
 
 /** The plug-in window, 350 x 420, composed of its parts from top to bottom: the delay, the
     outputs, the running timecode, the frame rates, and the MIDI control with the offset.
-    It paints the background and the logo, runs the one 25 Hz refresh for all parts, and
-    tells each part what another part changed. Everything here runs on the message thread.
+    A small button at the bottom left turns the delay and the outputs into the second view,
+    the settings beyond them, and back. The window paints the background and the logo, runs
+    the one 25 Hz refresh for all parts, and tells each part what another part changed.
+    Everything here runs on the message thread.
 */
 class TimeCodeGeneratorAudioProcessorEditor final : public juce::AudioProcessorEditor, private juce::Timer
 {
@@ -47,7 +50,10 @@ private:
     friend class EditorTestAccess;
 
     void timerCallback() override;
-    std::array<EditorPanel*, 5> panels();
+    std::array<EditorPanel*, 6> panels();
+
+    /** Shows the second view, or the main one. */
+    void showMoreSettings (bool more);
 
     IosLookAndFeel lookAndFeel;
     TimeCodeGeneratorAudioProcessor& audioProcessor;
@@ -56,6 +62,8 @@ private:
     TimecodeDisplayPanel timecodeDisplay;
     FrameRatePanel frameRates;
     MidiControlAndOffsetPanel controlAndOffset;
+    MoreSettingsPanel moreSettings;
+    MirelkaTextButton viewButton;
     juce::TooltipWindow tooltips { this };
     bool stateSynced = false;
 

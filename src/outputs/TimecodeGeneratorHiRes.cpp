@@ -74,6 +74,12 @@ void TimecodeGeneratorHiRes::locate (const Timecode& time, FrameRateIndex rateIn
     sleeper.wake();
 }
 
+void TimecodeGeneratorHiRes::cueFullFrame (const Timecode& time, FrameRateIndex rateIndex) noexcept
+{
+    fullFrameHandOver.post (time, rateIndex);
+    sleeper.wake();
+}
+
 void TimecodeGeneratorHiRes::setFrameRate (FrameRateIndex rateIndex) noexcept
 {
     if (frameRateIndex.exchange (rateIndex) != rateIndex)
@@ -108,7 +114,7 @@ void TimecodeGeneratorHiRes::run()
     // far below what a MIDI byte (0.32 ms) or a network hop adds anyway.
     while (threadShouldRun && ! threadShouldExit())
     {
-        sendLocateHandedOver();
+        sendWhatWasHandedOver();
 
         if (running)
             sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (tick()));
@@ -117,13 +123,16 @@ void TimecodeGeneratorHiRes::run()
     }
 }
 
-void TimecodeGeneratorHiRes::sendLocateHandedOver()
+void TimecodeGeneratorHiRes::sendWhatWasHandedOver()
 {
-    if (const auto handedOver = locateHandOver.take(); handedOver && onLocate)
+    const auto send = [] (TimecodeHandOver& handOver, const FrameCallback& callback)
     {
-        const auto& time = handedOver->time;
-        onLocate ((juce::uint8) time.frames, (juce::uint8) time.seconds, (juce::uint8) time.minutes, (juce::uint8) time.hours, (juce::uint8) handedOver->rateIndex);
-    }
+        if (const auto message = handOver.take(); message && callback)
+            callback ((juce::uint8) message->time.frames, (juce::uint8) message->time.seconds, (juce::uint8) message->time.minutes, (juce::uint8) message->time.hours, (juce::uint8) message->rateIndex);
+    };
+
+    send (locateHandOver, onLocate);
+    send (fullFrameHandOver, onFullFrame);
 }
 
 double TimecodeGeneratorHiRes::tick() noexcept
@@ -149,6 +158,8 @@ double TimecodeGeneratorHiRes::tick() noexcept
     }
 
     const auto rateIndex = frameRateIndex.load();
+    const auto held = heldLabel.load();
+    core.hold (held != notHeld ? std::optional<int> (held) : std::nullopt);
     core.setQuarterFramesWanted (quarterFramesWanted.load());
     core.tick (readingMs(), rateIndex, outputs);
     return core.nextDueMs (rateIndex);

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "../core/LocateHandOver.h"
 #include "../core/TimecodeClock.h"
+#include "../core/TimecodeHandOver.h"
 #include "DeadlineSleeper.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <functional>
+#include <limits>
+#include <optional>
 
 namespace mirelka
 {
@@ -17,8 +19,9 @@ namespace mirelka
     The audio thread locks it to a timecode position with start() and stops it with stop();
     in between it counts on its own and calls its callbacks at every frame boundary and
     whenever an MTC quarter-frame piece falls due. The audio thread also hands it the MMC
-    Locates it decides, so that it sends those too: the audio thread itself never waits on a
-    MIDI driver.
+    Locates and the MTC full frames of a standing transport that it decides, so that it
+    sends those too: the audio thread itself never waits on a MIDI driver. Held at a label,
+    it emits that label at every frame boundary, for timecode while the transport stands.
 
     One real-time thread does all the ticking and sending. While the clock runs it sleeps until the next
     frame starts or the next piece falls due, as a deadline on the monotonic clock it reads;
@@ -72,6 +75,16 @@ public:
     */
     void locate (const Timecode& time, FrameRateIndex rateIndex) noexcept;
 
+    /** Hands an MTC full frame to the tick thread, to be sent by onFullFrame as a receiver's
+        cue to a standing position; as locate(). [audio thread]
+    */
+    void cueFullFrame (const Timecode& time, FrameRateIndex rateIndex) noexcept;
+
+    /** While running, emits this label at every frame boundary instead of the frames as they
+        come, without MTC (see TimecodeClockCore::hold); none lets them run on. [audio thread]
+    */
+    void hold (std::optional<int> label) noexcept { heldLabel = label.value_or (notHeld); }
+
     /** [any thread] */
     bool isRunning() const noexcept { return running.load(); }
 
@@ -114,8 +127,8 @@ private:
 
     void run() override;
 
-    /** Sends the Locate handed over, if there is one. [clock thread] */
-    void sendLocateHandedOver();
+    /** Sends the Locate and the full frame handed over, if there are. [clock thread] */
+    void sendWhatWasHandedOver();
 
     /** Takes up a new lock position, ticks, and returns the clock reading at which the
         next thing falls due. [clock thread]
@@ -138,7 +151,10 @@ private:
     std::atomic<double> lockClockMs { 0 };
     std::uint32_t lockSequenceSeen = 0;
 
-    LocateHandOver locateHandOver;
+    TimecodeHandOver locateHandOver, fullFrameHandOver;
+
+    static constexpr int notHeld = std::numeric_limits<int>::min();
+    std::atomic<int> heldLabel { notHeld };
 
     std::atomic<std::uint32_t> mtcRestartsRequested { 0 };
     std::uint32_t mtcRestartsSeen = 0;

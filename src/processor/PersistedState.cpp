@@ -56,6 +56,7 @@ void writeSettings (juce::XmlElement& state, const StoredSettings& settings)
 
     setUnlessDefault ("mtcArtnetDelayMs", settings.mtcArtnetDelayMs);
     setUnlessDefault ("followProject", settings.followProject ? 1 : 0);
+    setUnlessDefault ("still", settings.still ? 1 : 0);
 }
 
 StoredSettings readSettings (const juce::XmlElement& state)
@@ -82,6 +83,7 @@ StoredSettings readSettings (const juce::XmlElement& state)
     settings.midiControlStartVal = integer ("midiControlStartVal");
     settings.mtcArtnetDelayMs = mirelka::OutputDelay::clamped (integer ("mtcArtnetDelayMs"));
     settings.followProject = boolean ("followProject");
+    settings.still = boolean ("still");
     return settings;
 }
 

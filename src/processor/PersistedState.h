@@ -21,6 +21,7 @@ struct StoredSettings
     int midiControlStartVal = 0;
     int mtcArtnetDelayMs = 0;
     bool followProject = false;
+    bool still = false;
 
     friend bool operator== (const StoredSettings&, const StoredSettings&) = default;
 };

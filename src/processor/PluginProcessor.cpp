@@ -87,32 +87,24 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     hostPositionMs = mirelka::Saturating::truncateToInt (timecode.hostPosition * 1000.0);
 
     const auto playing = isHostPlaying();
-    const auto restart = jumpDetector.isRestart (position, rateIndex);
+    const auto standing = still && ! playing && ! offline;
 
-    // The clock runs the delay behind the host; a new delay relocks it, but moves no LTC.
-    const auto delayMs = mtcArtnetDelayMs.load();
+    // Play after a standing transport starts every output afresh, as any start does.
+    const auto restart = jumpDetector.isRestart (position, rateIndex) || (playing && wasStanding);
+    wasStanding = standing;
 
-    // Without MTC the clock need not wake for quarter frames.
-    clock->setQuarterFramesWanted (midienabled);
-
-    if ((restart || delayMs != clockDelayMs || ! clock->isRunning()) && playing && (midienabled || artnetenabled) && ! offline)
-    {
-        clock->start (position * 1000.0 - delayMs, rateIndex);
-        clockDelayMs = delayMs;
-    }
+    const auto frame = mirelka::positionToLabel (position, rateIndex);
+    currentFrame = frame;
+    driveClock (position, rateIndex, frame, playing, standing, restart, offline);
 
     if (playing && sampleRate > 0.0)
         jumpDetector.blockPlayed (position, buffer.getNumSamples() / sampleRate);
 
-    if (clock->isRunning() && ! playing)
-        clock->stop();
-
-    const auto frame = mirelka::positionToLabel (position, rateIndex);
-    currentFrame = frame;
     runMmcStep (frame, rateIndex, playing, offline);
 
     mirelka::LtcBlock block;
-    block.hostPlaying = playing;
+    block.hostPlaying = playing || standing;
+    block.holdFrame = standing;
     block.ltcenabled = ltcenabled;
     block.setRate (rate);
     block.sampleRate = sampleRate;
@@ -121,6 +113,47 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     block.restart = restart;
 
     ltcEncoder.renderLtc (buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr, buffer.getNumSamples(), block);
+}
+
+void TimeCodeGeneratorAudioProcessor::driveClock (double position, mirelka::FrameRateIndex rateIndex, int frame, bool playing, bool standing, bool restart, bool offline)
+{
+    const auto wanted = (midienabled || artnetenabled) && ! offline;
+
+    // Without MTC, or while the transport stands, the clock need not wake for quarter frames.
+    clock->setQuarterFramesWanted (midienabled && ! standing);
+
+    if (wanted && playing)
+    {
+        // The clock runs the delay behind the host; a new delay relocks it, but moves no LTC.
+        const auto delayMs = mtcArtnetDelayMs.load();
+
+        if (restart || delayMs != clockDelayMs || ! clock->isRunning())
+        {
+            clock->start (position * 1000.0 - delayMs, rateIndex);
+            clockDelayMs = delayMs;
+        }
+
+        // Let go after the new lock, so that the first frame let go is the one it found.
+        clock->hold (std::nullopt);
+    }
+    else if (wanted && standing)
+    {
+        // A move changes the label held, not when frames fall due.
+        clock->hold (frame);
+
+        if (! clock->isRunning() || clock->getFrameRate() != rateIndex)
+            clock->start (position * 1000.0, rateIndex);
+    }
+    else if (clock->isRunning() && ! playing)
+    {
+        clock->stop();
+    }
+
+    // A receiver cues to each new standing position by its full frame.
+    if (standing && midienabled && frame != lastStandingFullFrame)
+        clock->cueFullFrame (mirelka::labelToTimecode (frame, rateIndex), rateIndex);
+
+    lastStandingFullFrame = standing ? std::optional<int> (frame) : std::nullopt;
 }
 
 bool TimeCodeGeneratorAudioProcessor::isHostPlaying() const noexcept
@@ -208,6 +241,7 @@ void TimeCodeGeneratorAudioProcessor::getStateInformation (juce::MemoryBlock& de
     settings.midiControlStartVal = midiControlStartVal;
     settings.mtcArtnetDelayMs = mtcArtnetDelayMs;
     settings.followProject = followProject;
+    settings.still = still;
 
     const auto state = parameters.copyState().createXml();
     PersistedState::writeSettings (*state, settings);
@@ -239,6 +273,7 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
         midiControlStartVal = settings.midiControlStartVal;
         mtcArtnetDelayMs = settings.mtcArtnetDelayMs;
         followProject = settings.followProject;
+        still = settings.still;
         applyFrameRate (settings.fps, settings.fps2997);
 
         // A project opened and played at once sends MTC from its first block.

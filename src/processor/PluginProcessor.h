@@ -135,6 +135,12 @@ public:
         are followed: see mirelka::timecodeOfBlock.
     */
     std::atomic<bool> followProject { false };
+
+    /** While the host's transport stands (and does not render offline), the outputs carry
+        the frame at its position: LTC repeats it every frame, Art-Net sends it every frame,
+        MTC sends one full frame for each new position.
+    */
+    std::atomic<bool> still { false };
     std::atomic<int> clockMode { 0 };
     std::atomic<int> offsetmsf { 0 };
     std::atomic<juce::uint8> streamId { 0 };
@@ -182,6 +188,11 @@ private:
     /** Lets notes of the control octave set the offset. [audio thread] */
     void applyOffsetControlNotes (const juce::MidiBuffer& midiMessages);
 
+    /** Starts, holds or stops the clock as the transport plays or stands, and cues the
+        full frame of a new standing position. [audio thread]
+    */
+    void driveClock (double position, mirelka::FrameRateIndex rateIndex, int frame, bool playing, bool standing, bool restart, bool offline);
+
     /** Has the clock send an MMC Locate to the stopped frame when the transport stopped or
         moved. [audio thread]
     */
@@ -202,6 +213,8 @@ private:
     mirelka::JumpDetector jumpDetector;
     int clockDelayMs = 0; ///< the delay the clock was last locked with
     mirelka::MmcLocateTrigger mmcLocateTrigger;
+    bool wasStanding = false; ///< the last block held a standing transport's frame
+    std::optional<int> lastStandingFullFrame; ///< the standing frame whose full frame was cued
     mirelka::LtcEncoder ltcEncoder;
 
     std::shared_ptr<MidiDestinations> midiDestinations;

@@ -291,6 +291,26 @@ TEST (BundleRender, ProjectRateAndStartAsTheHostReportsThem)
     EXPECT_GE (read, 295);
 }
 
+// Still, through the real bundle: three seconds of a standing transport carry its frame,
+// played in real time (a host rendering offline has no standing transport to show).
+TEST (BundleRender, StillRepeatsTheStandingFrame)
+{
+    Renderer::Options options;
+    options.realTime = true;
+    options.startPlaying = false;
+    options.startSeconds = 3723.16; // 01:02:03:04
+    options.durationSeconds = 3.0;
+    options.settings.set ("fps", "1");
+    options.settings.set ("still", "1");
+
+    const auto ltc = renderLtc (options, 25.0);
+    ASSERT_GE (ltc.frames.size(), 74u);
+    EXPECT_EQ (ltc.frames.front().startSample, 0u);
+
+    for (const auto& frame : ltc.frames)
+        EXPECT_EQ (timecodeText (frame), "01:02:03:04");
+}
+
 TEST (BundleRender, LocateAndLoopResyncOnTheirFrameBoundary)
 {
     Renderer::Options options;

@@ -455,3 +455,31 @@ TEST (CoreClock, PositionsBeyondMillisecondPrecisionDoNotHang)
         EXPECT_LE (recorder.frames.size(), 5u) << positionMs;
     }
 }
+
+// Held, the clock emits the held label at every frame boundary, without MTC; let go, the
+// frames run on from where the clock counted, starting with a full frame.
+TEST (CoreTimecodeClock, HeldFramesRepeatOneLabelWithoutMtc)
+{
+    ClockRecorder recorder;
+    recorder.lock (10000.0, 0.0); // 00:00:10:00 at 25 fps
+    recorder.clock.hold (260); // 00:00:10:10
+    recorder.run (199.0);
+
+    ASSERT_EQ (recorder.frames.size(), 5u);
+
+    for (const auto& frame : recorder.frames)
+    {
+        EXPECT_EQ (frame.time, "00:00:10:10");
+        EXPECT_FALSE (frame.full);
+    }
+
+    EXPECT_TRUE (recorder.pieces.empty());
+    EXPECT_DOUBLE_EQ (recorder.clock.nextDueMs (1), 200.0);
+
+    recorder.clock.hold (std::nullopt);
+    recorder.run (399.0);
+    ASSERT_EQ (recorder.frames.size(), 10u);
+    EXPECT_EQ (recorder.frames[5].time, "00:00:10:05");
+    EXPECT_TRUE (recorder.frames[5].full);
+    EXPECT_FALSE (recorder.pieces.empty());
+}

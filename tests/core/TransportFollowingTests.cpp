@@ -1,4 +1,4 @@
-#include "core/LocateHandOver.h"
+#include "core/TimecodeHandOver.h"
 #include "core/TransportFollowing.h"
 
 #include <gtest/gtest.h>
@@ -73,19 +73,19 @@ TEST (CoreTransportFollowing, OfflineBlocksNeitherLocateNorForget)
     EXPECT_TRUE (trigger.shouldLocate (false, false, 20)); // still counts as the first stop
 }
 
-TEST (CoreLocateHandOver, TheNewestLocateWinsAndIsTakenOnce)
+TEST (CoreTimecodeHandOver, TheNewestWinsAndIsTakenOnce)
 {
-    LocateHandOver handOver;
+    TimecodeHandOver handOver;
     EXPECT_FALSE (handOver.take().has_value());
 
     handOver.post ({ 1, 2, 3, 4 }, 1);
     handOver.post ({ 23, 59, 59, 29 }, 2);
-    EXPECT_EQ (handOver.take(), (LocateHandOver::Locate { { 23, 59, 59, 29 }, 2 }));
+    EXPECT_EQ (handOver.take(), (TimecodeHandOver::Message { { 23, 59, 59, 29 }, 2 }));
     EXPECT_FALSE (handOver.take().has_value());
 
     // 00:00:00:00 at index 0 packs into nothing but the flag that it is due.
     handOver.post ({}, 0);
-    EXPECT_EQ (handOver.take(), (LocateHandOver::Locate { {}, 0 }));
+    EXPECT_EQ (handOver.take(), (TimecodeHandOver::Message { {}, 0 }));
     handOver.post ({ 12, 30, 45, 23 }, 5);
-    EXPECT_EQ (handOver.take(), (LocateHandOver::Locate { { 12, 30, 45, 23 }, 5 }));
+    EXPECT_EQ (handOver.take(), (TimecodeHandOver::Message { { 12, 30, 45, 23 }, 5 }));
 }

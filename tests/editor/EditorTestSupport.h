@@ -20,6 +20,10 @@ public:
     static TimecodeDisplayPanel& display (Editor& e) { return e.timecodeDisplay; }
     static FrameRatePanel& rates (Editor& e) { return e.frameRates; }
     static MidiControlAndOffsetPanel& controlAndOffset (Editor& e) { return e.controlAndOffset; }
+    static MoreSettingsPanel& moreSettings (Editor& e) { return e.moreSettings; }
+    static MirelkaTextButton& viewButton (Editor& e) { return e.viewButton; }
+
+    static MirelkaTextButton& still (MoreSettingsPanel& p) { return p.stillButton; }
 
     static juce::Label& delayField (DelayPanel& p) { return p.delayField; }
     static juce::Label& delayCaption (DelayPanel& p) { return p.caption; }

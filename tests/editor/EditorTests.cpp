@@ -17,14 +17,23 @@ juce::Rectangle<int> inWindow (TimeCodeGeneratorAudioProcessorEditor& editor, ju
     return editor.getLocalArea (&control, control.getLocalBounds());
 }
 
-/** Every control of every part of the window. */
-std::vector<juce::Component*> controlsOf (TimeCodeGeneratorAudioProcessorEditor& editor)
+/** Every control the window shows now: those of every part shown, and its own. */
+std::vector<juce::Component*> controlsShown (TimeCodeGeneratorAudioProcessorEditor& editor)
 {
     std::vector<juce::Component*> controls;
 
-    for (auto* part : editor.getChildren())
-        for (auto* control : part->getChildren())
-            controls.push_back (control);
+    for (auto* child : editor.getChildren())
+    {
+        if (! child->isVisible())
+            continue;
+
+        if (dynamic_cast<EditorPanel*> (child) == nullptr)
+            controls.push_back (child);
+
+        for (auto* control : child->getChildren())
+            if (control->isVisible())
+                controls.push_back (control);
+    }
 
     return controls;
 }
@@ -70,22 +79,33 @@ TEST_F (EditorLayout, ControlsSitWhereTheyBelong)
         EXPECT_EQ (inWindow (*editor, *component), expected) << component->getName() << " " << expected.toString();
 }
 
-// Added controls take room the specified ones leave free.
-TEST_F (EditorLayout, DelayFieldSitsWhereNothingElseIs)
+// Added controls take room the specified ones leave free, in the main view and in the
+// second one, which takes the place of the delay and the outputs.
+TEST_F (EditorLayout, AddedControlsSitWhereNothingElseIs)
 {
     auto& delay = A::delay (*editor);
-    const std::vector<juce::Component*> delayControls { &A::delayField (delay), &A::delayCaption (delay) };
+    auto& more = A::moreSettings (*editor);
+    const std::vector<juce::Component*> added { &A::delayField (delay), &A::delayCaption (delay), &A::project (A::rates (*editor)), &A::viewButton (*editor) };
+    std::vector<juce::Component*> second (more.getChildren().begin(), more.getChildren().end());
 
-    for (auto* added : delayControls)
+    for (const auto moreShown : { false, true })
     {
-        const auto area = inWindow (*editor, *added);
-        EXPECT_TRUE (editor->getLocalBounds().contains (area));
+        if (moreShown)
+            click (A::viewButton (*editor));
 
-        for (auto* other : controlsOf (*editor))
+        for (auto* control : moreShown ? second : added)
         {
-            if (other->isVisible() && std::find (delayControls.begin(), delayControls.end(), other) == delayControls.end())
+            const auto area = inWindow (*editor, *control);
+            EXPECT_TRUE (editor->getLocalBounds().contains (area));
+
+            for (auto* other : controlsShown (*editor))
             {
-                EXPECT_FALSE (area.intersects (inWindow (*editor, *other))) << other->getName() << " " << other->getBounds().toString();
+                const auto isAdded = std::find (added.begin(), added.end(), other) != added.end() || std::find (second.begin(), second.end(), other) != second.end();
+
+                if (! isAdded)
+                {
+                    EXPECT_FALSE (area.intersects (inWindow (*editor, *other))) << other->getName() << " " << other->getBounds().toString();
+                }
             }
         }
     }
@@ -377,4 +397,20 @@ TEST_F (EditorSnapshots, FollowingAProjectWithoutARate)
     EXPECT_TRUE (A::rateButtons (A::rates (*editor))[1]->getToggleState());
     EXPECT_EQ (A::project (A::rates (*editor)).getTooltip(), "The host reports no frame rate");
     expectLooksAsStored ("project-no-rate");
+}
+
+TEST_F (EditorSnapshots, StillWhileTheTransportStands)
+{
+    click (A::ltc (A::outputs (*editor)));
+    click (A::viewButton (*editor));
+    EXPECT_FALSE (A::outputs (*editor).isVisible());
+    click (A::still (A::moreSettings (*editor)));
+    playOneBlock (false, 3723.16);
+    editor->refresh();
+    EXPECT_TRUE (processor.isLtcRunning());
+    expectLooksAsStored ("still-standing");
+
+    click (A::viewButton (*editor));
+    EXPECT_TRUE (A::outputs (*editor).isVisible());
+    EXPECT_FALSE (A::moreSettings (*editor).isVisible());
 }

@@ -561,6 +561,72 @@ TEST_F (OutputsLive, OutputsFollowTheProjectsRateAndStart)
     EXPECT_EQ (locate[8], 0x00);
 }
 
+// Still: while the transport stands, Art-Net carries its frame once per frame period, and
+// MTC one full frame per new position, never a quarter frame; play starts MTC afresh.
+TEST_F (OutputsLive, StillSendsTheStandingFrame)
+{
+    LoopbackReceiver receiver ("127.0.0.22");
+    ASSERT_TRUE (receiver.isBound());
+    processor->still = true;
+    processor->midienabled = true;
+    processor->artnetenabled = true;
+    processor->setArtNetAddress ("127.0.0.22");
+
+    const auto fullFrameLabels = [this]
+    {
+        std::vector<int> labels;
+
+        for (const auto& message : sent())
+            if (message.bytes.size() == 10)
+                labels.push_back (label25 (message.bytes[5] & 0x1f, message.bytes[6], message.bytes[7], message.bytes[8]));
+
+        return labels;
+    };
+
+    // Standing at 01:02:03:04 for 26 frame periods, blocks now and then at the same place.
+    block (false, 3723.16);
+    auto packets = receiver.receiveAtLeast (1);
+    const auto more = receiver.receiveAtLeast (25);
+    block (false, 3723.16);
+    packets.insert (packets.end(), more.begin(), more.end());
+    ASSERT_EQ (packets.size(), 26u);
+
+    for (const auto& packet : packets)
+        EXPECT_EQ (label25Of (packet.bytes), label25 (1, 2, 3, 4));
+
+    EXPECT_NEAR ((packets.back().atMs - packets.front().atMs) / 25.0, 40.0, 6.0);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return ! fullFrameLabels().empty(); }));
+    EXPECT_EQ (fullFrameLabels(), (std::vector<int> { label25 (1, 2, 3, 4) }));
+
+    // A locate: the packets and one more full frame carry the new position.
+    block (false, 7200.0);
+    block (false, 7200.0);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return fullFrameLabels().size() == 2; }));
+    EXPECT_EQ (fullFrameLabels().back(), label25 (2, 0, 0, 0));
+    EXPECT_TRUE (waitUntil ([&]
+                            { return label25Of (receiver.receiveAtLeast (1).front().bytes) == label25 (2, 0, 0, 0); }));
+
+    const auto quarterFrames = [this]
+    {
+        const auto messages = sent();
+        return std::count_if (messages.begin(), messages.end(), [] (const auto& m)
+                              { return m.bytes.size() == 2; });
+    };
+    EXPECT_EQ (quarterFrames(), 0);
+
+    // Play: a full frame, then quarter frames.
+    block (true, 7200.0);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return quarterFrames() >= 16; }));
+    block (false, 7200.5);
+    EXPECT_TRUE (waitUntil ([&]
+                            { return fullFrameLabels().size() == 4; })); // the play's, and the new standing position's
+    EXPECT_GE (fullFrameLabels()[2], label25 (2, 0, 0, 0));
+    EXPECT_LE (fullFrameLabels()[2], label25 (2, 0, 0, 1));
+}
+
 TEST_F (OutputsLive, DestroyingWhilePlayingEndsAllOutput)
 {
     LoopbackReceiver receiver ("127.0.0.11");

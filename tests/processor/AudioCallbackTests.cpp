@@ -244,6 +244,55 @@ TEST_F (ProcessorAudio, LtcFollowsTheProjectsRateAndStart)
     EXPECT_FALSE (frames.front().dropFrame);
 }
 
+// Still: a standing transport's LTC repeats its frame, in one continuous stream that takes a
+// new position at the next frame and goes on from the play position when play starts.
+TEST_F (ProcessorAudio, StillRepeatsTheStandingFrame)
+{
+    processor.ltcenabled = true;
+    processor.still = true;
+    timeInSamples = 3723 * 48000 + 4 * 1920 - 1; // 01:02:03:04
+    play (9600);
+
+    // Standing at 01:02:03:09, in blocks of 480 samples; a locate 200 ms in.
+    std::vector<float> standing;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        if (i == 20)
+            timeInSamples += 48000 * 60; // a minute on
+
+        const auto block = runBlock (false);
+        standing.insert (standing.end(), block.getReadPointer (0), block.getReadPointer (0) + 480);
+    }
+
+    const auto frames = decode (standing);
+    ASSERT_GE (frames.size(), 8u);
+    std::size_t moved = 0;
+
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        if (i > 0)
+        {
+            EXPECT_NEAR ((double) (frames[i].startSample - frames[i - 1].startSample), 1920.0, 1.0) << "frame " << i;
+        }
+
+        if (timecodeText (frames[i]) == "01:03:03:09" && moved == 0)
+            moved = i;
+
+        EXPECT_EQ (timecodeText (frames[i]), moved == 0 ? "01:02:03:09" : "01:03:03:09") << "frame " << i;
+    }
+
+    ASSERT_GT (moved, 0u);
+    EXPECT_LE (frames[moved].startSample, 20u * 480u + 1920u); // at the next frame after the locate
+
+    // Play from the standing position: the stream starts there, on the frame boundary.
+    const auto played = decode (play (9600));
+    ASSERT_GE (played.size(), 4u);
+    EXPECT_EQ (played.front().startSample, 0u);
+    EXPECT_EQ (timecodeText (played.front()), "01:03:03:09");
+    EXPECT_EQ (timecodeText (played[1]), "01:03:03:10");
+}
+
 TEST_F (ProcessorAudio, RestoredRateResyncsTheNextBlock)
 {
     processor.ltcenabled = true;

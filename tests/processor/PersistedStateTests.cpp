@@ -187,19 +187,22 @@ TEST_F (ProcessorState, DelayIsStoredAfterTheOthersOnlyWhenSet)
     EXPECT_EQ (processor.mtcArtnetDelayMs, 0);
 }
 
-// Following the project is stored after the delay, only when on, and loads back.
-TEST_F (ProcessorState, FollowingTheProjectIsStoredOnlyWhenOn)
+// Following the project and Still are stored after the delay, only when on, and load back.
+TEST_F (ProcessorState, LaterSwitchesAreStoredOnlyWhenOn)
 {
     processor.followProject = true;
+    processor.still = true;
     processor.mtcArtnetDelayMs = 12;
     const auto saved = save();
-    EXPECT_TRUE (xmlTextOf (saved).endsWith ("mtcArtnetDelayMs=\"12\" followProject=\"1\"/>")) << xmlTextOf (saved);
+    EXPECT_TRUE (xmlTextOf (saved).endsWith ("mtcArtnetDelayMs=\"12\" followProject=\"1\" still=\"1\"/>")) << xmlTextOf (saved);
 
     TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
     other.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_TRUE (other.followProject);
+    EXPECT_TRUE (other.still);
 
     other.followProject = false;
+    other.still = false;
     other.mtcArtnetDelayMs = 0;
     juce::MemoryBlock again;
     other.getStateInformation (again);
@@ -207,6 +210,7 @@ TEST_F (ProcessorState, FollowingTheProjectIsStoredOnlyWhenOn)
 
     restore (readTestData ("fresh-instance.state"));
     EXPECT_FALSE (processor.followProject);
+    EXPECT_FALSE (processor.still);
 }
 
 TEST (ProcessorStateValues, BooleanRule)

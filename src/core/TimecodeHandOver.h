@@ -9,31 +9,32 @@
 namespace mirelka
 {
 
-/** An MMC Locate on its way from the thread that decides it to the thread that sends it.
+/** A timecode message (an MMC Locate, an MTC full frame) on its way from the thread that
+    decides it to the thread that sends it.
 
     One slot, filled and emptied whole with single atomic operations, so that neither side
-    ever waits: the newest Locate replaces one not taken yet, as a receiver wants to go to
+    ever waits: the newest message replaces one not taken yet, as a receiver wants to go to
     the last stopped position, not to each one on the way.
 */
-class LocateHandOver final
+class TimecodeHandOver final
 {
 public:
-    struct Locate
+    struct Message
     {
         Timecode time;
         FrameRateIndex rateIndex = 0;
 
-        bool operator== (const Locate&) const = default;
+        bool operator== (const Message&) const = default;
     };
 
-    /** Hands a Locate over, in place of any not taken yet. [audio thread] */
+    /** Hands a message over, in place of any not taken yet. [audio thread] */
     void post (const Timecode& time, FrameRateIndex rateIndex) noexcept
     {
         slot.store (dueFlag | field (rateIndex, 3) << 23 | field (time.hours, 5) << 18 | field (time.minutes, 6) << 12 | field (time.seconds, 6) << 6 | field (time.frames, 6));
     }
 
-    /** The Locate posted since the last take, if any. [clock thread] */
-    std::optional<Locate> take() noexcept
+    /** The message posted since the last take, if any. [clock thread] */
+    std::optional<Message> take() noexcept
     {
         const auto packed = slot.exchange (0);
 
@@ -43,7 +44,7 @@ public:
         const auto at = [packed] (int shift, int bits)
         { return (int) ((packed >> shift) & ((1u << bits) - 1)); };
 
-        return Locate { { at (18, 5), at (12, 6), at (6, 6), at (0, 6) }, at (23, 3) };
+        return Message { { at (18, 5), at (12, 6), at (6, 6), at (0, 6) }, at (23, 3) };
     }
 
 private:

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "../style/MirelkaTextButton.h"
+#include "EditorPanel.h"
+
+#include <memory>
+#include <vector>
+
+class TimeCodeGeneratorAudioProcessor;
+
+/** The window's second view: the settings beyond the main view, a row each, top to bottom.
+    A row is a caption on the left and its control on the right, on the grid of the rate
+    buttons, so that every setting added is one more row.
+*/
+class MoreSettingsPanel final : public EditorPanel
+{
+public:
+    explicit MoreSettingsPanel (TimeCodeGeneratorAudioProcessor& processorToEdit);
+
+    void resized() override;
+    void showSettings() override;
+
+    /** The height of one row. */
+    static constexpr int rowHeight = 35;
+
+private:
+    friend class EditorTestAccess;
+
+    /** Adds a row: the caption, with its tooltip, and the control it describes. */
+    void addRow (const juce::String& captionText, const juce::String& tooltip, juce::Component& control);
+
+    TimeCodeGeneratorAudioProcessor& audioProcessor;
+    std::vector<std::unique_ptr<juce::Label>> captions;
+    std::vector<juce::Component*> controls;
+
+    MirelkaTextButton stillButton;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoreSettingsPanel)
+};
