@@ -2,7 +2,8 @@
 // loopback from every frame, and reports for each rate: how far each frame message and
 // each MTC quarter frame left from its ideal time (percentiles), how often the clock's
 // threads woke up (their voluntary context switches, as the kernel counts them) and the CPU the
-// clock used, while stopped and while running. The argument is the seconds per rate
+// clock used, while stopped, while running, and while held at one frame with a full frame
+// cued each second, as while the transport stands with Still on. The argument is the seconds per rate
 // (60 unless given). It builds for Windows too: under Wine, run it through
 // run_under_wine.py, which answers its questions for Linux's counts.
 //
@@ -200,8 +201,8 @@ void measure (int rateIndex, const char* rateName, int seconds)
         clock.stop(); });
     sleepMs (50);
 
-    const std::scoped_lock locked (lock);
     std::vector<double> frameErrors, quarterErrors;
+    std::unique_lock locked (lock);
 
     // Frames that start a sequence, as the clock chose them: every second one from the first.
     for (std::size_t i = 0; i < frames.size(); ++i)
@@ -229,13 +230,37 @@ void measure (int rateIndex, const char* rateName, int seconds)
     }
 
     const auto messagesPerSecond = (double) (frames.size() + quarterFrames.size()) / seconds;
+    locked.unlock();
+
+    // Held at one label, as while the transport stands with Still on: frames only, and a
+    // full frame cued once a second, as a locate of the standing transport does.
+    clock.setQuarterFramesWanted (false);
+    clock.hold (90000);
+    clock.start (positionMs, rateIndex);
+    sleepMs (100);
+
+    const auto held = costOf (seconds, [&]
+                              {
+        for (int second = 0; second < seconds; ++second)
+        {
+            clock.cueFullFrame ({ 1, 0, 0, second % 60 }, rateIndex);
+            sleepMs (1000);
+        } });
+
+    clock.stop();
+    clock.hold (std::nullopt);
+    clock.setQuarterFramesWanted (true);
 
     std::printf ("%s, %d s:\n", rateName, seconds);
     print ("frames after their boundary", percentilesOf (frameErrors));
     print ("quarter frames after due", percentilesOf (quarterErrors));
     print ("reference thread woke late", percentilesOf (running.referenceLatenesses));
     std::printf ("  messages per second          %.1f\n", messagesPerSecond);
-    std::printf ("  wake-ups per second          stopped %.1f, running %.1f\n", stopped.wakeUpsPerSecond, running.wakeUpsPerSecond);
+    std::printf ("  wake-ups per second          stopped %.1f, running %.1f, held %.1f (%d frames and 1 full frame a second)\n",
+                 stopped.wakeUpsPerSecond,
+                 running.wakeUpsPerSecond,
+                 held.wakeUpsPerSecond,
+                 fps);
     std::printf ("  wake-ups per message         %.2f (the reference: %.2f per sleep)\n",
                  messagesPerSecond > 0 ? running.wakeUpsPerSecond / messagesPerSecond : 0.0,
                  running.referenceWakeUpsPerSleep);
