@@ -1,10 +1,10 @@
 // Runs the real timecode clock at 24, 25, 29.97 drop-frame and 30 fps, sending Art-Net to
 // loopback from every frame, and reports for each rate: how far each frame message and
 // each MTC quarter frame left from its ideal time (percentiles), how often the clock's
-// threads woke up (their voluntary context switches, as the kernel counts them) and the CPU the
-// clock used, while stopped, while running, and while held at one frame with a full frame
-// cued each second, as while the transport stands with Still on. The argument is the seconds per rate
-// (60 unless given). It builds for Windows too: under Wine, run it through
+// threads woke up (their voluntary context switches, as the kernel counts them) and the
+// CPU the clock used, while stopped, while running, and while held at one frame with a
+// full frame cued each second, as while the transport stands with Still on. The argument
+// is the seconds per rate (60 unless given). It builds for Windows too: under Wine, run it through
 // run_under_wine.py, which answers its questions for Linux's counts.
 //
 // Beside the clock, a reference thread of the same kind does nothing but sleep to
