@@ -1,5 +1,7 @@
 // Heap allocations on the threads that must never wait for the allocator's lock: the host's
 // audio thread in processBlock, and the clock's thread while it sends MTC, MMC and Art-Net.
+#include "core/TimecodeMessages.h"
+#include "outputs/RefilledMidiMessages.h"
 #include "processor/PluginProcessor.h"
 #include "support/TestPlayHead.h"
 #include "support/ThreadHeapAllocations.h"
@@ -155,4 +157,29 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
         << "over " << sends.size() << " sends";
 
     processor.setPlayHead (nullptr);
+}
+
+// The system's port hands JUCE each send's bytes in a message kept for their length.
+TEST (ProcessorAllocations, RefilledMessagesHoldEachSendWithoutAllocating)
+{
+    RefilledMidiMessages messages;
+    const auto quarterFrame = mirelka::TimecodeMessages::mtcQuarterFrame (7, 2);
+    const auto fullFrame = mirelka::TimecodeMessages::mtcFullFrame ({ 1, 2, 3, 4 }, 1);
+    const auto locate = mirelka::TimecodeMessages::mmcLocate ({ 23, 59, 59, 29 }, 2);
+    const std::vector<std::span<const std::uint8_t>> sends { quarterFrame, fullFrame, locate, fullFrame, quarterFrame };
+    std::uint64_t allocations = 0;
+
+    for (const auto bytes : sends)
+    {
+        const auto before = ThreadHeapAllocations::ofThisThread();
+        const auto& message = messages.holding (bytes);
+        allocations += ThreadHeapAllocations::ofThisThread() - before;
+        EXPECT_EQ (std::vector<std::uint8_t> (message.getRawData(), message.getRawData() + message.getRawDataSize()),
+                   std::vector<std::uint8_t> (bytes.begin(), bytes.end()));
+    }
+
+    EXPECT_EQ (allocations, 0u);
+
+    const std::vector<std::uint8_t> longer (RefilledMidiMessages::longest + 4, 0x7f);
+    EXPECT_EQ (messages.holding (longer).getRawDataSize(), (int) longer.size());
 }
