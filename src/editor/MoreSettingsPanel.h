@@ -9,8 +9,8 @@
 class TimeCodeGeneratorAudioProcessor;
 
 /** The window's second view: the settings beyond the main view, a row each, top to bottom.
-    A row is a caption on the left and its control on the right, on the grid of the rate
-    buttons, so that every setting added is one more row.
+    A row is a caption on the left and its controls on the right, in cells of the rate
+    buttons' grid counted from the right, so that every setting added is one more row.
 */
 class MoreSettingsPanel final : public EditorPanel
 {
@@ -26,12 +26,19 @@ public:
 private:
     friend class EditorTestAccess;
 
-    /** Adds a row: the caption, with its tooltip, and the control it describes. */
-    void addRow (const juce::String& captionText, const juce::String& tooltip, juce::Component& control);
+    /** Adds a row: the caption, with its tooltip, and the controls it describes, left to
+        right.
+    */
+    void addRow (const juce::String& captionText, const juce::String& tooltip, std::initializer_list<juce::Component*> controls);
+
+    struct Row
+    {
+        std::unique_ptr<juce::Label> caption;
+        std::vector<juce::Component*> controls;
+    };
 
     TimeCodeGeneratorAudioProcessor& audioProcessor;
-    std::vector<std::unique_ptr<juce::Label>> captions;
-    std::vector<juce::Component*> controls;
+    std::vector<Row> rows;
 
     MirelkaTextButton stillButton;
 
