@@ -17,6 +17,12 @@ BlockTimecode timecodeOfBlock (const HostBlock& host, const TimecodeSettings& se
     const auto start = settings.followProject && std::isfinite (host.projectStartSeconds) ? host.projectStartSeconds : 0.0;
     timecode.hostPosition = host.seconds + start;
     timecode.position = timecode.hostPosition + (settings.offsetEnabled ? offsetSeconds (settings.offsetMs, timecode.rate.index) : 0.0);
+
+    if (host.playing)
+        timecode.source = TimecodeSource::host;
+    else if (settings.still && ! host.offline)
+        timecode.source = TimecodeSource::still;
+
     return timecode;
 }
 

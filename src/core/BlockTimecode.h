@@ -14,6 +14,16 @@ struct HostBlock
     double seconds = 0; ///< host time of the block's first sample
     std::optional<HostFrameRate> frameRate; ///< the project's rate, when the host gives one
     double projectStartSeconds = 0; ///< the project's start time (its SMPTE offset), 0 when none
+    bool playing = false; ///< the transport plays or records
+    bool offline = false; ///< the host renders faster than real time
+};
+
+/** Why the outputs run in a block, if they do. */
+enum class TimecodeSource
+{
+    none, ///< the transport stands: nothing runs
+    host, ///< the transport plays
+    still ///< the transport stands and its frame is held
 };
 
 /** The settings that decide a block's timecode. */
@@ -23,10 +33,12 @@ struct TimecodeSettings
     bool followProject = false; ///< the project's rate and start time are followed
     bool offsetEnabled = false;
     int offsetMs = 0;
+    bool still = false; ///< a standing transport's frame is held (not while rendering offline)
 };
 
-/** Where one block's timecode stands and the rate it runs at: the one answer that the LTC
-    encoder, the clock and the window all take, so that none works it out again.
+/** Where one block's timecode stands, the rate it runs at and why the outputs run: the one
+    answer that the LTC encoder, the clock and the window all take, so that none works it
+    out again.
 */
 struct BlockTimecode
 {
@@ -34,6 +46,7 @@ struct BlockTimecode
     double hostPosition = 0; ///< seconds the host's timeline shows at the block's first sample
     double position = 0; ///< seconds of timecode there: the host's position and the offset
     bool rateFromHost = false; ///< the rate in use is the project's
+    TimecodeSource source = TimecodeSource::none;
 
     friend bool operator== (const BlockTimecode&, const BlockTimecode&) = default;
 };
@@ -41,7 +54,8 @@ struct BlockTimecode
 /** The timecode of a block. Following the project, its rate is the one the host reports,
     where that has a timecode form (the chosen one otherwise), and the host's position is
     that of its timeline: its time plus the project's start time. The offset, when on, adds
-    on top at the rate in use.
+    on top at the rate in use. The outputs run while the transport plays, and while it
+    stands with Still on, unless the host renders offline.
 */
 BlockTimecode timecodeOfBlock (const HostBlock& host, const TimecodeSettings& settings) noexcept;
 

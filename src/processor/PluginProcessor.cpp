@@ -76,18 +76,18 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     const juce::ScopedNoDenormals noDenormals;
 
     const auto sampleRate = getSampleRate();
-    const auto host = hostBlock();
+    const auto host = hostBlock (offline);
     hostFrameRate = host.frameRate.value_or (mirelka::HostFrameRate {});
 
-    const auto timecode = mirelka::timecodeOfBlock (host, { frameRateChoice.load(), followProject, offsetenabled, offsetval });
+    const auto timecode = mirelka::timecodeOfBlock (host, { frameRateChoice.load(), followProject, offsetenabled, offsetval, still });
     const auto rate = timecode.rate;
     const auto rateIndex = rate.index;
     const auto position = timecode.position;
     frameRateInUse = rate;
     hostPositionMs = mirelka::Saturating::truncateToInt (timecode.hostPosition * 1000.0);
 
-    const auto playing = isHostPlaying();
-    const auto standing = still && ! playing && ! offline;
+    const auto playing = timecode.source == mirelka::TimecodeSource::host;
+    const auto standing = timecode.source == mirelka::TimecodeSource::still;
 
     // Play after a standing transport starts every output afresh, as any start does.
     const auto restart = jumpDetector.isRestart (position, rateIndex) || (playing && wasStanding);
@@ -161,9 +161,11 @@ bool TimeCodeGeneratorAudioProcessor::isHostPlaying() const noexcept
     return lastPosition.getIsPlaying() || lastPosition.getIsRecording();
 }
 
-mirelka::HostBlock TimeCodeGeneratorAudioProcessor::hostBlock() const noexcept
+mirelka::HostBlock TimeCodeGeneratorAudioProcessor::hostBlock (bool offline) const noexcept
 {
     mirelka::HostBlock host;
+    host.playing = isHostPlaying();
+    host.offline = offline;
     const auto sampleRate = getSampleRate();
     const auto timeInSamples = lastPosition.getTimeInSamples();
 

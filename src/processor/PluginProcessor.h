@@ -183,7 +183,7 @@ private:
     bool isHostPlaying() const noexcept;
 
     /** What the host reported for this block that decides its timecode. [audio thread] */
-    mirelka::HostBlock hostBlock() const noexcept;
+    mirelka::HostBlock hostBlock (bool offline) const noexcept;
 
     /** Lets notes of the control octave set the offset. [audio thread] */
     void applyOffsetControlNotes (const juce::MidiBuffer& midiMessages);

@@ -42,3 +42,30 @@ TEST (CoreBlockTimecode, TheProjectGivesRateAndStartWhileFollowed)
         EXPECT_DOUBLE_EQ (timecode.hostPosition, c.expected.hostPosition) << c.name;
     }
 }
+
+TEST (CoreBlockTimecode, TheOutputsRunForAPlayingOrAHeldTransport)
+{
+    struct Case
+    {
+        bool playing, offline, still;
+        TimecodeSource source;
+    };
+
+    const Case cases[] = {
+        { true, false, false, TimecodeSource::host },
+        { true, true, true, TimecodeSource::host },
+        { false, false, false, TimecodeSource::none },
+        { false, false, true, TimecodeSource::still },
+        { false, true, true, TimecodeSource::none },
+    };
+
+    for (const auto& c : cases)
+    {
+        HostBlock host;
+        host.playing = c.playing;
+        host.offline = c.offline;
+        TimecodeSettings settings;
+        settings.still = c.still;
+        EXPECT_EQ (timecodeOfBlock (host, settings).source, c.source) << c.playing << c.offline << c.still;
+    }
+}
