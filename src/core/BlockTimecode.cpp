@@ -7,6 +7,7 @@ namespace mirelka
 
 BlockTimecode timecodeOfBlock (const HostBlock& host, const TimecodeSettings& settings) noexcept
 {
+    const auto testRuns = settings.test.has_value() && ! host.playing && ! host.offline;
     const auto hostRate = settings.followProject && host.frameRate.has_value() ? timecodeRateOfHost (*host.frameRate) : std::nullopt;
 
     BlockTimecode timecode;
@@ -18,7 +19,14 @@ BlockTimecode timecodeOfBlock (const HostBlock& host, const TimecodeSettings& se
     timecode.hostPosition = host.seconds + start;
     timecode.position = timecode.hostPosition + (settings.offsetEnabled ? offsetSeconds (settings.offsetMs, timecode.rate.index) : 0.0);
 
-    if (host.playing)
+    if (testRuns)
+    {
+        timecode.rate = settings.test->rate;
+        timecode.rateFromHost = false;
+        timecode.position = settings.test->seconds;
+        timecode.source = TimecodeSource::test;
+    }
+    else if (host.playing)
         timecode.source = TimecodeSource::host;
     else if (settings.still && ! host.offline)
         timecode.source = TimecodeSource::still;

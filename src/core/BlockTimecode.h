@@ -23,7 +23,16 @@ enum class TimecodeSource
 {
     none, ///< the transport stands: nothing runs
     host, ///< the transport plays
-    still ///< the transport stands and its frame is held
+    still, ///< the transport stands and its frame is held
+    test ///< the transport stands and a test run is on
+};
+
+/** Where a test run stands at a block's first sample, and its rate. */
+struct TestBlock
+{
+    double seconds = 0;
+    FrameRateChoice rate;
+    bool firstBlock = false; ///< the run starts in this block
 };
 
 /** The settings that decide a block's timecode. */
@@ -34,6 +43,7 @@ struct TimecodeSettings
     bool offsetEnabled = false;
     int offsetMs = 0;
     bool still = false; ///< a standing transport's frame is held (not while rendering offline)
+    std::optional<TestBlock> test {}; ///< a test run is on
 };
 
 /** Where one block's timecode stands, the rate it runs at and why the outputs run: the one
@@ -55,7 +65,8 @@ struct BlockTimecode
     where that has a timecode form (the chosen one otherwise), and the host's position is
     that of its timeline: its time plus the project's start time. The offset, when on, adds
     on top at the rate in use. The outputs run while the transport plays, and while it
-    stands with Still on, unless the host renders offline.
+    stands with a test run on or with Still on, unless the host renders offline. A test run
+    has its own rate and position, which no offset moves.
 */
 BlockTimecode timecodeOfBlock (const HostBlock& host, const TimecodeSettings& settings) noexcept;
 

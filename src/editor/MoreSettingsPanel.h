@@ -18,6 +18,7 @@ public:
     explicit MoreSettingsPanel (TimeCodeGeneratorAudioProcessor& processorToEdit);
 
     void resized() override;
+    void refresh() override;
     void showSettings() override;
 
     /** The height of one row. */
@@ -40,7 +41,20 @@ private:
     TimeCodeGeneratorAudioProcessor& audioProcessor;
     std::vector<Row> rows;
 
+    /** Takes the start time typed, or keeps the last good one and shows why not. */
+    void startTimeTyped();
+
+    /** The test row's look: the button lit while a run is on, the caption saying when
+        LTC waits for the host, the start time red while the last one typed was refused.
+    */
+    void showTestState();
+
     MirelkaTextButton stillButton;
+    juce::Label startTimeField;
+    MirelkaTextButton testButton;
+    juce::Label* testCaption = nullptr;
+    juce::String startTimeRefusal;
+    bool testShownOn = false, ltcWaitShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoreSettingsPanel)
 };

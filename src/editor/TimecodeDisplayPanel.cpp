@@ -63,12 +63,16 @@ void TimecodeDisplayPanel::refresh()
     const auto hostSeconds = audioProcessor.hostTimeSeconds.load();
     hostClockLabel.setText (mirelka::EditorText::hostClock (std::isnan (hostSeconds) ? 0.0 : hostSeconds), juce::dontSendNotification);
 
-    if (audioProcessor.isLtcRunning() != runningShown)
+    const auto test = audioProcessor.testPositionNow();
+    const auto look = test.has_value() ? Look::test : (audioProcessor.isLtcRunning() ? Look::running : Look::stopped);
+
+    if (look != lookShown)
     {
-        runningShown = ! runningShown;
-        const auto colour = runningShown ? juce::Colours::lightgreen : juce::Colours::lightblue;
+        lookShown = look;
+        const auto colour = look == Look::test ? testColour : (look == Look::running ? juce::Colours::lightgreen : juce::Colours::lightblue);
         timecodeLabel.setColour (juce::Label::textColourId, colour);
         hostClockLabel.setColour (juce::Label::textColourId, colour);
+        updateTimecode (true);
     }
 
     updateTimecode (false);
@@ -106,8 +110,9 @@ void TimecodeDisplayPanel::showDisplayMode()
 
 void TimecodeDisplayPanel::updateTimecode (bool force)
 {
-    const auto frame = audioProcessor.currentFrame.load();
-    const auto fps = mirelka::nominalFps (audioProcessor.getFrameRateInUse().index);
+    const auto test = audioProcessor.testPositionNow();
+    const auto frame = test.has_value() ? test->label : audioProcessor.currentFrame.load();
+    const auto fps = mirelka::nominalFps (test.has_value() ? test->rateIndex : audioProcessor.getFrameRateInUse().index);
 
     if (displayMode == 0)
     {

@@ -7,7 +7,8 @@ class TimeCodeGeneratorAudioProcessor;
 
 /** The running timecode: the large display, its unit (which fades after a change), the
     button that steps through the display modes, and the host's own clock beside its
-    caption, shown while an offset is on. Light blue while stopped, green while running.
+    caption, shown while an offset is on. Light blue while stopped, green while running,
+    amber while a test run is on, showing the test's timecode.
 */
 class TimecodeDisplayPanel final : public EditorPanel
 {
@@ -38,7 +39,15 @@ private:
     juce::Label hostClockCaption, hostClockLabel;
     int displayMode = 0;
     int unitFade = 120;
-    bool runningShown = false;
+    enum class Look
+    {
+        stopped,
+        running,
+        test
+    };
+
+    static inline const juce::Colour testColour { 0xffffbf40 };
+    Look lookShown = Look::stopped;
     int lastFrameShown = 0, lastMillisShown = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimecodeDisplayPanel)

@@ -68,6 +68,18 @@ void TimecodeGeneratorHiRes::stop() noexcept
         sleeper.wake();
 }
 
+void TimecodeGeneratorHiRes::startTest (int startLabel, FrameRateChoice rate) noexcept
+{
+    testRun.start (startLabel, rate);
+    sleeper.wake();
+}
+
+void TimecodeGeneratorHiRes::endTest() noexcept
+{
+    testRun.end();
+    sleeper.wake();
+}
+
 void TimecodeGeneratorHiRes::locate (const Timecode& time, FrameRateIndex rateIndex) noexcept
 {
     locateHandOver.post (time, rateIndex);
@@ -116,8 +128,8 @@ void TimecodeGeneratorHiRes::run()
     {
         sendWhatWasHandedOver();
 
-        if (running)
-            sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (tick()));
+        if (const auto test = testRun.current(); test.has_value() || running)
+            sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (tick (test)));
         else
             sleeper.sleepUntilWoken();
     }
@@ -135,20 +147,20 @@ void TimecodeGeneratorHiRes::sendWhatWasHandedOver()
     send (fullFrameHandOver, onFullFrame);
 }
 
-double TimecodeGeneratorHiRes::tick() noexcept
+double TimecodeGeneratorHiRes::tick (const std::optional<TestRun::Run>& test) noexcept
 {
-    const auto sequence = lockSequence.load();
-    const auto positionMs = lockPositionMs.load();
-    const auto clockMs = lockClockMs.load();
-
-    if (sequence != lockSequenceSeen)
+    if (test.has_value())
+    {
+        if (testRunFollowed != test->number)
+        {
+            testRunFollowed = test->number;
+            core.lock (frameStartMs (test->startLabel, test->rate.index), readingMs());
+        }
+    }
+    else if (! followHostLock())
     {
         // A start() is writing the lock right now: it wakes this thread when it is done.
-        if ((sequence & 1) != 0 || lockSequence.load() != sequence)
-            return readingMs();
-
-        lockSequenceSeen = sequence;
-        core.lock (positionMs, clockMs);
+        return readingMs();
     }
 
     if (const auto restarts = mtcRestartsRequested.load(); restarts != mtcRestartsSeen)
@@ -157,12 +169,43 @@ double TimecodeGeneratorHiRes::tick() noexcept
         core.restartMtc();
     }
 
-    const auto rateIndex = frameRateIndex.load();
-    const auto held = heldLabel.load();
+    // A test run times quarter frames whatever the audio thread last said: without blocks
+    // from the host, nothing would tell the clock that MTC was switched on meanwhile.
+    const auto rateIndex = test.has_value() ? test->rate.index : frameRateIndex.load();
+    const auto held = test.has_value() ? notHeld : heldLabel.load();
     core.hold (held != notHeld ? std::optional<int> (held) : std::nullopt);
-    core.setQuarterFramesWanted (quarterFramesWanted.load());
+    core.setQuarterFramesWanted (test.has_value() || quarterFramesWanted.load());
     core.tick (readingMs(), rateIndex, outputs);
     return core.nextDueMs (rateIndex);
+}
+
+bool TimecodeGeneratorHiRes::followHostLock() noexcept
+{
+    const auto sequence = lockSequence.load();
+    const auto positionMs = lockPositionMs.load();
+    const auto clockMs = lockClockMs.load();
+
+    if (sequence == lockSequenceSeen && ! testRunFollowed.has_value())
+        return true;
+
+    if ((sequence & 1) != 0 || lockSequence.load() != sequence)
+        return false;
+
+    // Back from a test run to a lock taken before it, the clock counts on from now, as it
+    // would have all along, rather than walk the frames that passed during the run.
+    if (sequence == lockSequenceSeen)
+    {
+        const auto now = readingMs();
+        core.lock (positionMs + (now - clockMs), now);
+    }
+    else
+    {
+        core.lock (positionMs, clockMs);
+    }
+
+    lockSequenceSeen = sequence;
+    testRunFollowed.reset();
+    return true;
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../core/TestRun.h"
 #include "../core/TimecodeClock.h"
 #include "../core/TimecodeHandOver.h"
 #include "DeadlineSleeper.h"
@@ -22,6 +23,8 @@ namespace mirelka
     Locates and the MTC full frames of a standing transport that it decides, so that it
     sends those too: the audio thread itself never waits on a MIDI driver. Held at a label,
     it emits that label at every frame boundary, for timecode while the transport stands.
+    A test run, started from the window, runs it on its own from a start label, in place of
+    what the audio thread asked for, until the run ends.
 
     One real-time thread does all the ticking and sending. While the clock runs it sleeps until the next
     frame starts or the next piece falls due, as a deadline on the monotonic clock it reads;
@@ -88,6 +91,20 @@ public:
     /** [any thread] */
     bool isRunning() const noexcept { return running.load(); }
 
+    /** Starts a test run: the clock counts from the start of a label at a rate, from now,
+        with MTC from a full frame as at a start, whatever start(), stop() and hold() ask
+        for, until the run ends. A run that is on starts again. [message thread]
+    */
+    void startTest (int startLabel, FrameRateChoice rate) noexcept;
+
+    /** Ends the test run: the clock goes back to what start(), stop() and hold() asked
+        for, with MTC from a full frame when it runs. [any thread]
+    */
+    void endTest() noexcept;
+
+    /** The test run that is on, if one is. [any thread] */
+    std::optional<TestRun::Run> currentTest() const noexcept { return testRun.current(); }
+
     /** [message thread, audio thread] */
     void setFrameRate (FrameRateIndex rateIndex) noexcept;
 
@@ -130,10 +147,15 @@ private:
     /** Sends the Locate and the full frame handed over, if there are. [clock thread] */
     void sendWhatWasHandedOver();
 
-    /** Takes up a new lock position, ticks, and returns the clock reading at which the
-        next thing falls due. [clock thread]
+    /** Takes up a new lock position, of the test run when one is on, ticks, and returns
+        the clock reading at which the next thing falls due. [clock thread]
     */
-    double tick() noexcept;
+    double tick (const std::optional<TestRun::Run>& test) noexcept;
+
+    /** Locks the core to the lock position that start() published, if it is new or the
+        core followed a test run; false while start() is writing it. [clock thread]
+    */
+    bool followHostLock() noexcept;
 
     CallbackOutputs outputs { *this };
 
@@ -150,6 +172,9 @@ private:
     std::atomic<double> lockPositionMs { 0 };
     std::atomic<double> lockClockMs { 0 };
     std::uint32_t lockSequenceSeen = 0;
+
+    TestRun testRun;
+    std::optional<std::uint32_t> testRunFollowed; ///< the run the core is locked to, if any
 
     TimecodeHandOver locateHandOver, fullFrameHandOver;
 

@@ -3,6 +3,7 @@
 #include "../core/IntegerText.h"
 #include "../core/OutputDelay.h"
 #include "../core/Saturating.h"
+#include "../core/StartTime.h"
 #include "../core/Utf8.h"
 #include "../core/XmlShape.h"
 
@@ -57,6 +58,11 @@ void writeSettings (juce::XmlElement& state, const StoredSettings& settings)
     setUnlessDefault ("mtcArtnetDelayMs", settings.mtcArtnetDelayMs);
     setUnlessDefault ("followProject", settings.followProject ? 1 : 0);
     setUnlessDefault ("still", settings.still ? 1 : 0);
+
+    if (settings.testStart != mirelka::Timecode {})
+        state.setAttribute ("testStart", juce::String (mirelka::startTimeText (settings.testStart)));
+    else
+        state.removeAttribute ("testStart");
 }
 
 StoredSettings readSettings (const juce::XmlElement& state)
@@ -84,6 +90,11 @@ StoredSettings readSettings (const juce::XmlElement& state)
     settings.mtcArtnetDelayMs = mirelka::OutputDelay::clamped (integer ("mtcArtnetDelayMs"));
     settings.followProject = boolean ("followProject");
     settings.still = boolean ("still");
+
+    // Read at 30 fps, whose frames run highest and whose numbering skips none, so that a
+    // start time typed at any rate loads; the rate in use decides where a run starts.
+    constexpr auto anyRate = 3;
+    settings.testStart = mirelka::readStartTime (state.getStringAttribute ("testStart").toStdString(), anyRate).time.value_or (mirelka::Timecode {});
     return settings;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../core/Timecode.h"
+
 #include <juce_core/juce_core.h>
 
 /** The settings as a host project stores them: one attribute each on the "state" element. */
@@ -22,6 +24,7 @@ struct StoredSettings
     int mtcArtnetDelayMs = 0;
     bool followProject = false;
     bool still = false;
+    mirelka::Timecode testStart; ///< hh:mm:ss:ff; one stored that is no timecode reads as 00:00:00:00
 
     friend bool operator== (const StoredSettings&, const StoredSettings&) = default;
 };

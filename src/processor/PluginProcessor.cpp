@@ -2,6 +2,7 @@
 
 #include "../core/OffsetControl.h"
 #include "../core/Saturating.h"
+#include "../core/StartTime.h"
 #include "../core/Timecode.h"
 #include "../editor/PluginEditor.h"
 #include "../outputs/SystemSocket.h"
@@ -79,7 +80,8 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     const auto host = hostBlock (offline);
     hostFrameRate = host.frameRate.value_or (mirelka::HostFrameRate {});
 
-    const auto timecode = mirelka::timecodeOfBlock (host, { frameRateChoice.load(), followProject, offsetenabled, offsetval, still });
+    const auto test = testOfBlock (host, buffer.getNumSamples());
+    const auto timecode = mirelka::timecodeOfBlock (host, { frameRateChoice.load(), followProject, offsetenabled, offsetval, still, test });
     const auto rate = timecode.rate;
     const auto rateIndex = rate.index;
     const auto position = timecode.position;
@@ -88,10 +90,14 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
 
     const auto playing = timecode.source == mirelka::TimecodeSource::host;
     const auto standing = timecode.source == mirelka::TimecodeSource::still;
+    const auto testing = timecode.source == mirelka::TimecodeSource::test;
 
-    // Play after a standing transport starts every output afresh, as any start does.
-    const auto restart = jumpDetector.isRestart (position, rateIndex) || (playing && wasStanding);
+    // Play after a standing transport or a test starts every output afresh, as any start
+    // does; a test restarts only with its first block, and then runs on, counted in samples.
+    const auto restart = testing ? test->firstBlock
+                                 : jumpDetector.isRestart (position, rateIndex) || (playing && (wasStanding || wasTesting));
     wasStanding = standing;
+    wasTesting = testing;
 
     const auto frame = mirelka::positionToLabel (position, rateIndex);
     currentFrame = frame;
@@ -100,10 +106,12 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     if (playing && sampleRate > 0.0)
         jumpDetector.blockPlayed (position, buffer.getNumSamples() / sampleRate);
 
-    runMmcStep (frame, rateIndex, playing, offline);
+    // A test moves no machine: its frames are no position of the host's.
+    if (! testing)
+        runMmcStep (frame, rateIndex, playing, offline);
 
     mirelka::LtcBlock block;
-    block.hostPlaying = playing || standing;
+    block.hostPlaying = playing || standing || testing;
     block.holdFrame = standing;
     block.ltcenabled = ltcenabled;
     block.setRate (rate);
@@ -113,6 +121,35 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     block.restart = restart;
 
     ltcEncoder.renderLtc (buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr, buffer.getNumSamples(), block);
+}
+
+std::optional<mirelka::TestBlock> TimeCodeGeneratorAudioProcessor::testOfBlock (const mirelka::HostBlock& host, int numSamples) noexcept
+{
+    const auto run = clock->currentTest();
+    const auto sampleRate = getSampleRate();
+
+    if (run.has_value() && host.playing)
+        clock->endTest();
+
+    if (! run.has_value() || host.playing || host.offline || ! (sampleRate > 0.0))
+    {
+        testRunCounted.reset();
+        return std::nullopt;
+    }
+
+    const auto firstBlock = testRunCounted != run->number;
+
+    if (firstBlock)
+    {
+        testRunCounted = run->number;
+        testSamplesCounted = 0;
+    }
+
+    // Half a sample in, so that rounding never puts a frame's first sample in the frame before.
+    const auto seconds = mirelka::frameStartMs (run->startLabel, run->rate.index) * 0.001 + ((double) testSamplesCounted + 0.5) / sampleRate;
+    testSamplesCounted += numSamples;
+    lastTestBlockAtMs = mirelka::TimecodeGeneratorHiRes::readingMs();
+    return mirelka::TestBlock { seconds, run->rate, firstBlock };
 }
 
 void TimeCodeGeneratorAudioProcessor::driveClock (double position, mirelka::FrameRateIndex rateIndex, int frame, bool playing, bool standing, bool restart, bool offline)
@@ -244,6 +281,7 @@ void TimeCodeGeneratorAudioProcessor::getStateInformation (juce::MemoryBlock& de
     settings.mtcArtnetDelayMs = mtcArtnetDelayMs;
     settings.followProject = followProject;
     settings.still = still;
+    settings.testStart = testStart;
 
     const auto state = parameters.copyState().createXml();
     PersistedState::writeSettings (*state, settings);
@@ -276,7 +314,11 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
         mtcArtnetDelayMs = settings.mtcArtnetDelayMs;
         followProject = settings.followProject;
         still = settings.still;
+        testStart = settings.testStart;
         applyFrameRate (settings.fps, settings.fps2997);
+
+        // A project opens with no test running, even one saved during a test.
+        endTest();
 
         // A project opened and played at once sends MTC from its first block.
         followMidiDestinationNow();
@@ -290,6 +332,10 @@ void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index)
 {
     followProject = false;
     applyFrameRate (index, mirelka::FrameRateChoice::of (index).dropFrameFlag);
+
+    // A test run checks what a receiver reads at the rate chosen: it starts again at it.
+    if (isTestRunning())
+        startTest();
 }
 
 void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index, bool dropFrameFlag)
@@ -299,6 +345,39 @@ void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index, bool dropFrameF
     // While the project's rate is followed, the audio thread gives the clock its rate.
     if (! followProject)
         clock->setFrameRate (index);
+}
+
+void TimeCodeGeneratorAudioProcessor::startTest()
+{
+    const auto rate = getFrameRateInUse();
+    testStartedAtMs = mirelka::TimecodeGeneratorHiRes::readingMs();
+    clock->startTest (mirelka::startLabel (testStart, rate.exactRateIndex), rate);
+}
+
+void TimeCodeGeneratorAudioProcessor::endTest()
+{
+    clock->endTest();
+}
+
+std::optional<TimeCodeGeneratorAudioProcessor::TestPosition> TimeCodeGeneratorAudioProcessor::testPositionNow() const noexcept
+{
+    const auto run = clock->currentTest();
+
+    if (! run.has_value())
+        return std::nullopt;
+
+    // Half a millisecond in, so that rounding never shows the frame before the start.
+    const auto elapsedMs = mirelka::TimecodeGeneratorHiRes::readingMs() - testStartedAtMs + 0.5;
+    const auto seconds = (mirelka::frameStartMs (run->startLabel, run->rate.index) + elapsedMs) * 0.001;
+    return TestPosition { mirelka::positionToLabel (seconds, run->rate.index), run->rate.index };
+}
+
+bool TimeCodeGeneratorAudioProcessor::ltcWaitsForHost() const noexcept
+{
+    // Hosts pass a block every few milliseconds while they call the callback at all.
+    constexpr auto patienceMs = 500.0;
+    const auto lastHeardMs = std::max (lastTestBlockAtMs.load(), testStartedAtMs);
+    return isTestRunning() && ltcenabled && mirelka::TimecodeGeneratorHiRes::readingMs() - lastHeardMs > patienceMs;
 }
 
 void TimeCodeGeneratorAudioProcessor::setArtNetAddress (const juce::String& address)

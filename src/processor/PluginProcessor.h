@@ -12,8 +12,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 
 /** The plug-in instance the host creates: holds the user's settings, owns the timecode
     outputs (the clock, the MIDI port, the Art-Net socket) and follows the host transport.
@@ -119,6 +121,35 @@ public:
     /** True while LTC frames are being built with the host playing. [any thread] */
     bool isLtcRunning() const noexcept { return ltcEncoder.isRunning(); }
 
+    /** Starts a test run of the enabled outputs from testStart at the rate in use, on the
+        plug-in's own time: MTC and Art-Net from the clock at once, LTC from the next audio
+        block on, counted in samples. A run that is on starts again; the host's play ends
+        it. [message thread]
+    */
+    void startTest();
+
+    /** Ends the test run: the outputs stop as at a host stop, unless Still holds the
+        standing frame. [message thread]
+    */
+    void endTest();
+
+    /** [any thread] */
+    bool isTestRunning() const noexcept { return clock->currentTest().has_value(); }
+
+    /** Where the test run that is on stands now, by the clock reading. [message thread] */
+    struct TestPosition
+    {
+        int label = 0;
+        mirelka::FrameRateIndex rateIndex = 0;
+    };
+
+    std::optional<TestPosition> testPositionNow() const noexcept;
+
+    /** True when a test run sends LTC but the host has passed no audio block for it for a
+        while: a host that calls the audio callback only while it plays. [message thread]
+    */
+    bool ltcWaitsForHost() const noexcept;
+
     //==============================================================================
     std::shared_ptr<mirelka::TimecodeGeneratorHiRes> clock;
 
@@ -141,6 +172,11 @@ public:
         MTC sends one full frame for each new position.
     */
     std::atomic<bool> still { false };
+    /** Where a test run starts, at the rate in use then (see mirelka::startLabel).
+        [message thread]
+    */
+    mirelka::Timecode testStart;
+
     std::atomic<int> clockMode { 0 };
     std::atomic<int> offsetmsf { 0 };
     std::atomic<juce::uint8> streamId { 0 };
@@ -188,6 +224,12 @@ private:
     /** Lets notes of the control octave set the offset. [audio thread] */
     void applyOffsetControlNotes (const juce::MidiBuffer& midiMessages);
 
+    /** Where the test run that is on stands in this block, counted in samples from its
+        first block; nothing without a run, or when the host plays, which ends it.
+        [audio thread]
+    */
+    std::optional<mirelka::TestBlock> testOfBlock (const mirelka::HostBlock& host, int numSamples) noexcept;
+
     /** Starts, holds or stops the clock as the transport plays or stands, and cues the
         full frame of a new standing position. [audio thread]
     */
@@ -214,6 +256,11 @@ private:
     int clockDelayMs = 0; ///< the delay the clock was last locked with
     mirelka::MmcLocateTrigger mmcLocateTrigger;
     bool wasStanding = false; ///< the last block held a standing transport's frame
+    bool wasTesting = false; ///< the last block ran a test
+    std::optional<std::uint32_t> testRunCounted; ///< the test run whose samples are counted
+    std::int64_t testSamplesCounted = 0;
+    std::atomic<double> lastTestBlockAtMs { 0 }; ///< clock reading at the last block of a test run
+    double testStartedAtMs = 0; ///< clock reading when the window started the run [message thread]
     std::optional<int> lastStandingFullFrame; ///< the standing frame whose full frame was cued
     mirelka::LtcEncoder ltcEncoder;
 

@@ -43,29 +43,45 @@ TEST (CoreBlockTimecode, TheProjectGivesRateAndStartWhileFollowed)
     }
 }
 
-TEST (CoreBlockTimecode, TheOutputsRunForAPlayingOrAHeldTransport)
+TEST (CoreBlockTimecode, TheOutputsRunForAPlayingOrAHeldTransportOrATest)
 {
     struct Case
     {
-        bool playing, offline, still;
+        bool playing, offline, still, testOn;
         TimecodeSource source;
     };
 
     const Case cases[] = {
-        { true, false, false, TimecodeSource::host },
-        { true, true, true, TimecodeSource::host },
-        { false, false, false, TimecodeSource::none },
-        { false, false, true, TimecodeSource::still },
-        { false, true, true, TimecodeSource::none },
+        { true, false, false, false, TimecodeSource::host },
+        { true, true, true, false, TimecodeSource::host },
+        { false, false, false, false, TimecodeSource::none },
+        { false, false, true, false, TimecodeSource::still },
+        { false, true, true, false, TimecodeSource::none },
+        { false, false, true, true, TimecodeSource::test },
+        { true, false, false, true, TimecodeSource::host },
+        { false, true, false, true, TimecodeSource::none },
     };
+
+    // A test has its own rate and position, which neither the project nor the offset moves.
+    const TestBlock test { 3600.5, FrameRateChoice::of (2) };
 
     for (const auto& c : cases)
     {
         HostBlock host;
+        host.seconds = 10.0;
+        host.frameRate = HostFrameRate { 25, false, false };
         host.playing = c.playing;
         host.offline = c.offline;
-        TimecodeSettings settings;
-        settings.still = c.still;
-        EXPECT_EQ (timecodeOfBlock (host, settings).source, c.source) << c.playing << c.offline << c.still;
+        TimecodeSettings settings { FrameRateChoice::of (0), true, true, 1000, c.still };
+
+        if (c.testOn)
+            settings.test = test;
+
+        const auto timecode = timecodeOfBlock (host, settings);
+        const auto testing = c.source == TimecodeSource::test;
+        EXPECT_EQ (timecode.source, c.source) << c.playing << c.offline << c.still << c.testOn;
+        EXPECT_EQ (timecode.rate, testing ? test.rate : FrameRateChoice::of (1)) << c.playing << c.offline << c.still << c.testOn;
+        EXPECT_DOUBLE_EQ (timecode.position, testing ? test.seconds : 11.0) << c.playing << c.offline << c.still << c.testOn;
+        EXPECT_DOUBLE_EQ (timecode.hostPosition, 10.0);
     }
 }

@@ -1,3 +1,4 @@
+#include "core/TestRun.h"
 #include "core/TimecodeHandOver.h"
 #include "core/TransportFollowing.h"
 
@@ -88,4 +89,32 @@ TEST (CoreTimecodeHandOver, TheNewestWinsAndIsTakenOnce)
     EXPECT_EQ (handOver.take(), (TimecodeHandOver::Message { {}, 0 }));
     handOver.post ({ 12, 30, 45, 23 }, 5);
     EXPECT_EQ (handOver.take(), (TimecodeHandOver::Message { { 12, 30, 45, 23 }, 5 }));
+}
+
+TEST (CoreTestRun, EachStartIsANewRunAndAnEndingEndsOnlyTheRunThatIsOn)
+{
+    TestRun test;
+    EXPECT_FALSE (test.current().has_value());
+
+    test.start (TestRun::lastStartLabel, FrameRateChoice::of (2));
+    const auto first = test.current();
+    ASSERT_TRUE (first.has_value());
+    EXPECT_EQ (first->startLabel, TestRun::lastStartLabel);
+    EXPECT_EQ (first->rate, FrameRateChoice::of (2));
+
+    // A rate a stored project chose without the drop-frame flag keeps it off; a label past
+    // the day starts at its last.
+    const auto withoutFlag = FrameRateChoice::of (2).withIndex (2, false);
+    test.start (TestRun::lastStartLabel + 1000, withoutFlag);
+    const auto second = test.current();
+    ASSERT_TRUE (second.has_value());
+    EXPECT_EQ (second->rate, withoutFlag);
+    EXPECT_EQ (second->startLabel, TestRun::lastStartLabel);
+    EXPECT_NE (second->number, first->number);
+
+    test.end();
+    EXPECT_FALSE (test.current().has_value());
+    test.end();
+    test.start (0, FrameRateChoice::of (4));
+    EXPECT_EQ (test.current(), (TestRun::Run { 0, FrameRateChoice::of (4), second->number + 1 }));
 }

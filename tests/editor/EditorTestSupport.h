@@ -24,6 +24,9 @@ public:
     static MirelkaTextButton& viewButton (Editor& e) { return e.viewButton; }
 
     static MirelkaTextButton& still (MoreSettingsPanel& p) { return p.stillButton; }
+    static juce::Label& startTime (MoreSettingsPanel& p) { return p.startTimeField; }
+    static MirelkaTextButton& test (MoreSettingsPanel& p) { return p.testButton; }
+    static juce::Label& testCaption (MoreSettingsPanel& p) { return *p.testCaption; }
 
     static juce::Label& delayField (DelayPanel& p) { return p.delayField; }
     static juce::Label& delayCaption (DelayPanel& p) { return p.caption; }

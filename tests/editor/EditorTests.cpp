@@ -2,6 +2,8 @@
 // other what changed, a restored state, and the window's pictures in its characteristic
 // states. Each part's own behaviour is tested with the part alone.
 #include "EditorTestSupport.h"
+#include "core/EditorText.h"
+#include "core/StartTime.h"
 #include "support/TestPlayHead.h"
 
 using namespace EditorTesting;
@@ -413,4 +415,31 @@ TEST_F (EditorSnapshots, StillWhileTheTransportStands)
     click (A::viewButton (*editor));
     EXPECT_TRUE (A::outputs (*editor).isVisible());
     EXPECT_FALSE (A::moreSettings (*editor).isVisible());
+}
+
+// A test run from the second view, with a host that passes no audio block while it stands:
+// the display in the test's colour, the button lit, the caption saying that LTC waits.
+TEST_F (EditorSnapshots, ATestRunWithoutAudioBlocks)
+{
+    click (A::ltc (A::outputs (*editor)));
+    click (A::viewButton (*editor));
+    enter (A::startTime (A::moreSettings (*editor)), "10:00:00:00");
+    click (A::test (A::moreSettings (*editor)));
+    EXPECT_TRUE (processor.isTestRunning());
+
+    runMessageLoop (600); // longer than LTC waits for a block
+    editor->refresh();
+    auto& timecode = A::timecode (A::display (*editor));
+    EXPECT_EQ (timecode.findColour (juce::Label::textColourId), juce::Colour (0xffffbf40));
+    EXPECT_TRUE (timecode.getText().startsWith ("10:00:")) << timecode.getText();
+    EXPECT_EQ (A::testCaption (A::moreSettings (*editor)).getText(), "Test run\nLTC waits");
+
+    // The time runs on with the clock: the picture pins it at the start.
+    timecode.setText (mirelka::EditorText::timecodeDisplay (mirelka::startLabel ({ 10, 0, 0, 0 }, 0), 24, 0), juce::dontSendNotification);
+    expectLooksAsStored ("test-running");
+
+    click (A::test (A::moreSettings (*editor)));
+    editor->refresh();
+    EXPECT_FALSE (processor.isTestRunning());
+    EXPECT_EQ (timecode.findColour (juce::Label::textColourId), juce::Colours::lightblue);
 }

@@ -1,5 +1,7 @@
 // The second view's settings alone.
 #include "EditorTestSupport.h"
+#include "core/StartTime.h"
+#include "support/TestPlayHead.h"
 
 using namespace EditorTesting;
 
@@ -20,4 +22,72 @@ TEST_F (EditorMoreSettings, StillSwitchesAndShowsARestoredState)
     restore (processor, saved);
     panel.showSettings();
     EXPECT_TRUE (A::still (panel).getToggleState());
+}
+
+TEST_F (EditorMoreSettings, TheStartTimeTakesOnlyATimecodeOfTheRateInUse)
+{
+    auto& field = A::startTime (panel);
+    EXPECT_EQ (field.getText(), "00:00:00:00");
+
+    processor.applyFrameRate (1);
+    enter (field, "01:00:00;24");
+    EXPECT_EQ (processor.testStart, (mirelka::Timecode { 1, 0, 0, 24 }));
+    EXPECT_EQ (field.getText(), "01:00:00:24");
+    EXPECT_EQ (field.findColour (juce::Label::textColourId), grey);
+
+    // Refused: the last good time stays, red, with the reason under the mouse.
+    const std::pair<int, const char*> refused[] = {
+        { 1, "00:00:00:25" },
+        { 2, "00:01:00:01" },
+        { 1, "1:00" },
+    };
+
+    for (const auto& [rate, text] : refused)
+    {
+        processor.applyFrameRate (rate);
+        enter (field, text);
+        EXPECT_EQ (processor.testStart, (mirelka::Timecode { 1, 0, 0, 24 })) << text;
+        EXPECT_EQ (field.getText(), "01:00:00:24") << text;
+        EXPECT_EQ (field.findColour (juce::Label::textColourId), problem) << text;
+        EXPECT_EQ (field.getTooltip().toStdString(), mirelka::readStartTime (text, rate).refusal) << text;
+    }
+
+    enter (field, "00:10:00:00");
+    EXPECT_EQ (processor.testStart, (mirelka::Timecode { 0, 10, 0, 0 }));
+    EXPECT_EQ (field.findColour (juce::Label::textColourId), grey);
+}
+
+// The button starts and ends a run; the host's play ends it and the button follows. While
+// blocks arrive, the caption says nothing of LTC waiting.
+TEST_F (EditorMoreSettings, TestStartsAndEndsARunThatTheHostsPlayEnds)
+{
+    TestPlayHead playHead;
+    processor.setPlayConfigDetails (0, 2, 48000.0, 480);
+    processor.setPlayHead (&playHead);
+    processor.ltcenabled = true;
+
+    const auto runBlock = [&] (bool playing)
+    {
+        playHead.playing = playing;
+        juce::AudioBuffer<float> buffer (2, 480);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        panel.refresh();
+    };
+
+    click (A::test (panel));
+    EXPECT_TRUE (processor.isTestRunning());
+    runBlock (false);
+    EXPECT_TRUE (A::test (panel).getToggleState());
+    EXPECT_EQ (A::testCaption (panel).getText(), "Test run");
+    EXPECT_TRUE (processor.isLtcRunning());
+
+    click (A::test (panel));
+    EXPECT_FALSE (processor.isTestRunning());
+
+    click (A::test (panel));
+    runBlock (true);
+    EXPECT_FALSE (processor.isTestRunning());
+    EXPECT_FALSE (A::test (panel).getToggleState());
+    processor.setPlayHead (nullptr);
 }

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a restored state block, then a save and a few audio blocks: nothing a
 // stored project holds may crash the plug-in or reach undefined behaviour downstream
-// (offset arithmetic, MIDI note control, the clock, LTC).
+// (offset arithmetic, MIDI note control, the clock, LTC, a test run from the start time).
 #include "processor/PluginProcessor.h"
 
 #include <cstring>
@@ -76,11 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     for (int block = 0; block < 3; ++block)
     {
+        // The last block stands, with a test run from the restored start time.
+        if (block == 2)
+            processor.startTest();
+
         playHead.info.setIsPlaying (block < 2);
         playHead.info.setTimeInSamples (timeInSamples);
         midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity), 0);
         processor.processBlock (buffer, midi);
     }
 
+    processor.endTest();
     return 0;
 }

@@ -627,6 +627,63 @@ TEST_F (OutputsLive, StillSendsTheStandingFrame)
     EXPECT_LE (fullFrameLabels()[2], label25 (2, 0, 0, 1));
 }
 
+// A test run, with no audio block at all: Art-Net every frame and MTC from a full frame,
+// from the start time at the rate in use. Pressed again, it stops; the host's play ends it,
+// and MTC follows the host from a full frame.
+TEST_F (OutputsLive, ATestRunsWithoutTheTransportUntilTheHostPlays)
+{
+    LoopbackReceiver receiver ("127.0.0.23");
+    ASSERT_TRUE (receiver.isBound());
+    processor->midienabled = true;
+    processor->artnetenabled = true;
+    processor->setArtNetAddress ("127.0.0.23");
+    processor->testStart = { 10, 0, 0, 0 };
+
+    const auto start = label25 (10, 0, 0, 0);
+    processor->startTest();
+    const auto packets = receiver.receiveAtLeast (25);
+    ASSERT_EQ (packets.size(), 25u);
+
+    for (std::size_t i = 0; i < packets.size(); ++i)
+        EXPECT_EQ (label25Of (packets[i].bytes), start + (int) i) << "packet " << i;
+
+    EXPECT_NEAR ((packets.back().atMs - packets.front().atMs) / 24.0, 40.0, 6.0);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return sent().size() >= 1 + 8 * 6; }));
+    const auto testMtc = sent();
+    EXPECT_EQ (mtcStreamFault (testMtc, 25, 6), "");
+    EXPECT_EQ (label25 (testMtc.front().bytes[5] & 0x1f, testMtc.front().bytes[6], testMtc.front().bytes[7], testMtc.front().bytes[8]), start);
+
+    // Pressed again: nothing more, until it is pressed once more.
+    processor->endTest();
+    receiver.receiveUntilQuiet();
+    const auto sentAtEnd = sent().size();
+    EXPECT_TRUE (receiver.receiveFor (200).empty());
+    EXPECT_EQ (sent().size(), sentAtEnd);
+
+    processor->startTest();
+    EXPECT_EQ (label25Of (receiver.receiveAtLeast (1).front().bytes), start);
+
+    // The host plays: MTC starts afresh at its position, after at most the pieces that were
+    // on their way.
+    const auto sentBeforePlay = sent().size();
+    block (true, 7200.0);
+    EXPECT_FALSE (processor->isTestRunning());
+    ASSERT_TRUE (waitUntil ([&]
+                            { return sentSince (sentBeforePlay).size() >= 1 + 8 * 3; }));
+    block (false, 7200.1);
+
+    auto played = sentSince (sentBeforePlay);
+    const auto fullFrame = std::find_if (played.begin(), played.end(), [] (const auto& m)
+                                         { return m.bytes.size() == 10; });
+    ASSERT_NE (fullFrame, played.end());
+    EXPECT_LE (fullFrame - played.begin(), 8);
+    EXPECT_GE (label25 (fullFrame->bytes[5] & 0x1f, fullFrame->bytes[6], fullFrame->bytes[7], fullFrame->bytes[8]), label25 (2, 0, 0, 0));
+    EXPECT_LE (label25 (fullFrame->bytes[5] & 0x1f, fullFrame->bytes[6], fullFrame->bytes[7], fullFrame->bytes[8]), label25 (2, 0, 0, 1));
+    played.erase (played.begin(), fullFrame);
+    EXPECT_EQ (mtcStreamFault (played, 25, 2), "");
+}
+
 TEST_F (OutputsLive, DestroyingWhilePlayingEndsAllOutput)
 {
     LoopbackReceiver receiver ("127.0.0.11");

@@ -1,4 +1,5 @@
 #include "LtcDecoder.h"
+#include "core/StartTime.h"
 #include "processor/PluginProcessor.h"
 #include "support/InMemoryMidiDestinations.h"
 #include "support/TestPlayHead.h"
@@ -291,6 +292,75 @@ TEST_F (ProcessorAudio, StillRepeatsTheStandingFrame)
     EXPECT_EQ (played.front().startSample, 0u);
     EXPECT_EQ (timecodeText (played.front()), "01:03:03:09");
     EXPECT_EQ (timecodeText (played[1]), "01:03:03:10");
+}
+
+// A test run's LTC, with the transport standing: from the start time at the first block after
+// the press, on in one stream counted in samples, whatever the block size and the sample rate.
+// Pressed again, it stops as a host stop does; the host's play ends it.
+TEST_F (ProcessorAudio, ATestRunsLtcFromItsStartInBlocksOfAnySize)
+{
+    struct Case
+    {
+        double sampleRate;
+        int blockSize;
+        int rateIndex;
+        mirelka::Timecode start;
+    };
+
+    const Case cases[] = {
+        { 48000.0, 480, 1, { 10, 0, 0, 0 } },
+        { 44100.0, 333, 2, { 0, 0, 59, 28 } }, // over a minute that drops ;00 and ;01
+    };
+
+    processor.ltcenabled = true;
+    timeInSamples = 5 * 48000;
+
+    for (const auto& c : cases)
+    {
+        processor.setPlayConfigDetails (0, 2, c.sampleRate, c.blockSize);
+        processor.applyFrameRate (c.rateIndex);
+        processor.testStart = c.start;
+        runBlock (false, c.blockSize);
+
+        processor.startTest();
+        std::vector<float> out;
+
+        for (int done = 0; done < (int) c.sampleRate * 2; done += c.blockSize)
+        {
+            const auto block = runBlock (false, c.blockSize);
+            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + c.blockSize);
+        }
+
+        const auto rate = mirelka::FrameRateChoice::of (c.rateIndex);
+        const auto samplesPerFrame = c.sampleRate / rate.exactFps();
+        const auto frames = mirelka::LtcDecoder (samplesPerFrame).decode (out.data(), out.size());
+        ASSERT_GE ((double) frames.size(), 2.0 * rate.exactFps() - 1.0) << c.blockSize;
+        EXPECT_EQ (frames.front().startSample, 0u) << c.blockSize;
+        auto expected = mirelka::startLabel (c.start, c.rateIndex);
+
+        for (std::size_t i = 0; i < frames.size(); ++i)
+        {
+            EXPECT_EQ (timecodeText (frames[i]), timecodeText (mirelka::labelToTimecode (expected, c.rateIndex))) << c.blockSize << " frame " << i;
+            EXPECT_NEAR ((double) frames[i].startSample, (double) i * samplesPerFrame, 1.0) << c.blockSize << " frame " << i;
+            expected = mirelka::advanceLabel (expected, rate.dropFrameFlag);
+        }
+
+        processor.endTest();
+        const auto stopped = runBlock (false, c.blockSize);
+        EXPECT_EQ (stopped.getMagnitude (0, 0, c.blockSize), 0.0f) << c.blockSize;
+    }
+
+    // The host plays: the test ends, and LTC runs from the play position.
+    processor.setPlayConfigDetails (0, 2, sampleRate, 480);
+    processor.applyFrameRate (1);
+    processor.startTest();
+    runBlock (false);
+    timeInSamples = 3723 * 48000 + 4 * 1920 - 1; // 01:02:03:04
+    const auto played = decode (play (9600));
+    EXPECT_FALSE (processor.isTestRunning());
+    ASSERT_GE (played.size(), 4u);
+    EXPECT_EQ (played.front().startSample, 0u);
+    EXPECT_EQ (timecodeText (played.front()), "01:02:03:04");
 }
 
 TEST_F (ProcessorAudio, RestoredRateResyncsTheNextBlock)

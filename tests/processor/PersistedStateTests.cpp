@@ -188,22 +188,33 @@ TEST_F (ProcessorState, DelayIsStoredAfterTheOthersOnlyWhenSet)
 }
 
 // Following the project and Still are stored after the delay, only when on, and load back.
-TEST_F (ProcessorState, LaterSwitchesAreStoredOnlyWhenOn)
+// The settings added since the first stored projects are stored only when they differ from
+// their default; a test run never is, so that a project saved during one opens without it.
+TEST_F (ProcessorState, LaterSettingsAreStoredOnlyWhenNotTheDefault)
 {
     processor.followProject = true;
     processor.still = true;
     processor.mtcArtnetDelayMs = 12;
+    processor.testStart = { 1, 2, 3, 4 };
+    processor.startTest();
     const auto saved = save();
-    EXPECT_TRUE (xmlTextOf (saved).endsWith ("mtcArtnetDelayMs=\"12\" followProject=\"1\" still=\"1\"/>")) << xmlTextOf (saved);
+    EXPECT_TRUE (xmlTextOf (saved).endsWith ("mtcArtnetDelayMs=\"12\" followProject=\"1\" still=\"1\" testStart=\"01:02:03:04\"/>")) << xmlTextOf (saved);
 
     TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
     other.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_TRUE (other.followProject);
     EXPECT_TRUE (other.still);
+    EXPECT_EQ (other.testStart, (mirelka::Timecode { 1, 2, 3, 4 }));
+    EXPECT_FALSE (other.isTestRunning());
+
+    // Restored into the instance running the test, it ends the test too.
+    restore (saved);
+    EXPECT_FALSE (processor.isTestRunning());
 
     other.followProject = false;
     other.still = false;
     other.mtcArtnetDelayMs = 0;
+    other.testStart = {};
     juce::MemoryBlock again;
     other.getStateInformation (again);
     EXPECT_EQ (again, readTestData ("fresh-instance.state"));
@@ -211,6 +222,22 @@ TEST_F (ProcessorState, LaterSwitchesAreStoredOnlyWhenOn)
     restore (readTestData ("fresh-instance.state"));
     EXPECT_FALSE (processor.followProject);
     EXPECT_FALSE (processor.still);
+    EXPECT_EQ (processor.testStart, mirelka::Timecode {});
+}
+
+TEST_F (ProcessorState, AStoredStartTimeThatIsNoTimecodeLoadsAsZero)
+{
+    for (const auto* text : { "25:00:00:00", "01:00:00:30", "01:00:00", "01:00:00:00 and more", "" })
+    {
+        processor.testStart = { 1, 0, 0, 0 };
+        const auto saved = save();
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        xml->setAttribute ("testStart", text);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        restore (block);
+        EXPECT_EQ (processor.testStart, mirelka::Timecode {}) << text;
+    }
 }
 
 TEST (ProcessorStateValues, BooleanRule)
