@@ -75,8 +75,8 @@ private:
 
 // Played in real time, so that the clock sends while the transport runs: MIDI control notes
 // move the offset while playing, the transport stops and moves while stopped (Locates), the
-// chosen rate changes between rounds, and from the third round on the project's rate and
-// start time are followed as the host changes them.
+// chosen rate changes between rounds, a test run goes while the transport stands, and from
+// the third round on the project's rate and start time are followed as the host changes them.
 TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
 {
     constexpr std::size_t quarterFrame = 2, fullFrame = 10, locate = 13;
@@ -137,6 +137,16 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
         samples += 48000;
         block (false, -1); // moved: another
         block (false, 0);
+
+        // Standing, a test run, then the standing frame held with Still in every other round.
+        processor.still = round % 2 == 1;
+        processor.startTest();
+
+        for (int i = 0; i < 10; ++i)
+            block (false, -1);
+
+        processor.endTest();
+        block (false, -1);
         processor.applyFrameRate ((round + 2) % mirelka::numFrameRates);
 
         processor.followProject = round >= 2;

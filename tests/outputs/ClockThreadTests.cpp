@@ -3,6 +3,7 @@
 #include "KernelCounters.h"
 #include "outputs/DeadlineSleeper.h"
 #include "outputs/TimecodeGeneratorHiRes.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
     #include <fstream>
 #endif
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -167,6 +170,66 @@ TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
     before = clockThreadContextSwitches();
     sleepMs (500);
     EXPECT_LE (clockThreadContextSwitches() - before, 1) << "stopped again";
+}
+
+// A test run takes the clock over from a held transport, from its start label with a full
+// frame, and gives it back: the held label goes on at the frame rate, without the frames that
+// passed during the run.
+TEST (OutputsClockThread, ATestRunTakesOverAndGivesBack)
+{
+    struct Frame
+    {
+        int label;
+        double atMs;
+    };
+
+    Clock clock;
+    std::mutex lock;
+    std::vector<Frame> frames;
+    std::vector<int> fullFrames;
+    const auto label25 = [] (int f, int s, int m, int h)
+    { return ((h * 60 + m) * 60 + s) * 25 + f; };
+
+    clock.onFrame = [&] (juce::uint8 f, juce::uint8 s, juce::uint8 m, juce::uint8 h, auto)
+    {
+        const std::scoped_lock locked (lock);
+        frames.push_back ({ label25 (f, s, m, h), Clock::readingMs() });
+    };
+    clock.onFullFrame = [&] (juce::uint8 f, juce::uint8 s, juce::uint8 m, juce::uint8 h, auto)
+    {
+        const std::scoped_lock locked (lock);
+        fullFrames.push_back (label25 (f, s, m, h));
+    };
+    const auto framesNow = [&]
+    {
+        const std::scoped_lock locked (lock);
+        return frames;
+    };
+
+    const auto held = label25 (0, 0, 0, 1), testStart = label25 (0, 0, 0, 10);
+    clock.hold (held);
+    clock.start (3600000.0, 1);
+    sleepMs (100);
+
+    clock.startTest (testStart, mirelka::FrameRateChoice::of (1));
+    ASSERT_TRUE (waitUntil ([&]
+                            { return framesNow().size() > 0 && framesNow().back().label >= testStart + 10; }));
+    const auto endedAtMs = Clock::readingMs();
+    clock.endTest();
+    sleepMs (200);
+    clock.stop();
+
+    const auto all = framesNow();
+    const auto firstTestFrame = std::find_if (all.begin(), all.end(), [&] (const Frame& frame)
+                                              { return frame.label != held; });
+    ASSERT_NE (firstTestFrame, all.end());
+    EXPECT_EQ (firstTestFrame->label, testStart);
+    EXPECT_EQ (fullFrames, (std::vector<int> { testStart }));
+
+    const auto heldAgain = std::count_if (all.begin(), all.end(), [&] (const Frame& frame)
+                                          { return frame.atMs > endedAtMs && frame.label == held; });
+    EXPECT_GE (heldAgain, 2);
+    EXPECT_LE (heldAgain, 200 / 40 + 2);
 }
 
 // Beyond the last label nothing ever falls due; before the first one the next frame may lie

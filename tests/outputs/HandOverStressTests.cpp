@@ -7,6 +7,7 @@
 #include "support/LoopbackReceiver.h"
 #include "support/MtcStream.h"
 #include "support/TestPlayHead.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +189,47 @@ TEST (OutputsHandOver, DestinationLeavingAndReturningWhileSending)
 
     for (const auto& message : sinceLastReturn)
         EXPECT_EQ (message.identifier, identifier);
+}
+
+// The window presses and releases Test, and changes the rate, while the host's audio thread
+// plays, stops and locates: every message whole, and once the host plays on, no test is left
+// running.
+TEST (OutputsHandOver, TestPressedAndReleasedWhileTheHostStartsAndStops)
+{
+    auto destinations = std::make_shared<InMemoryMidiDestinations>();
+    destinations->addDestination ("Desk", "desk");
+    LoopbackReceiver receiver ("127.0.0.9");
+
+    {
+        TimeCodeGeneratorAudioProcessor processor (destinations);
+        processor.chooseMidiDestination ("Desk");
+        processor.setArtNetAddress ("127.0.0.9");
+        AudioThreadStoppingNowAndThen audio (processor);
+        auto testsSeen = 0;
+
+        for (int press = 0; press < 600; ++press)
+        {
+            if (press % 2 == 0)
+                processor.startTest();
+            else
+                processor.endTest();
+
+            if (press % 7 == 0)
+                processor.applyFrameRate (press % 3 == 0 ? 2 : 1);
+
+            testsSeen += processor.testPositionNow().has_value() ? 1 : 0;
+            processor.ltcWaitsForHost();
+            sleepMicroseconds (press % 20 == 0 ? 30000 : 2500);
+        }
+
+        EXPECT_GT (testsSeen, 0);
+
+        audio.playOnWithoutStopping = true;
+        processor.startTest();
+        EXPECT_TRUE (waitUntil ([&]
+                                { return ! processor.isTestRunning(); }));
+    }
+
+    expectWholeMessagesAndPairedPorts (*destinations);
+    EXPECT_FALSE (receiver.receiveFor (1).empty());
 }
