@@ -11,13 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace
 {
 /** A host's audio thread that plays at 25 fps with MTC, MMC, LTC and Art-Net on, and every
     so often stops and moves the stopped position, so that MMC locates go out through the
-    same port as the clock's MTC; told to, it plays on without stopping.
+    same port as the clock's MTC; told to, it plays on without stopping. It starts standing,
+    so that a Locate goes out at once, however slowly a busy machine runs its blocks.
 */
 class AudioThreadStoppingNowAndThen final
 {
@@ -53,7 +55,7 @@ private:
 
         for (int blockIndex = 0; running; ++blockIndex)
         {
-            const auto stopped = blockIndex % 100 >= 90 && ! playOnWithoutStopping;
+            const auto stopped = (blockIndex < 3 || blockIndex % 100 >= 90) && ! playOnWithoutStopping;
             playHead.playing = ! stopped;
             playHead.timeInSamples = playHead.timeInSamples + (stopped ? 1920 : 480);
             processor.processBlock (buffer, midi);
@@ -67,24 +69,32 @@ private:
     std::thread thread;
 };
 
+bool isLocate (const std::vector<juce::uint8>& bytes)
+{
+    return bytes.size() == 13 && bytes[0] == 0xF0 && bytes[4] == 0x44 && bytes[12] == 0xF7;
+}
+
+long locatesSent (const InMemoryMidiDestinations& destinations)
+{
+    const auto sent = destinations.getSentMessages();
+    return std::count_if (sent.begin(), sent.end(), [] (const auto& message)
+                          { return isLocate (message.bytes); });
+}
+
 /** Every message arrived whole, Locates among them, and ports opened and closed in pairs,
     never two at once.
 */
 void expectWholeMessagesAndPairedPorts (const InMemoryMidiDestinations& destinations)
 {
-    auto locates = 0;
-
     for (const auto& message : destinations.getSentMessages())
     {
         const auto size = message.bytes.size();
         const auto isQuarterFrame = size == 2 && message.bytes[0] == 0xF1;
         const auto isFullFrame = size == 10 && message.bytes[0] == 0xF0 && message.bytes[4] == 0x01 && message.bytes[9] == 0xF7;
-        const auto isLocate = size == 13 && message.bytes[0] == 0xF0 && message.bytes[4] == 0x44 && message.bytes[12] == 0xF7;
-        EXPECT_TRUE (isQuarterFrame || isFullFrame || isLocate);
-        locates += isLocate ? 1 : 0;
+        EXPECT_TRUE (isQuarterFrame || isFullFrame || isLocate (message.bytes));
     }
 
-    EXPECT_GT (locates, 0);
+    EXPECT_GT (locatesSent (destinations), 0);
 
     const auto events = destinations.getPortEvents();
     ASSERT_EQ (events.size() % 2, 0u);
@@ -141,6 +151,8 @@ TEST (OutputsHandOver, DestinationLeavingAndReturningWhileSending)
         TimeCodeGeneratorAudioProcessor processor (destinations);
         processor.chooseMidiDestination ("Desk");
         AudioThreadStoppingNowAndThen audio (processor);
+        ASSERT_TRUE (waitUntil ([&]
+                                { return locatesSent (*destinations) > 0; }));
 
         for (int round = 1; round <= 400; ++round)
         {
