@@ -193,11 +193,11 @@ void LtcEncoder::buildLtcFrame (const LtcBlock& block) noexcept
     ltcFrameSamples = std::floor (spf) + nearest (frameStart) - std::floor (frameStart);
     ltcStep = ltcFrameSamples > 0.0 ? halfBitsPerFrame / ltcFrameSamples : 0.0;
 
-    writeFrameBits (block.fps2997);
+    writeFrameBits (block);
     appendHalfBitSamples();
 }
 
-void LtcEncoder::writeFrameBits (bool dropFrame) noexcept
+void LtcEncoder::writeFrameBits (const LtcBlock& block) noexcept
 {
     const auto writeField = [this] (int value, int unitsBit, int tensBit, int tensBits)
     {
@@ -212,10 +212,25 @@ void LtcEncoder::writeFrameBits (bool dropFrame) noexcept
     };
 
     writeField (tcFrames, 0, 8, 2);
-    ltcBits[10] = dropFrame ? 1 : 0;
+    ltcBits[10] = block.fps2997 ? 1 : 0;
     writeField (tcSeconds, 16, 24, 3);
     writeField (tcMinutes, 32, 40, 3);
     writeField (tcHours, 48, 56, 2);
+
+    // Binary group n occupies bits 8n - 4 to 8n - 1, least significant first.
+    for (std::size_t group = 0; group < block.userBits.groups.size(); ++group)
+        for (std::size_t b = 0; b < 4; ++b)
+            ltcBits[8 * group + 4 + b] = (block.userBits.groups[group] >> b) & 1;
+
+    // A date and time zone is flagged by BGF2 alone; groups of no stated format by none.
+    const auto flags = LtcFlagBits::of (block.fps);
+    ltcBits[(std::size_t) flags.bgf0] = 0;
+    ltcBits[(std::size_t) flags.bgf1] = 0;
+    ltcBits[(std::size_t) flags.bgf2] = block.userBits.dateAndTimeZone ? 1 : 0;
+    ltcBits[(std::size_t) flags.polarityCorrection] = 0;
+
+    const auto zeros = std::count (ltcBits.begin(), ltcBits.end(), 0);
+    ltcBits[(std::size_t) flags.polarityCorrection] = zeros % 2 != 0 ? 1 : 0;
 }
 
 const LtcEncoder::FrameShape& LtcEncoder::shapeOfCurrentFrame() noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Timecode.h"
+#include "UserBits.h"
 
 #include <array>
 #include <atomic>
@@ -23,6 +24,7 @@ struct LtcBlock
     double positionInFrames = 0; ///< the block's position (offset included) times frameRate
     bool restart = false; ///< the host jumped or the rate changed
     bool holdFrame = false; ///< the transport stands (still): every frame carries currentFrame, the stream runs on
+    UserBits userBits; ///< what every frame's user bits carry; all zero when none are set
 
     /** Takes fps, frameRate and fps2997 from one rate choice. */
     void setRate (const FrameRateChoice& rate) noexcept
@@ -33,8 +35,25 @@ struct LtcBlock
     }
 };
 
+/** Where a frame rate's LTC frames carry the binary group flags and the polarity correction
+    bit: 25 fps frames differ from those of the 24 and 30 families.
+*/
+struct LtcFlagBits
+{
+    int bgf0, bgf1, bgf2, polarityCorrection;
+
+    static constexpr LtcFlagBits of (FrameRateIndex index) noexcept
+    {
+        return nominalFps (index) == 25 ? LtcFlagBits { 27, 58, 43, 59 } : LtcFlagBits { 43, 58, 59, 27 };
+    }
+
+    friend bool operator== (const LtcFlagBits&, const LtcFlagBits&) = default;
+};
+
 /** Turns timecode into linear timecode: 80-bit SMPTE frames, bi-phase mark coded, one
-    level per output sample.
+    level per output sample. Every frame carries the user bits with the binary group flags
+    that say what they hold, and its polarity correction bit makes the zeros of its 80 bits
+    even, so that every sync word starts with the same edge.
 
     Frames are built whole into a buffer that the render reads from, so the signal runs on
     across blocks regardless of their size. Every buffer is sized up front: rendering never
@@ -68,7 +87,7 @@ public:
 private:
     void resyncLtc (const LtcBlock& block) noexcept;
     void buildLtcFrame (const LtcBlock& block) noexcept;
-    void writeFrameBits (bool dropFrame) noexcept;
+    void writeFrameBits (const LtcBlock& block) noexcept;
     /** Codes the frame's bits bi-phase mark into samples, after what is queued. */
     void appendHalfBitSamples() noexcept;
     static double samplesPerFrameOf (const LtcBlock& block) noexcept;

@@ -14,6 +14,12 @@ void MidiTimecodeSender::sendFullFrame (const mirelka::Timecode& time, mirelka::
     port.sendStartingStream (mirelka::TimecodeMessages::mtcFullFrame (time, rateIndex));
 }
 
+void MidiTimecodeSender::sendUserBits (const mirelka::UserBits& bits)
+{
+    // After the full frame on this very port, or not at all.
+    port.sendInStream (mirelka::TimecodeMessages::mtcUserBits (bits));
+}
+
 void MidiTimecodeSender::sendLocate (const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex)
 {
     port.send (mirelka::TimecodeMessages::mmcLocate (time, rateIndex));

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "../core/Timecode.h"
+#include "../core/UserBits.h"
 #include "SharedMidiPort.h"
 
 /** MIDI timecode on the chosen MIDI port: MTC quarter frames and full frames while the
-    host plays, and MMC Locate to the stopped position.
+    host plays, the user bits after a full frame, and MMC Locate to the stopped position.
 
     Owns the port, which the message thread replaces while the clock thread sends through
     it (see SharedMidiPort). Messages are built in place and sent without allocating.
@@ -35,6 +36,9 @@ public:
 
     /** The MTC full frame of a timecode. [clock thread] */
     void sendFullFrame (const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex);
+
+    /** The MTC user bits message, which follows a full frame. [clock thread] */
+    void sendUserBits (const mirelka::UserBits& bits);
 
     /** MMC Locate to a timecode. [clock thread] */
     void sendLocate (const mirelka::Timecode& time, mirelka::FrameRateIndex rateIndex);

@@ -4,6 +4,7 @@
 #include "../core/OutputDelay.h"
 #include "../core/Saturating.h"
 #include "../core/StartTime.h"
+#include "../core/UserBits.h"
 #include "../core/Utf8.h"
 #include "../core/XmlShape.h"
 
@@ -63,6 +64,11 @@ void writeSettings (juce::XmlElement& state, const StoredSettings& settings)
         state.setAttribute ("testStart", juce::String (mirelka::startTimeText (settings.testStart)));
     else
         state.removeAttribute ("testStart");
+
+    if (settings.userBits.isNotEmpty())
+        state.setAttribute ("userBits", settings.userBits);
+    else
+        state.removeAttribute ("userBits");
 }
 
 StoredSettings readSettings (const juce::XmlElement& state)
@@ -95,6 +101,7 @@ StoredSettings readSettings (const juce::XmlElement& state)
     // start time typed at any rate loads; the rate in use decides where a run starts.
     constexpr auto anyRate = 3;
     settings.testStart = mirelka::readStartTime (state.getStringAttribute ("testStart").toStdString(), anyRate).time.value_or (mirelka::Timecode {});
+    settings.userBits = juce::String (mirelka::readUserBits (state.getStringAttribute ("userBits").toStdString()).text);
     return settings;
 }
 

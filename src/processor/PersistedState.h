@@ -25,6 +25,7 @@ struct StoredSettings
     bool followProject = false;
     bool still = false;
     mirelka::Timecode testStart; ///< hh:mm:ss:ff; one stored that is no timecode reads as 00:00:00:00
+    juce::String userBits; ///< as the window shows it; one stored that is no setting reads as none
 
     friend bool operator== (const StoredSettings&, const StoredSettings&) = default;
 };

@@ -24,8 +24,13 @@ TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_pt
     // What each output sends is its sender's business; whether it sends is the settings'.
     clock->onFullFrame = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
     {
-        if (midienabled)
-            midiOutput.sendFullFrame ({ hours, minutes, seconds, frames }, rateIndex);
+        if (! midienabled)
+            return;
+
+        midiOutput.sendFullFrame ({ hours, minutes, seconds, frames }, rateIndex);
+
+        if (const auto bits = mirelka::UserBits::unpacked (userBitsInUse))
+            midiOutput.sendUserBits (*bits);
     };
     clock->onQuarterFrame = [this] (int piece, int nibble)
     {
@@ -119,6 +124,7 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     block.currentFrame = frame;
     block.positionInFrames = position * block.frameRate;
     block.restart = restart;
+    block.userBits = mirelka::UserBits::unpacked (userBitsInUse).value_or (mirelka::UserBits {});
 
     ltcEncoder.renderLtc (buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr, buffer.getNumSamples(), block);
 }
@@ -282,6 +288,7 @@ void TimeCodeGeneratorAudioProcessor::getStateInformation (juce::MemoryBlock& de
     settings.followProject = followProject;
     settings.still = still;
     settings.testStart = testStart;
+    settings.userBits = userBitsText;
 
     const auto state = parameters.copyState().createXml();
     PersistedState::writeSettings (*state, settings);
@@ -315,6 +322,7 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
         followProject = settings.followProject;
         still = settings.still;
         testStart = settings.testStart;
+        setUserBits (settings.userBits);
         applyFrameRate (settings.fps, settings.fps2997);
 
         // A project opens with no test running, even one saved during a test.
@@ -345,6 +353,19 @@ void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index, bool dropFrameF
     // While the project's rate is followed, the audio thread gives the clock its rate.
     if (! followProject)
         clock->setFrameRate (index);
+}
+
+mirelka::UserBitsReading TimeCodeGeneratorAudioProcessor::setUserBits (const juce::String& text)
+{
+    auto reading = mirelka::readUserBits (text.toStdString());
+
+    if (reading.taken)
+    {
+        userBitsText = reading.text;
+        userBitsInUse = reading.bits.has_value() ? reading.bits->packed() : 0;
+    }
+
+    return reading;
 }
 
 void TimeCodeGeneratorAudioProcessor::startTest()

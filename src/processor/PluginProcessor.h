@@ -121,6 +121,17 @@ public:
     /** True while LTC frames are being built with the host playing. [any thread] */
     bool isLtcRunning() const noexcept { return ltcEncoder.isRunning(); }
 
+    /** Sets the user bits from their setting's text, as typed or stored (see
+        mirelka::readUserBits): LTC carries them from its next frame, MTC after each full
+        frame. Text that is no setting changes nothing. [message thread]
+    */
+    mirelka::UserBitsReading setUserBits (const juce::String& text);
+
+    /** The user bits' setting as the window shows it; empty when none are set.
+        [message thread]
+    */
+    const juce::String& getUserBitsText() const noexcept { return userBitsText; }
+
     /** Starts a test run of the enabled outputs from testStart at the rate in use, on the
         plug-in's own time: MTC and Art-Net from the clock at once, LTC from the next audio
         block on, counted in samples. A run that is on starts again; the host's play ends
@@ -266,6 +277,11 @@ private:
 
     std::shared_ptr<MidiDestinations> midiDestinations;
     juce::String ip { "127.0.0.1" };
+    juce::String userBitsText;
+
+    // The user bits in use (mirelka::UserBits::packed, 0 for none), read by the audio and
+    // clock threads.
+    std::atomic<std::uint64_t> userBitsInUse { 0 };
     std::unique_ptr<ArtNetSender> artNet;
     bool midiOpenFailed = false;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace mirelka;
@@ -23,6 +24,7 @@ struct Transport
     double startFrames = 0; ///< real frames since 00:00:00:00 (before drop-frame numbering)
     int blockSize = 512;
     int channels = 1;
+    UserBits userBits;
 
     double samplesPerFrame() const { return sampleRate / frameRates[(std::size_t) fps].exactFps; }
 
@@ -37,6 +39,7 @@ struct Transport
         const auto frameCount = Saturating::floorToInt (block.positionInFrames); // NaN for a bad sample rate
         block.currentFrame = fps == 2 ? toDropFrameLabel (frameCount) : frameCount;
         block.restart = restart;
+        block.userBits = userBits;
         return block;
     }
 
@@ -66,7 +69,8 @@ struct Transport
 };
 
 /** Checks that the frames carry consecutive labels from the first one on, with the
-    drop-frame flag of the rate and nothing in the user and flag bits.
+    drop-frame flag of the rate, nothing in the user bits and the binary group flags, and an
+    even count of zeros.
 */
 void expectConsecutiveFrames (const std::vector<DecodedLtcFrame>& frames, FrameRateIndex fps, int firstLabel)
 {
@@ -79,8 +83,13 @@ void expectConsecutiveFrames (const std::vector<DecodedLtcFrame>& frames, FrameR
         ASSERT_EQ (timecodeText (frame), timecodeText (time)) << "at sample " << frame.startSample;
         EXPECT_EQ (frame.dropFrame, fps == 2);
         EXPECT_FALSE (frame.colourFrame);
-        EXPECT_TRUE (frame.flagBitsClear);
-        EXPECT_TRUE (frame.userBitsClear);
+        const auto flags = LtcFlagBits::of (fps);
+
+        for (int group = 1; group <= 8; ++group)
+            EXPECT_EQ (frame.userGroup (group), 0);
+
+        EXPECT_EQ (frame.bits[(std::size_t) flags.bgf0] | frame.bits[(std::size_t) flags.bgf1] | frame.bits[(std::size_t) flags.bgf2], 0);
+        EXPECT_EQ (std::count (frame.bits.begin(), frame.bits.end(), 0) % 2, 0);
         expected = advanceLabel (expected, fps == 2);
     }
 }
@@ -184,7 +193,54 @@ TEST (CoreLtc, HalfBitsAreTwelveSamplesAt48kHz25fps)
 }
 
 // Frame 00:00:00:00 has 64 zero bits: each inverts the level once, then the sync word.
-TEST (CoreLtc, FrameZeroIsSixtyFourZerosAndTheSyncWord)
+TEST (CoreLtc, TheFlagBitsSitWhereTheRateRequires)
+{
+    const LtcFlagBits thirtyFamily { 43, 58, 59, 27 }, twentyFive { 27, 58, 43, 59 };
+    const std::pair<FrameRateIndex, LtcFlagBits> cases[] = {
+        { 0, thirtyFamily },
+        { 1, twentyFive },
+        { 2, thirtyFamily },
+        { 3, thirtyFamily },
+        { 4, thirtyFamily },
+        { 5, thirtyFamily },
+    };
+
+    for (const auto& [rate, bits] : cases)
+        EXPECT_EQ (LtcFlagBits::of (rate), bits) << rate;
+}
+
+// Every frame carries the user bits, a date flagged by BGF2 where the rate puts it, and an
+// even count of zeros, so that every sync word starts with the same edge.
+TEST (CoreLtc, EveryFrameCarriesTheUserBitsWithTheirFlagAndEvenZeros)
+{
+    for (const auto* setting : { "0A1B2C3D", "2026-12-13 +01:00" })
+    {
+        for (const FrameRateIndex rate : { 1, 2 })
+        {
+            Transport transport { 48000.0, rate };
+            transport.userBits = *readUserBits (setting).bits;
+            const auto frames = transport.decode (transport.render (48000));
+            ASSERT_GE (frames.size(), 24u);
+            const auto flags = LtcFlagBits::of (rate);
+
+            for (const auto& frame : frames)
+            {
+                for (int group = 1; group <= 8; ++group)
+                    EXPECT_EQ (frame.userGroup (group), transport.userBits.groups[(std::size_t) group - 1]) << setting << " group " << group;
+
+                EXPECT_EQ (frame.bits[(std::size_t) flags.bgf0], 0) << setting;
+                EXPECT_EQ (frame.bits[(std::size_t) flags.bgf1], 0) << setting;
+                EXPECT_EQ (frame.bits[(std::size_t) flags.bgf2], transport.userBits.dateAndTimeZone ? 1 : 0) << setting;
+                EXPECT_EQ (std::count (frame.bits.begin(), frame.bits.end(), 0) % 2, 0) << setting << " at " << timecodeText (frame);
+                EXPECT_EQ (frame.syncWordEdge, frames.front().syncWordEdge) << setting << " at " << timecodeText (frame);
+            }
+        }
+    }
+}
+
+// 00:00:00:00 without user bits: zeros but for the polarity correction bit (bit 27 at 24
+// fps), which the three zeros of the sync word make a one.
+TEST (CoreLtc, FrameZeroIsZerosThePolarityBitAndTheSyncWord)
 {
     const Transport transport { 48000.0, 0 };
     const auto out = transport.render (2000);
@@ -194,7 +250,7 @@ TEST (CoreLtc, FrameZeroIsSixtyFourZerosAndTheSyncWord)
     {
         const auto firstHalf = out[(std::size_t) (bit * 2 * halfBit + 1)];
         const auto secondHalf = out[(std::size_t) ((bit * 2 + 1) * halfBit + 1)];
-        EXPECT_EQ (firstHalf, secondHalf) << "bit " << bit;
+        EXPECT_EQ (firstHalf != secondHalf, bit == 27) << "bit " << bit;
     }
 
     const auto frames = transport.decode (transport.render (2000 * 2));

@@ -40,3 +40,11 @@ TEST (CoreTimecodeMessages, QuarterFrame)
     EXPECT_EQ (bytesOf (TimecodeMessages::mtcQuarterFrame (7, 4)), (std::vector<int> { 0xF1, 0x74 }));
     EXPECT_EQ (bytesOf (TimecodeMessages::mtcQuarterFrame (0, 15)), (std::vector<int> { 0xF1, 0x0F }));
 }
+
+TEST (CoreTimecodeMessages, UserBitsAGroupANibbleThenTheirFormat)
+{
+    EXPECT_EQ (bytesOf (TimecodeMessages::mtcUserBits (*readUserBits ("0A1B2C3D").bits)),
+               (std::vector<int> { 0xF0, 0x7F, 0x7F, 0x01, 0x02, 0x00, 0x0A, 0x01, 0x0B, 0x02, 0x0C, 0x03, 0x0D, 0x00, 0xF7 }));
+    EXPECT_EQ (bytesOf (TimecodeMessages::mtcUserBits (*readUserBits ("2026-12-13 +01:00").bits)),
+               (std::vector<int> { 0xF0, 0x7F, 0x7F, 0x01, 0x02, 0x03, 0x01, 0x02, 0x01, 0x06, 0x02, 0x05, 0x02, 0x02, 0xF7 }));
+}

@@ -111,14 +111,11 @@ std::vector<DecodedLtcFrame> LtcDecoder::decode (const float* samples, std::size
             frame.seconds = readNumber (bits, first + 16, 4) + 10 * readNumber (bits, first + 24, 3);
             frame.minutes = readNumber (bits, first + 32, 4) + 10 * readNumber (bits, first + 40, 3);
             frame.hours = readNumber (bits, first + 48, 4) + 10 * readNumber (bits, first + 56, 2);
-            frame.flagBitsClear = (bits[first + 27].value | bits[first + 43].value | bits[first + 58].value | bits[first + 59].value) == 0;
 
-            auto userBits = 0;
+            for (std::size_t b = 0; b < frame.bits.size(); ++b)
+                frame.bits[b] = (std::uint8_t) bits[first + b].value;
 
-            for (std::size_t group = 4; group < 64; group += 8)
-                userBits |= readNumber (bits, first + group, 4);
-
-            frame.userBitsClear = userBits == 0;
+            frame.syncWordEdge = signOf (samples[bits[syncStart].startSample]);
             frames.push_back (frame);
             syncStart += 79;
         }

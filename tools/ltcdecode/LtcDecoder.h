@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace mirelka
@@ -13,8 +15,11 @@ struct DecodedLtcFrame
     int hours = 0, minutes = 0, seconds = 0, frames = 0;
     bool dropFrame = false;
     bool colourFrame = false;
-    bool flagBitsClear = false; ///< bits 27, 43, 58 and 59 are all 0
-    bool userBitsClear = false; ///< all eight groups of user bits are 0
+    std::array<std::uint8_t, 80> bits {}; ///< the frame's bits, bit 0 first
+    int syncWordEdge = 0; ///< the level its sync word starts with: +1 high, -1 low
+
+    /** Binary group n (1 to 8) of the user bits. */
+    int userGroup (int n) const { return bits[(std::size_t) (8 * n - 4)] | bits[(std::size_t) (8 * n - 3)] << 1 | bits[(std::size_t) (8 * n - 2)] << 2 | bits[(std::size_t) (8 * n - 1)] << 3; }
 };
 
 /** Reads SMPTE linear timecode back from samples: finds the bit cells from the level
