@@ -1,6 +1,7 @@
-// One second of LTC at 48000 Hz and 25 fps, in 512-sample blocks: this encoder against
-// libltc's (with and without its rise-time filter) and against copying the same number of
-// floats from a table, the memory-bound limit of any encoder that writes floats.
+// One second of LTC at 48000 Hz and 25 fps, in 512-sample blocks: this encoder, without and
+// with user bits, against libltc's (with and without its rise-time filter) and against
+// copying the same number of floats from a table, the memory-bound limit of any encoder that
+// writes floats.
 #include "core/LtcEncoder.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,10 @@ void LtcRenderOneSecond (benchmark::State& state)
     info.setRate (mirelka::FrameRateChoice::of (1));
     info.sampleRate = sampleRate;
     info.restart = true;
+
+    if (state.range (0) != 0)
+        info.userBits = *mirelka::readUserBits ("2026-12-13 +01:00").bits;
+
     encoder.renderLtc (block.data(), blockSize, info); // start the stream
     info.restart = false;
 
@@ -104,7 +109,7 @@ void CopyFloatsOneSecond (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (LtcRenderOneSecond);
+BENCHMARK (LtcRenderOneSecond)->ArgName ("userBits")->Arg (0)->Arg (1);
 BENCHMARK (LibltcDefaultOneSecond);
 BENCHMARK (LibltcSquareWaveOneSecond);
 BENCHMARK (CopyFloatsOneSecond);

@@ -60,9 +60,10 @@ windows_host state "Z:$windows_bundle" "Z:$work/linux-loaded-on-windows.state" -
 cmp "$work/saved-on-windows.state" "$work/windows-loaded-on-linux.state"
 cmp "$work/saved-on-linux.state" "$work/linux-loaded-on-windows.state"
 
-echo "-- ten seconds of LTC, the same to the bit"
+echo "-- ten seconds of LTC with user bits, the same to the bit"
 for fps in 1 2; do
-    render=(--set ltcenabled=1 --set "fps=$fps" --start 3600 --duration 10)
+    user_bits="$([ "$fps" = 1 ] && echo "2026-12-13 +01:00" || echo 0A1B2C3D)"
+    render=(--set ltcenabled=1 --set "fps=$fps" --set "userBits=$user_bits" --start 3600 --duration 10)
     "$linux_host" render "$linux_bundle" "$work/linux-$fps.wav" "${render[@]}" > /dev/null
     windows_host render "Z:$windows_bundle" "Z:$work/windows-$fps.wav" "${render[@]}" > /dev/null
     cmp "$work/linux-$fps.wav" "$work/windows-$fps.wav"

@@ -1,12 +1,15 @@
 #include "MoreSettingsPanel.h"
 
 #include "../core/StartTime.h"
+#include "../core/UserBits.h"
 #include "../processor/PluginProcessor.h"
 #include "EditorStyle.h"
 
 namespace
 {
 const juce::String testTooltip ("Runs the enabled outputs from this start time at the rate in use, without the transport: MTC and Art-Net at once, LTC with the host's next audio block. Pressed again, or when the host plays, it ends");
+const juce::String startTimeTooltip ("Where a test run starts: hours:minutes:seconds:frames");
+const juce::String userBitsTooltip ("What every LTC frame's user bits carry, and MTC after each full frame: eight hex digits, a date with its time zone (2026-12-13 +01:00), or nothing for none. Art-Net carries no user bits");
 const juce::String ltcWaitTooltip ("LTC waits for the host, which passes no audio block while its transport stands; MTC and Art-Net run");
 } // namespace
 
@@ -20,20 +23,8 @@ MoreSettingsPanel::MoreSettingsPanel (TimeCodeGeneratorAudioProcessor& processor
             "While the transport stands, LTC repeats the frame at its position, Art-Net sends it every frame, and MTC sends one full frame for each new position",
             { &stillButton });
 
-    startTimeField.setFont (juce::Font (13.0f));
-    startTimeField.setJustificationType (juce::Justification::centred);
-    startTimeField.setEditable (true, false, false);
-    EditorStyle::setEditingColours (startTimeField);
-    startTimeField.setColour (juce::TextEditor::textColourId, juce::Colours::white);
-    startTimeField.onEditorShow = [this]
-    {
-        if (auto* editor = startTimeField.getCurrentTextEditor())
-        {
-            editor->setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (11, "0123456789:;."), true);
-            editor->setJustification (juce::Justification::centred);
-            editor->selectAll();
-        }
-    };
+    setUpField (startTimeField, "0123456789:;.", 11, [this]
+                { return juce::String (mirelka::startTimeText (audioProcessor.testStart)); });
     startTimeField.onTextChange = [this]
     { startTimeTyped(); };
 
@@ -48,20 +39,51 @@ MoreSettingsPanel::MoreSettingsPanel (TimeCodeGeneratorAudioProcessor& processor
     addRow ("Test run", testTooltip, { &startTimeField, &testButton });
     testCaption = rows.back().caption.get();
 
+    setUpField (userBitsField, "0123456789abcdefABCDEF-+: ", 17, [this]
+                { return audioProcessor.getUserBitsText(); });
+    userBitsField.onTextChange = [this]
+    { userBitsTyped(); };
+    addRow ("User bits", userBitsTooltip, { { &userBitsField, 2 } });
+
     showSettings();
 }
 
-void MoreSettingsPanel::addRow (const juce::String& captionText, const juce::String& tooltip, std::initializer_list<juce::Component*> controls)
+void MoreSettingsPanel::setUpField (juce::Label& field, const juce::String& allowedCharacters, int maximumLength, std::function<juce::String()> textToEdit)
 {
-    auto& row = rows.emplace_back (Row { std::make_unique<juce::Label>(), controls });
+    field.setFont (juce::Font (13.0f));
+    field.setJustificationType (juce::Justification::centred);
+    field.setEditable (true, false, false);
+    EditorStyle::setEditingColours (field);
+    field.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    field.onEditorShow = [&field, allowedCharacters, maximumLength, textToEdit]
+    {
+        if (auto* editor = field.getCurrentTextEditor())
+        {
+            editor->setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (maximumLength, allowedCharacters), true);
+            editor->setJustification (juce::Justification::centred);
+            editor->setText (textToEdit(), false);
+            editor->selectAll();
+        }
+    };
+}
+
+void MoreSettingsPanel::showRefusal (juce::Label& field, const juce::String& refusal, const juce::String& tooltip)
+{
+    field.setColour (juce::Label::textColourId, refusal.isEmpty() ? EditorStyle::grey : EditorStyle::problem);
+    field.setTooltip (refusal.isEmpty() ? tooltip : refusal);
+}
+
+void MoreSettingsPanel::addRow (const juce::String& captionText, const juce::String& tooltip, std::initializer_list<Cell> cells)
+{
+    auto& row = rows.emplace_back (Row { std::make_unique<juce::Label>(), cells });
     row.caption->setText (captionText, juce::dontSendNotification);
     row.caption->setFont (juce::Font (13.0f));
     row.caption->setColour (juce::Label::textColourId, EditorStyle::grey);
     row.caption->setTooltip (tooltip);
     addAndMakeVisible (*row.caption);
 
-    for (auto* control : controls)
-        addAndMakeVisible (control);
+    for (const auto& cell : cells)
+        addAndMakeVisible (cell.control);
 }
 
 void MoreSettingsPanel::resized()
@@ -73,10 +95,19 @@ void MoreSettingsPanel::resized()
     {
         const auto& row = rows[index];
         const auto y = (int) index * rowHeight;
-        const auto firstCell = lastCellRight - cellWidth - cellStep * ((int) row.controls.size() - 1);
+        auto cellsUsed = 0;
 
-        for (std::size_t cell = 0; cell < row.controls.size(); ++cell)
-            row.controls[cell]->setBounds (EditorStyle::fromCentre (*this, firstCell + cellStep * (int) cell), y, cellWidth, rowHeight - 1);
+        for (const auto& cell : row.cells)
+            cellsUsed += cell.span;
+
+        const auto firstCell = lastCellRight - cellWidth - cellStep * (cellsUsed - 1);
+        auto left = firstCell;
+
+        for (const auto& cell : row.cells)
+        {
+            cell.control->setBounds (EditorStyle::fromCentre (*this, left), y, cellWidth + cellStep * (cell.span - 1), rowHeight - 1);
+            left += cellStep * cell.span;
+        }
 
         row.caption->setBounds (EditorStyle::fromCentre (*this, captionLeft), y, firstCell - captionLeft - 2, rowHeight - 1);
     }
@@ -91,6 +122,7 @@ void MoreSettingsPanel::showSettings()
 {
     stillButton.setToggleState (audioProcessor.still, juce::dontSendNotification);
     startTimeField.setText (mirelka::startTimeText (audioProcessor.testStart), juce::dontSendNotification);
+    showUserBits();
     showTestState();
 }
 
@@ -104,6 +136,19 @@ void MoreSettingsPanel::startTimeTyped()
     startTimeRefusal = reading.refusal;
     startTimeField.setText (mirelka::startTimeText (audioProcessor.testStart), juce::dontSendNotification);
     showTestState();
+}
+
+void MoreSettingsPanel::userBitsTyped()
+{
+    userBitsRefusal = audioProcessor.setUserBits (userBitsField.getText()).refusal;
+    showUserBits();
+}
+
+void MoreSettingsPanel::showUserBits()
+{
+    const auto& text = audioProcessor.getUserBitsText();
+    userBitsField.setText (text.isEmpty() ? "None" : text, juce::dontSendNotification);
+    showRefusal (userBitsField, userBitsRefusal, userBitsTooltip);
 }
 
 void MoreSettingsPanel::showTestState()
@@ -125,6 +170,5 @@ void MoreSettingsPanel::showTestState()
         testCaption->setTooltip (ltcWaits ? ltcWaitTooltip : testTooltip);
     }
 
-    startTimeField.setColour (juce::Label::textColourId, startTimeRefusal.isEmpty() ? EditorStyle::grey : EditorStyle::problem);
-    startTimeField.setTooltip (startTimeRefusal.isEmpty() ? "Where a test run starts: hours:minutes:seconds:frames" : startTimeRefusal);
+    showRefusal (startTimeField, startTimeRefusal, startTimeTooltip);
 }

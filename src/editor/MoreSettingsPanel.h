@@ -27,15 +27,25 @@ public:
 private:
     friend class EditorTestAccess;
 
+    /** A control of a row and the cells it spans; a control alone spans one. */
+    struct Cell
+    {
+        Cell (juce::Component* controlInCell, int cellsSpanned = 1)
+            : control (controlInCell), span (cellsSpanned) {}
+
+        juce::Component* control;
+        int span;
+    };
+
     /** Adds a row: the caption, with its tooltip, and the controls it describes, left to
         right.
     */
-    void addRow (const juce::String& captionText, const juce::String& tooltip, std::initializer_list<juce::Component*> controls);
+    void addRow (const juce::String& captionText, const juce::String& tooltip, std::initializer_list<Cell> controls);
 
     struct Row
     {
         std::unique_ptr<juce::Label> caption;
-        std::vector<juce::Component*> controls;
+        std::vector<Cell> cells;
     };
 
     TimeCodeGeneratorAudioProcessor& audioProcessor;
@@ -43,6 +53,22 @@ private:
 
     /** Takes the start time typed, or keeps the last good one and shows why not. */
     void startTimeTyped();
+
+    /** Takes the user bits typed, or keeps the last good ones and shows why not. */
+    void userBitsTyped();
+
+    /** Shows the user bits set, or "None". */
+    void showUserBits();
+
+    /** A field that is typed into in place, in the row's look, starting from the text
+        given.
+    */
+    static void setUpField (juce::Label& field, const juce::String& allowedCharacters, int maximumLength, std::function<juce::String()> textToEdit);
+
+    /** A field shows its value grey, or red with the reason under the mouse while the last
+        text typed was refused.
+    */
+    static void showRefusal (juce::Label& field, const juce::String& refusal, const juce::String& tooltip);
 
     /** The test row's look: the button lit while a run is on, the caption saying when
         LTC waits for the host, the start time red while the last one typed was refused.
@@ -54,6 +80,8 @@ private:
     MirelkaTextButton testButton;
     juce::Label* testCaption = nullptr;
     juce::String startTimeRefusal;
+    juce::Label userBitsField;
+    juce::String userBitsRefusal;
     bool testShownOn = false, ltcWaitShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoreSettingsPanel)

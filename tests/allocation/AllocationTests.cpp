@@ -79,7 +79,7 @@ private:
 // the third round on the project's rate and start time are followed as the host changes them.
 TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
 {
-    constexpr std::size_t quarterFrame = 2, fullFrame = 10, locate = 13;
+    constexpr std::size_t quarterFrame = 2, fullFrame = 10, locate = 13, userBits = 15;
     constexpr int rounds = 6;
 
     auto destinations = std::make_shared<RecordingDestinations>();
@@ -94,6 +94,7 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
     processor.artnetenabled = true;
     processor.setArtNetAddress ("127.0.0.20"); // nothing listens there
     processor.offsetenabled = true;
+    processor.setUserBits ("2026-12-13 +01:00"); // a message of their own after each full frame
     processor.chooseMidiDestination ("Desk");
     ASSERT_TRUE (processor.midiOutput.isOpen());
 
@@ -162,6 +163,7 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
 
     const auto sends = destinations->sends();
     ASSERT_GE (destinations->sendsOfLength (fullFrame), rounds);
+    ASSERT_GE (destinations->sendsOfLength (userBits), rounds);
     ASSERT_GE (destinations->sendsOfLength (quarterFrame), 100);
     EXPECT_EQ (sends.back().allocationsOfSendingThread, sends.front().allocationsOfSendingThread)
         << "over " << sends.size() << " sends";

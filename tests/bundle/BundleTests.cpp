@@ -1,7 +1,9 @@
 #include "BundleProbe.h"
 #include "LtcDecoder.h"
 #include "Renderer.h"
+#include "core/LtcEncoder.h"
 #include "core/Timecode.h"
+#include "core/UserBits.h"
 #include "support/LoopbackReceiver.h"
 #include "support/TimecodeText.h"
 
@@ -289,6 +291,81 @@ TEST (BundleRender, ProjectRateAndStartAsTheHostReportsThem)
     }
 
     EXPECT_GE (read, 295);
+}
+
+// User bits through the real bundle, read by libltc, with its date option for a date: every
+// frame carries them, and every frame's zeros are even, so that each sync word starts with
+// the same edge.
+TEST (BundleRender, UserBitsAsLibltcReadsThem)
+{
+    struct Case
+    {
+        int rateIndex;
+        const char* userBits;
+        const char* timeZone; ///< as libltc writes it, for a date
+        int yearOfCentury, month, day;
+    };
+
+    const Case cases[] = {
+        { 1, "2026-12-13 +01:00", "+0100", 26, 12, 13 },
+        { 2, "1999-12-31 -05:00", "-0500", 99, 12, 31 },
+        { 2, "0A1B2C3D", nullptr, 0, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.userBits);
+        const auto& rate = mirelka::frameRates[(std::size_t) c.rateIndex];
+        Renderer::Options options;
+        options.startSeconds = 3600.0;
+        options.durationSeconds = 3.0;
+        options.settings.set ("fps", juce::String (c.rateIndex));
+        options.settings.set ("fps2997", rate.dropFrame ? "1" : "0");
+        options.settings.set ("userBits", c.userBits);
+
+        const auto ltc = renderLtc (options, rate.exactFps);
+        ASSERT_GE (ltc.frames.size(), (std::size_t) (2.5 * rate.exactFps));
+        const auto bits = *mirelka::readUserBits (c.userBits).bits;
+
+        for (const auto& frame : ltc.frames)
+        {
+            EXPECT_EQ (std::count (frame.bits.begin(), frame.bits.end(), 0) % 2, 0) << timecodeText (frame);
+            EXPECT_EQ (frame.syncWordEdge, ltc.frames.front().syncWordEdge) << timecodeText (frame);
+            EXPECT_EQ (frame.bits[(std::size_t) mirelka::LtcFlagBits::of (c.rateIndex).bgf2], c.timeZone != nullptr ? 1 : 0) << timecodeText (frame);
+        }
+
+        const auto spf = (int) std::lround (options.sampleRate / rate.exactFps);
+        const std::unique_ptr<LTCDecoder, decltype (&ltc_decoder_free)> decoder (ltc_decoder_create (spf, 8), &ltc_decoder_free);
+        auto samples = ltc.samples;
+        auto read = 0;
+
+        for (std::size_t at = 0; at < samples.size(); at += (std::size_t) spf)
+        {
+            ltc_decoder_write_float (decoder.get(), samples.data() + at, std::min<std::size_t> ((std::size_t) spf, samples.size() - at), (ltc_off_t) at);
+            LTCFrameExt frame {};
+
+            while (ltc_decoder_read (decoder.get(), &frame) > 0)
+            {
+                const auto& f = frame.ltc;
+                const std::array<int, 8> groups { (int) f.user1, (int) f.user2, (int) f.user3, (int) f.user4, (int) f.user5, (int) f.user6, (int) f.user7, (int) f.user8 };
+                EXPECT_TRUE (std::equal (groups.begin(), groups.end(), bits.groups.begin()));
+
+                if (c.timeZone != nullptr)
+                {
+                    SMPTETimecode time {};
+                    ltc_frame_to_time (&time, &frame.ltc, LTC_USE_DATE);
+                    EXPECT_EQ ((int) time.years, c.yearOfCentury);
+                    EXPECT_EQ ((int) time.months, c.month);
+                    EXPECT_EQ ((int) time.days, c.day);
+                    EXPECT_STREQ (time.timezone, c.timeZone);
+                }
+
+                ++read;
+            }
+        }
+
+        EXPECT_GE (read, (int) (2.5 * rate.exactFps));
+    }
 }
 
 // Still, through the real bundle: three seconds of a standing transport carry its frame,

@@ -24,7 +24,7 @@ struct Transport
     double startFrames = 0; ///< real frames since 00:00:00:00 (before drop-frame numbering)
     int blockSize = 512;
     int channels = 1;
-    UserBits userBits;
+    UserBits userBits {};
 
     double samplesPerFrame() const { return sampleRate / frameRates[(std::size_t) fps].exactFps; }
 

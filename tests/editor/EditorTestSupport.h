@@ -27,6 +27,7 @@ public:
     static juce::Label& startTime (MoreSettingsPanel& p) { return p.startTimeField; }
     static MirelkaTextButton& test (MoreSettingsPanel& p) { return p.testButton; }
     static juce::Label& testCaption (MoreSettingsPanel& p) { return *p.testCaption; }
+    static juce::Label& userBits (MoreSettingsPanel& p) { return p.userBitsField; }
 
     static juce::Label& delayField (DelayPanel& p) { return p.delayField; }
     static juce::Label& delayCaption (DelayPanel& p) { return p.caption; }

@@ -443,3 +443,11 @@ TEST_F (EditorSnapshots, ATestRunWithoutAudioBlocks)
     EXPECT_FALSE (processor.isTestRunning());
     EXPECT_EQ (timecode.findColour (juce::Label::textColourId), juce::Colours::lightblue);
 }
+
+TEST_F (EditorSnapshots, UserBitsCarryingADate)
+{
+    click (A::viewButton (*editor));
+    enter (A::userBits (A::moreSettings (*editor)), "2026-12-13 +01:00");
+    EXPECT_EQ (processor.getUserBitsText(), "2026-12-13 +01:00");
+    expectLooksAsStored ("user-bits-date");
+}

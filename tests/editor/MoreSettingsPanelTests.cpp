@@ -1,6 +1,7 @@
 // The second view's settings alone.
 #include "EditorTestSupport.h"
 #include "core/StartTime.h"
+#include "core/UserBits.h"
 #include "support/TestPlayHead.h"
 
 using namespace EditorTesting;
@@ -90,4 +91,38 @@ TEST_F (EditorMoreSettings, TestStartsAndEndsARunThatTheHostsPlayEnds)
     EXPECT_FALSE (processor.isTestRunning());
     EXPECT_FALSE (A::test (panel).getToggleState());
     processor.setPlayHead (nullptr);
+}
+
+TEST_F (EditorMoreSettings, UserBitsTakeHexDigitsOrADateAndKeepTheLastGoodOnes)
+{
+    auto& field = A::userBits (panel);
+    EXPECT_EQ (field.getText(), "None");
+
+    enter (field, "0a1b2c3d");
+    EXPECT_EQ (processor.getUserBitsText(), "0A1B2C3D");
+    EXPECT_EQ (field.getText(), "0A1B2C3D");
+    EXPECT_EQ (field.findColour (juce::Label::textColourId), grey);
+
+    for (const auto* refused : { "2026-02-30", "2026-12-13 +05:45", "0A1B" })
+    {
+        enter (field, refused);
+        EXPECT_EQ (processor.getUserBitsText(), "0A1B2C3D") << refused;
+        EXPECT_EQ (field.getText(), "0A1B2C3D") << refused;
+        EXPECT_EQ (field.findColour (juce::Label::textColourId), problem) << refused;
+        EXPECT_EQ (field.getTooltip().toStdString(), mirelka::readUserBits (refused).refusal) << refused;
+    }
+
+    enter (field, "2026-12-13");
+    EXPECT_EQ (field.getText(), "2026-12-13 +00:00");
+    EXPECT_EQ (field.findColour (juce::Label::textColourId), grey);
+
+    enter (field, "");
+    EXPECT_EQ (processor.getUserBitsText(), "");
+    EXPECT_EQ (field.getText(), "None");
+
+    TimeCodeGeneratorAudioProcessor saved (std::make_shared<InMemoryMidiDestinations>());
+    saved.setUserBits ("1999-12-31 -03:30");
+    restore (processor, saved);
+    panel.showSettings();
+    EXPECT_EQ (field.getText(), "1999-12-31 -03:30");
 }

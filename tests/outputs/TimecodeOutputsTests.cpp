@@ -684,6 +684,35 @@ TEST_F (OutputsLive, ATestRunsWithoutTheTransportUntilTheHostPlays)
     EXPECT_EQ (mtcStreamFault (played, 25, 2), "");
 }
 
+// The user bits follow every full frame: the one that starts play, and the one a standing
+// transport cues with Still.
+TEST_F (OutputsMtc, UserBitsFollowEachFullFrame)
+{
+    processor->midienabled = true;
+    processor->still = true;
+    processor->setUserBits ("2026-12-13 +01:00");
+    const std::vector<juce::uint8> userBits { 0xF0, 0x7F, 0x7F, 0x01, 0x02, 3, 1, 2, 1, 6, 2, 5, 2, 0x02, 0xF7 };
+
+    block (true, 3723.16);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return sent().size() >= 2 + 8; }));
+    block (false, 7200.0);
+    ASSERT_TRUE (waitUntil ([&]
+                            {
+                                const auto messages = sent();
+                                return messages.back().bytes.size() == userBits.size() && std::count_if (messages.begin(), messages.end(), [] (const auto& m)
+                                                                                                        { return m.bytes.size() == 10; })
+                                                                                              == 2; }));
+
+    const auto messages = sent();
+    EXPECT_EQ (messages[0].bytes.size(), 10u);
+    EXPECT_EQ (messages[1].bytes, userBits);
+    EXPECT_EQ (messages[2].bytes.size(), 2u);
+
+    for (std::size_t i = 1; i < messages.size(); ++i)
+        EXPECT_EQ (messages[i].bytes.size() == userBits.size(), messages[i - 1].bytes.size() == 10) << "message " << i;
+}
+
 TEST_F (OutputsLive, DestroyingWhilePlayingEndsAllOutput)
 {
     LoopbackReceiver receiver ("127.0.0.11");

@@ -196,15 +196,17 @@ TEST_F (ProcessorState, LaterSettingsAreStoredOnlyWhenNotTheDefault)
     processor.still = true;
     processor.mtcArtnetDelayMs = 12;
     processor.testStart = { 1, 2, 3, 4 };
+    processor.setUserBits ("2026-12-13 +01:00");
     processor.startTest();
     const auto saved = save();
-    EXPECT_TRUE (xmlTextOf (saved).endsWith ("mtcArtnetDelayMs=\"12\" followProject=\"1\" still=\"1\" testStart=\"01:02:03:04\"/>")) << xmlTextOf (saved);
+    EXPECT_TRUE (xmlTextOf (saved).endsWith ("mtcArtnetDelayMs=\"12\" followProject=\"1\" still=\"1\" testStart=\"01:02:03:04\" userBits=\"2026-12-13 +01:00\"/>")) << xmlTextOf (saved);
 
     TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
     other.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_TRUE (other.followProject);
     EXPECT_TRUE (other.still);
     EXPECT_EQ (other.testStart, (mirelka::Timecode { 1, 2, 3, 4 }));
+    EXPECT_EQ (other.getUserBitsText(), "2026-12-13 +01:00");
     EXPECT_FALSE (other.isTestRunning());
 
     // Restored into the instance running the test, it ends the test too.
@@ -215,6 +217,7 @@ TEST_F (ProcessorState, LaterSettingsAreStoredOnlyWhenNotTheDefault)
     other.still = false;
     other.mtcArtnetDelayMs = 0;
     other.testStart = {};
+    other.setUserBits ("");
     juce::MemoryBlock again;
     other.getStateInformation (again);
     EXPECT_EQ (again, readTestData ("fresh-instance.state"));
@@ -223,20 +226,40 @@ TEST_F (ProcessorState, LaterSettingsAreStoredOnlyWhenNotTheDefault)
     EXPECT_FALSE (processor.followProject);
     EXPECT_FALSE (processor.still);
     EXPECT_EQ (processor.testStart, mirelka::Timecode {});
+    EXPECT_EQ (processor.getUserBitsText(), "");
 }
 
-TEST_F (ProcessorState, AStoredStartTimeThatIsNoTimecodeLoadsAsZero)
+// A stored value that is no setting loads as the default; the rest of the block as usual.
+TEST_F (ProcessorState, StoredValuesThatAreNoSettingLoadAsTheDefault)
 {
-    for (const auto* text : { "25:00:00:00", "01:00:00:30", "01:00:00", "01:00:00:00 and more", "" })
+    const std::pair<const char*, const char*> cases[] = {
+        { "testStart", "25:00:00:00" },
+        { "testStart", "01:00:00:30" },
+        { "testStart", "01:00:00" },
+        { "testStart", "01:00:00:00 and more" },
+        { "testStart", "" },
+        { "userBits", "0A1B2C3" },
+        { "userBits", "2026-02-30" },
+        { "userBits", "2026-12-13 +05:45" },
+        { "userBits", "date" },
+    };
+
+    for (const auto& [key, text] : cases)
     {
         processor.testStart = { 1, 0, 0, 0 };
+        processor.setUserBits ("0A1B2C3D");
+        processor.still = true;
         const auto saved = save();
         auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-        xml->setAttribute ("testStart", text);
+        xml->setAttribute (key, text);
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        processor.still = false;
         restore (block);
-        EXPECT_EQ (processor.testStart, mirelka::Timecode {}) << text;
+        const auto storedStart = juce::String (key) == "testStart" ? mirelka::Timecode {} : mirelka::Timecode { 1, 0, 0, 0 };
+        EXPECT_EQ (processor.testStart, storedStart) << key << " " << text;
+        EXPECT_EQ (processor.getUserBitsText(), juce::String (key) == "userBits" ? "" : "0A1B2C3D") << key << " " << text;
+        EXPECT_TRUE (processor.still) << key << " " << text;
     }
 }
 
