@@ -33,6 +33,9 @@ TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (Ti
     addAndMakeVisible (viewButton);
     showMoreSettings (false);
 
+    logoCorner.setTooltip ("MirelkaTimecode " MIRELKA_VERSION);
+    addAndMakeVisible (logoCorner);
+
     // Set once all parts are in, so that every control hears of it.
     setLookAndFeel (&lookAndFeel);
     setSize (350, 420);
@@ -60,7 +63,7 @@ void TimeCodeGeneratorAudioProcessorEditor::showMoreSettings (bool more)
 void TimeCodeGeneratorAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (EditorStyle::dark);
-    Artwork::drawLogo (g, { (float) (getWidth() - 65), (float) (getHeight() - 65) });
+    Artwork::drawLogo (g, logoArea().getTopLeft());
 }
 
 void TimeCodeGeneratorAudioProcessorEditor::resized()
@@ -77,6 +80,13 @@ void TimeCodeGeneratorAudioProcessorEditor::resized()
     // free corner across from the logo.
     moreSettings.setBounds (0, 22, getWidth(), 135);
     viewButton.setBounds (12, 383, 52, 22);
+    // Inside the ring, clear of the offset fields' row beside it.
+    logoCorner.setBounds (logoArea().reduced (9.0f).toNearestInt());
+}
+
+juce::Rectangle<float> TimeCodeGeneratorAudioProcessorEditor::logoArea() const
+{
+    return { (float) (getWidth() - 65), (float) (getHeight() - 65), Artwork::logoSize, Artwork::logoSize };
 }
 
 void TimeCodeGeneratorAudioProcessorEditor::timerCallback()

@@ -55,6 +55,9 @@ private:
     /** Shows the second view, or the main one. */
     void showMoreSettings (bool more);
 
+    /** Where the logo sits, in the bottom-right corner. */
+    juce::Rectangle<float> logoArea() const;
+
     IosLookAndFeel lookAndFeel;
     TimeCodeGeneratorAudioProcessor& audioProcessor;
     DelayPanel delay;
@@ -64,6 +67,7 @@ private:
     MidiControlAndOffsetPanel controlAndOffset;
     MoreSettingsPanel moreSettings;
     MirelkaTextButton viewButton;
+    juce::Label logoCorner; ///< over the logo: the plug-in's name and version under the mouse
     juce::TooltipWindow tooltips { this };
     bool stateSynced = false;
 

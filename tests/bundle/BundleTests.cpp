@@ -88,7 +88,7 @@ TEST (Bundle, TwoClassesWithTheIdentityHostsList)
         EXPECT_EQ (c->classId, classId) << category;
         EXPECT_EQ (c->name, "MirelkaTimecode");
         EXPECT_EQ (c->vendor, "Mirelka");
-        EXPECT_EQ (c->version, "3.5.0");
+        EXPECT_EQ (c->version, MIRELKA_VERSION);
         EXPECT_EQ (c->subCategories, "Instrument|Synth");
         EXPECT_EQ (c->sdkVersion, "VST 3.7.2");
         EXPECT_EQ (c->classFlags, 2u); // simple mode supported, not distributable
@@ -132,13 +132,28 @@ TEST (Bundle, InstanceAnswersLikeTheProcessor)
     const auto pluginDescription = instance->getPluginDescription();
     EXPECT_EQ (instance->getName(), "MirelkaTimecode");
     EXPECT_EQ (pluginDescription.manufacturerName, "Mirelka");
-    EXPECT_EQ (pluginDescription.version, "3.5.0");
+    EXPECT_EQ (pluginDescription.version, MIRELKA_VERSION);
     EXPECT_TRUE (pluginDescription.isInstrument);
     EXPECT_TRUE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
     EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
     EXPECT_EQ (instance->getTotalNumInputChannels(), 0);
     EXPECT_TRUE (instance->hasEditor());
+}
+
+// The plug-in has no parameter of its own: a host lists only the bypass, none of JUCE's 2080
+// stand-ins for MIDI controllers, and a state saved while it listed them loads unchanged.
+TEST (Bundle, AHostListsOnlyTheBypassParameter)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_EQ (instance->getParameters().size(), 1);
+    EXPECT_EQ (instance->getParameters()[0], instance->getBypassParameter());
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (juce::File (MIRELKA_TEST_DATA_DIR "/saved-with-controller-parameters.state").loadFileAsData (saved));
+    BundleProbe::writeComponentState (*instance, saved);
+    EXPECT_EQ (BundleProbe::ownStateBlock (BundleProbe::readComponentState (*instance)), saved);
 }
 
 // The settings of a new instance, as the host sees them: in the state it saves.
@@ -366,6 +381,24 @@ TEST (BundleRender, UserBitsAsLibltcReadsThem)
 
         EXPECT_GE (read, (int) (2.5 * rate.exactFps));
     }
+}
+
+// Notes reach the plug-in through the VST3 event bus: the control octave's third note sets
+// the offset's hours from its velocity (played in real time: rendering offline ignores them).
+TEST (BundleRender, ControlNotesSetTheOffset)
+{
+    Renderer::Options options;
+    options.realTime = true;
+    options.startSeconds = 3600.0;
+    options.durationSeconds = 2.0;
+    options.settings.set ("fps", "1");
+    options.settings.set ("offsetenabled", "1");
+    options.events.push_back (*Renderer::parseEvent ("1:note=2/5"));
+
+    const auto ltc = renderLtc (options, 25.0);
+    ASSERT_GE (ltc.frames.size(), 48u);
+    EXPECT_EQ (timecodeText (ltc.frames[24]), "01:00:00:24");
+    EXPECT_EQ (timecodeText (ltc.frames.back()).substr (0, 3), "05:");
 }
 
 // Still, through the real bundle: three seconds of a standing transport carry its frame,

@@ -22,6 +22,7 @@ public:
     static MidiControlAndOffsetPanel& controlAndOffset (Editor& e) { return e.controlAndOffset; }
     static MoreSettingsPanel& moreSettings (Editor& e) { return e.moreSettings; }
     static MirelkaTextButton& viewButton (Editor& e) { return e.viewButton; }
+    static juce::Label& logoCorner (Editor& e) { return e.logoCorner; }
 
     static MirelkaTextButton& still (MoreSettingsPanel& p) { return p.stillButton; }
     static juce::Label& startTime (MoreSettingsPanel& p) { return p.startTimeField; }

@@ -87,7 +87,7 @@ TEST_F (EditorLayout, AddedControlsSitWhereNothingElseIs)
 {
     auto& delay = A::delay (*editor);
     auto& more = A::moreSettings (*editor);
-    const std::vector<juce::Component*> added { &A::delayField (delay), &A::delayCaption (delay), &A::project (A::rates (*editor)), &A::viewButton (*editor) };
+    const std::vector<juce::Component*> added { &A::delayField (delay), &A::delayCaption (delay), &A::project (A::rates (*editor)), &A::viewButton (*editor), &A::logoCorner (*editor) };
     std::vector<juce::Component*> second (more.getChildren().begin(), more.getChildren().end());
 
     for (const auto moreShown : { false, true })
@@ -111,6 +111,14 @@ TEST_F (EditorLayout, AddedControlsSitWhereNothingElseIs)
             }
         }
     }
+}
+
+// The version the host reads from the bundle, under the mouse over the logo.
+TEST_F (EditorWindow, TheLogoNamesTheVersion)
+{
+    auto& corner = A::logoCorner (*editor);
+    EXPECT_EQ (corner.getTooltip(), "MirelkaTimecode " MIRELKA_VERSION);
+    EXPECT_EQ (corner.getBounds(), juce::Rectangle<int> (294, 364, 42, 42));
 }
 
 TEST_F (EditorWindow, NewWindowShowsTheSettings)

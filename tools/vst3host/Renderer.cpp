@@ -97,6 +97,16 @@ std::optional<TransportEvent> parseEvent (const juce::String& text)
         event.key = assignment.upToFirstOccurrenceOf ("=", false, false);
         event.value = assignment.fromFirstOccurrenceOf ("=", false, false);
     }
+    else if (action.startsWith ("note=") && action.containsChar ('/'))
+    {
+        const auto note = action.fromFirstOccurrenceOf ("note=", false, false);
+        event.kind = TransportEvent::Kind::note;
+        event.noteNumber = note.upToFirstOccurrenceOf ("/", false, false).getIntValue();
+        event.velocity = note.fromFirstOccurrenceOf ("/", false, false).getIntValue();
+
+        if (! juce::isPositiveAndBelow (event.noteNumber, 128) || ! juce::isPositiveAndBelow (event.velocity, 128))
+            return std::nullopt;
+    }
     else
         return std::nullopt;
 
@@ -169,7 +179,7 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
     const auto totalSamples = samplesAt (options.durationSeconds, options.sampleRate);
     juce::AudioBuffer<float> output (options.channels, (int) totalSamples);
     juce::AudioBuffer<float> block (std::max (instances.front()->getTotalNumOutputChannels(), options.channels), options.blockSize);
-    juce::MidiBuffer midi;
+    juce::MidiBuffer midi, notes;
     auto longestBlockMs = 0.0;
     const auto startedCpuSeconds = KernelCounters::processCpuSeconds();
     const auto startedMs = juce::Time::getMillisecondCounterHiRes();
@@ -202,6 +212,9 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
 
                     break;
                 }
+                case TransportEvent::Kind::note:
+                    notes.addEvent (juce::MidiMessage::noteOn (1, event.noteNumber, (juce::uint8) event.velocity), 0);
+                    break;
             }
         }
 
@@ -221,9 +234,11 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
         for (auto it = instances.rbegin(); it != instances.rend(); ++it)
         {
             block.clear();
-            midi.clear();
+            midi = notes;
             (*it)->processBlock (block, midi);
         }
+
+        notes.clear();
 
         longestBlockMs = std::max (longestBlockMs, juce::Time::getMillisecondCounterHiRes() - blockStartMs);
 

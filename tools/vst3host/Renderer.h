@@ -18,16 +18,18 @@ struct TransportEvent
         play,
         stop,
         locate, ///< the host position jumps to `seconds`
-        set ///< a state attribute changes: `key` = `value`, restored into the plug-in
+        set, ///< a state attribute changes: `key` = `value`, restored into the plug-in
+        note ///< a note-on, `noteNumber` at `velocity` on channel 1, at the next block's start
     };
 
     double atSeconds = 0;
     Kind kind = Kind::play;
     double seconds = 0;
     juce::String key, value;
+    int noteNumber = 0, velocity = 0;
 };
 
-/** Reads "T:play", "T:stop", "T:locate=S" or "T:set=key=value". */
+/** Reads "T:play", "T:stop", "T:locate=S", "T:set=key=value" or "T:note=N/V". */
 std::optional<TransportEvent> parseEvent (const juce::String& text);
 
 /** Reads a project frame rate: whole frames per second, then "/drop" or "/pulldown" or both,
