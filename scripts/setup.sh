@@ -10,7 +10,7 @@ packages=(
     juce-modules-source libxcursor-dev
     libgtest-dev libgmock-dev libbenchmark-dev libltc-dev
     xvfb xauth fonts-dejavu-core
-    mingw-w64 libz-mingw-w64-dev wine64 googletest libpng-dev libjpeg-dev
+    mingw-w64 libz-mingw-w64-dev wine64 googletest libpng-dev libjpeg-dev nsis
 )
 
 missing=()

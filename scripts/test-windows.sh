@@ -97,3 +97,6 @@ echo "   after the host reached each frame, Windows on Wine: $(python3 "$root/to
 echo "-- the window opens, refreshes for a second and closes, three times more without the heap growing"
 MIRELKA_WINE_DISPLAY=1 xvfb-run -a "$root/scripts/wine.sh" "$build/mirelka-vst3-host.exe" editor "Z:$windows_bundle" --seconds 1 --again 3 2>&1 \
     | tr -d '\r' | grep -v '^X connection'
+
+echo "== The release files, installed and uninstalled under Wine"
+"$root/scripts/test-release.sh"

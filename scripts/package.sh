@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Makes a release from the committed tree into dist/ (or MIRELKA_DIST_DIR): the Windows
+# installer, a Windows zip and a Linux tar.gz of the bundle with the README and the licence,
+# and SHA256SUMS. The version is the CMake project's. Builds build/release and
+# build/windows, as the test command does, reusing what they hold.
+#
+# The archives depend on the files' contents alone: their times are the commit's, so that two
+# runs from one commit give the same bytes. The compilers and linkers take that time too, for
+# the binaries' own stamps.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dist="${MIRELKA_DIST_DIR:-$root/dist}"
+
+fail() { echo "package.sh: $*" >&2; exit 1; }
+
+for tool in cmake ninja git python3 sha256sum makensis x86_64-w64-mingw32-g++-posix; do
+    command -v "$tool" > /dev/null || fail "$tool is missing: scripts/setup.sh installs what a release needs"
+done
+
+# A release is what a commit holds; MIRELKA_PACKAGE_ANY_TREE=1 lets the tests package theirs.
+if [ "${MIRELKA_PACKAGE_ANY_TREE:-0}" != 1 ] && [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
+    fail "the work tree has changes that are not committed; a release is made from a commit"
+fi
+
+version="$(sed -n 's/^project (MirelkaTimecode VERSION \([0-9][0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
+[ -n "$version" ] || fail "no version in CMakeLists.txt's project ()"
+SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct)"
+export SOURCE_DATE_EPOCH
+
+echo "== Building $version"
+MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3" "$root/scripts/build.sh" "$root/build/release" Release \
+    || fail "the Linux build failed"
+MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3" "$root/scripts/build.sh" "$root/build/windows" Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake" || fail "the Windows build failed"
+
+linux_bundle="$root/build/release/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3"
+windows_bundle="$root/build/windows/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3"
+[ -f "$linux_bundle/Contents/x86_64-linux/MirelkaTimecode.so" ] || fail "the Linux build left no bundle"
+[ -f "$windows_bundle/Contents/x86_64-win/MirelkaTimecode.vst3" ] || fail "the Windows build left no bundle"
+
+echo "== Packaging into $dist"
+mkdir -p "$dist"
+name="MirelkaTimecode-$version"
+installer="$dist/$name-windows-x64-setup.exe"
+windows_zip="$dist/$name-windows-x64.zip"
+linux_tar="$dist/$name-linux-x64.tar.gz"
+
+# Every file is written under a name of its own and renamed when complete: a run that stops
+# halfway leaves no file under a final name.
+makensis -V2 -DVERSION="$version" -DBUNDLE="$windows_bundle" -DOUTFILE="$installer.partial" \
+    "$root/tools/package/installer.nsi" > /dev/null || fail "makensis could not make the installer"
+mv "$installer.partial" "$installer"
+
+python3 "$root/tools/package/archive.py" zip "$windows_zip" "$name" "$SOURCE_DATE_EPOCH" \
+    "$windows_bundle" "$root/README.md" "$root/LICENSE"
+python3 "$root/tools/package/archive.py" tar.gz "$linux_tar" "$name" "$SOURCE_DATE_EPOCH" \
+    "$linux_bundle" "$root/README.md" "$root/LICENSE"
+
+(cd "$dist" && sha256sum "$(basename "$installer")" "$(basename "$windows_zip")" "$(basename "$linux_tar")" > SHA256SUMS.partial)
+mv "$dist/SHA256SUMS.partial" "$dist/SHA256SUMS"
+
+ls -l "$installer" "$windows_zip" "$linux_tar" "$dist/SHA256SUMS"

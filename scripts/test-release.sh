@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Makes the release files as scripts/package.sh does, into build/windows/dist-test, and tries
+# them as a user would (and packaging without a tool it needs, which must stop): the archives twice the same bytes; the Windows installer run
+# silently in a Wine prefix of its own, the bundle it installed loaded by the Windows host
+# from the common VST3 folder, installed again over itself, and uninstalled without a trace;
+# the Linux archive unpacked to a bundle the Linux host loads. Needs the host tools of
+# build/release and build/windows, which scripts/test-windows.sh builds.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/windows"
+dist="$build/dist-test"
+work="$build/release-test"
+prefix="$build/wine-prefix-install"
+rm -rf "$dist" "$work" "$prefix"
+mkdir -p "$work"
+
+package() { MIRELKA_PACKAGE_ANY_TREE=1 MIRELKA_DIST_DIR="$1" "$root/scripts/package.sh" > "$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }; }
+in_prefix() { MIRELKA_WINE_PREFIX="$prefix" timeout 600 "$root/scripts/wine.sh" "$@" | tr -d '\r'; }
+
+version="$(sed -n 's/^project (MirelkaTimecode VERSION \([0-9][0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
+name="MirelkaTimecode-$version"
+windows_bundle="$build/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3"
+linux_host="$root/build/release/mirelka-vst3-host"
+windows_host="$build/mirelka-vst3-host.exe"
+
+echo "-- without makensis, packaging stops at once, says so, and writes nothing"
+mkdir -p "$work/bin"
+for tool in bash dirname cmake ninja git python3 sha256sum x86_64-w64-mingw32-g++-posix; do
+    ln -s "$(command -v "$tool")" "$work/bin/$tool"
+done
+if PATH="$work/bin" MIRELKA_DIST_DIR="$work/no-makensis" "$root/scripts/package.sh" 2> "$work/no-makensis.err"; then
+    echo "packaging went on without makensis"
+    exit 1
+fi
+grep -q "makensis is missing" "$work/no-makensis.err"
+[ ! -e "$work/no-makensis" ]
+
+echo "-- the release files of $version, twice: the same bytes, the bundles linked anew between"
+package "$dist"
+(cd "$dist" && sha256sum -c --quiet SHA256SUMS)
+find "$windows_bundle" "$root/build/release/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3" -type f -exec touch -d @0 {} +
+package "$work/again"
+for file in "$name-windows-x64.zip" "$name-linux-x64.tar.gz" "$name-windows-x64-setup.exe" SHA256SUMS; do
+    cmp "$dist/$file" "$work/again/$file"
+done
+ls -l "$dist" | awk 'NR > 1 { print "   " $5 " bytes  " $9 }'
+
+echo "-- every name carries the version the host reads from the bundle"
+"$linux_host" info "$root/build/release/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3" | grep -q "^instance: .*, version \"$version\","
+
+installed="$prefix/drive_c/Program Files/Common Files/VST3/MirelkaTimecode.vst3"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\MirelkaTimecode'
+expect_installed() {
+    diff -r "$windows_bundle" "$installed"
+    in_prefix "$windows_host" info 'C:\Program Files\Common Files\VST3\MirelkaTimecode.vst3' | grep -q "^instance: .*, version \"$version\","
+    in_prefix "$windows_host" state 'C:\Program Files\Common Files\VST3\MirelkaTimecode.vst3' "Z:$work/installed.state"
+    cmp "$root/tests/data/fresh-instance.state" "$work/installed.state"
+    in_prefix reg query "$uninstall_key" > "$work/uninstall-entry"
+    for value in "DisplayName.*MirelkaTimecode" "DisplayVersion.*$version" "Publisher.*Mirelka" "EstimatedSize.*0x" "QuietUninstallString.*Uninstall.exe\" /S"; do
+        grep -q "$value" "$work/uninstall-entry" || { echo "the uninstall entry lacks $value:"; cat "$work/uninstall-entry"; exit 1; }
+    done
+}
+
+echo "-- installed silently, the bundle is the one built and the host loads it from the common VST3 folder"
+in_prefix "$dist/$name-windows-x64-setup.exe" /S
+expect_installed
+
+echo "-- installed again over it"
+in_prefix "$dist/$name-windows-x64-setup.exe" /S
+expect_installed
+
+echo "-- uninstalled silently: nothing of the plug-in is left"
+in_prefix 'C:\Program Files\MirelkaTimecode\Uninstall.exe' /S
+in_prefix --wait
+[ ! -e "$installed" ] || { echo "the bundle is still installed"; exit 1; }
+[ ! -e "$prefix/drive_c/Program Files/MirelkaTimecode" ] || { echo "the uninstaller's folder is still there"; exit 1; }
+if in_prefix reg query "$uninstall_key" > /dev/null 2>&1; then
+    echo "the uninstall entry is still there"
+    exit 1
+fi
+leftovers="$(find "$prefix/drive_c" -iname '*mirelka*' | grep -v '/windows/temp/' || true)"
+[ -z "$leftovers" ] || { echo "left behind: $leftovers"; exit 1; }
+
+echo "-- the Linux archive unpacks to a bundle the host loads"
+tar -xzf "$dist/$name-linux-x64.tar.gz" -C "$work"
+"$linux_host" state "$work/$name/MirelkaTimecode.vst3" "$work/unpacked.state"
+cmp "$root/tests/data/fresh-instance.state" "$work/unpacked.state"
