@@ -12,6 +12,10 @@ shift 2
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 
+# The binaries carry no time of the build (the compilers' __DATE__ and __TIME__, the Windows
+# linker's time stamp): the same sources give the same bytes, and the compiler cache keeps them.
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-0}"
+
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" > "$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; exit 1; }
 # shellcheck disable=SC2086 # the targets are separate words

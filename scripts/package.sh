@@ -5,8 +5,8 @@
 # build/windows, as the test command does, reusing what they hold.
 #
 # The archives depend on the files' contents alone: their times are the commit's, so that two
-# runs from one commit give the same bytes. The compilers and linkers take that time too, for
-# the binaries' own stamps.
+# runs from one commit give the same bytes; the binaries in them carry no time of their build
+# (see build.sh).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,8 +25,7 @@ fi
 
 version="$(sed -n 's/^project (MirelkaTimecode VERSION \([0-9][0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
 [ -n "$version" ] || fail "no version in CMakeLists.txt's project ()"
-SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct)"
-export SOURCE_DATE_EPOCH
+commit_time="$(git -C "$root" log -1 --format=%ct)"
 
 echo "== Building $version"
 MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3" "$root/scripts/build.sh" "$root/build/release" Release \
@@ -52,9 +51,9 @@ makensis -V2 -DVERSION="$version" -DBUNDLE="$windows_bundle" -DOUTFILE="$install
     "$root/tools/package/installer.nsi" > /dev/null || fail "makensis could not make the installer"
 mv "$installer.partial" "$installer"
 
-python3 "$root/tools/package/archive.py" zip "$windows_zip" "$name" "$SOURCE_DATE_EPOCH" \
+python3 "$root/tools/package/archive.py" zip "$windows_zip" "$name" "$commit_time" \
     "$windows_bundle" "$root/README.md" "$root/LICENSE"
-python3 "$root/tools/package/archive.py" tar.gz "$linux_tar" "$name" "$SOURCE_DATE_EPOCH" \
+python3 "$root/tools/package/archive.py" tar.gz "$linux_tar" "$name" "$commit_time" \
     "$linux_bundle" "$root/README.md" "$root/LICENSE"
 
 (cd "$dist" && sha256sum "$(basename "$installer")" "$(basename "$windows_zip")" "$(basename "$linux_tar")" > SHA256SUMS.partial)

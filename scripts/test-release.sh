@@ -36,10 +36,14 @@ fi
 grep -q "makensis is missing" "$work/no-makensis.err"
 [ ! -e "$work/no-makensis" ]
 
-echo "-- the release files of $version, twice: the same bytes, the bundles linked anew between"
+# Bundle files older than their objects make each packaging link the bundles anew.
+relink_bundles() { find "$windows_bundle" "$root/build/release/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3" -type f -exec touch -d @0 {} +; }
+
+echo "-- the release files of $version, twice: the same bytes, the bundles linked anew each time"
+relink_bundles
 package "$dist"
 (cd "$dist" && sha256sum -c --quiet SHA256SUMS)
-find "$windows_bundle" "$root/build/release/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3" -type f -exec touch -d @0 {} +
+relink_bundles
 package "$work/again"
 for file in "$name-windows-x64.zip" "$name-linux-x64.tar.gz" "$name-windows-x64-setup.exe" SHA256SUMS; do
     cmp "$dist/$file" "$work/again/$file"

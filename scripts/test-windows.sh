@@ -45,6 +45,7 @@ echo "-- what a host sees of it, field for field"
 "$linux_host" info "$linux_bundle" | sed "s|$linux_bundle|BUNDLE|g" > "$work/linux.info"
 windows_host info "Z:$windows_bundle" | sed "s|Z:$windows_bundle|BUNDLE|g; s|\\\\|/|g" > "$work/windows.info"
 diff -u "$work/linux.info" "$work/windows.info"
+grep -qx "  parameters 1, the bypass among them" "$work/windows.info" # no stand-ins for MIDI controllers
 
 echo "-- a new instance's state is the stored fixture"
 windows_host state "Z:$windows_bundle" "Z:$work/windows-fresh.state"

@@ -60,6 +60,7 @@ juce::String describeInstance (juce::AudioPluginInstance& instance)
     juce::StringArray lines;
     lines.add ("instance: \"" + instance.getName() + "\" by \"" + description.manufacturerName + "\", version \"" + description.version + "\", category \"" + description.category + "\"" + (description.isInstrument ? ", instrument" : ""));
     lines.add ("  output channels " + juce::String (instance.getTotalNumOutputChannels()) + ", input channels " + juce::String (instance.getTotalNumInputChannels()));
+    lines.add ("  parameters " + juce::String (instance.getParameters().size()) + (instance.getParameters().contains (instance.getBypassParameter()) ? ", the bypass among them" : ""));
     lines.add (juce::String ("  accepts MIDI ") + (instance.acceptsMidi() ? "yes" : "no") + ", produces MIDI " + (instance.producesMidi() ? "yes" : "no") + ", tail " + juce::String (instance.getTailLengthSeconds()) + " s, editor " + (instance.hasEditor() ? "yes" : "no"));
     lines.add ("  state (" + juce::String ((int) state.getSize()) + " bytes): " + (stateXml != nullptr ? stateXml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : juce::String ("not XML")));
     return lines.joinIntoString ("\n");
