@@ -28,6 +28,7 @@ version="$(sed -n 's/^project (MirelkaTimecode VERSION \([0-9][0-9.]*\) .*/\1/p'
 commit_time="$(git -C "$root" log -1 --format=%ct)"
 
 echo "== Building $version"
+mkdir -p "$root/build"
 MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3" "$root/scripts/build.sh" "$root/build/release" Release \
     || fail "the Linux build failed"
 MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3" "$root/scripts/build.sh" "$root/build/windows" Release \
