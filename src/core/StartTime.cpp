@@ -1,5 +1,7 @@
 #include "StartTime.h"
 
+#include "TextTrim.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -8,11 +10,6 @@ namespace mirelka
 {
 namespace
 {
-bool isSpace (char c) noexcept
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 bool isSeparator (char c) noexcept
 {
     return c == ':' || c == ';' || c == '.';
@@ -21,12 +18,7 @@ bool isSeparator (char c) noexcept
 /** Four groups of one or two digits between separators, or nothing. */
 std::optional<std::array<int, 4>> fourNumbers (std::string_view text) noexcept
 {
-    while (! text.empty() && isSpace (text.front()))
-        text.remove_prefix (1);
-
-    while (! text.empty() && isSpace (text.back()))
-        text.remove_suffix (1);
-
+    text = trimmed (text);
     std::array<int, 4> numbers {};
     std::size_t at = 0;
 

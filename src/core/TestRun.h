@@ -59,7 +59,7 @@ public:
             return std::nullopt;
 
         const auto rateBits = (packed >> rateShift) & 0xf;
-        const auto rate = FrameRateChoice::of ((int) (rateBits & 0x7)).withIndex ((int) (rateBits & 0x7), (rateBits & dropFrameBit) != 0);
+        const auto rate = FrameRateChoice {}.withIndex ((int) (rateBits & 0x7), (rateBits & dropFrameBit) != 0);
         return Run { (int) (packed & labelMask), rate, (std::uint32_t) (packed >> numberShift) };
     }
 

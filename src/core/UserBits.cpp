@@ -1,5 +1,7 @@
 #include "UserBits.h"
 
+#include "TextTrim.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -74,22 +76,6 @@ constexpr TimeZone timeZones[] = {
     { 765, 0x32 },
 };
 
-bool isSpace (char c) noexcept
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::string_view trimmed (std::string_view text) noexcept
-{
-    while (! text.empty() && isSpace (text.front()))
-        text.remove_prefix (1);
-
-    while (! text.empty() && isSpace (text.back()))
-        text.remove_suffix (1);
-
-    return text;
-}
-
 std::optional<int> hexDigit (char c) noexcept
 {
     if (c >= '0' && c <= '9')
@@ -155,10 +141,7 @@ UserBitsReading readDate (std::string_view text)
     if (! year || ! month || ! day || text[4] != '-' || text[7] != '-')
         return { false, std::nullopt, {}, notUserBits };
 
-    auto zone = text.substr (10);
-
-    while (! zone.empty() && isSpace (zone.front()))
-        zone.remove_prefix (1);
+    const auto zone = withoutLeadingSpace (text.substr (10));
 
     auto minutesEast = 0;
 

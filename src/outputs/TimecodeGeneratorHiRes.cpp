@@ -137,14 +137,11 @@ void TimecodeGeneratorHiRes::run()
 
 void TimecodeGeneratorHiRes::sendWhatWasHandedOver()
 {
-    const auto send = [] (TimecodeHandOver& handOver, const FrameCallback& callback)
-    {
-        if (const auto message = handOver.take(); message && callback)
-            callback ((juce::uint8) message->time.frames, (juce::uint8) message->time.seconds, (juce::uint8) message->time.minutes, (juce::uint8) message->time.hours, (juce::uint8) message->rateIndex);
-    };
+    if (const auto locate = locateHandOver.take())
+        call (onLocate, locate->time, locate->rateIndex);
 
-    send (locateHandOver, onLocate);
-    send (fullFrameHandOver, onFullFrame);
+    if (const auto fullFrame = fullFrameHandOver.take())
+        call (onFullFrame, fullFrame->time, fullFrame->rateIndex);
 }
 
 double TimecodeGeneratorHiRes::tick (const std::optional<TestRun::Run>& test) noexcept
@@ -209,16 +206,20 @@ bool TimecodeGeneratorHiRes::followHostLock() noexcept
 }
 
 //==============================================================================
+void TimecodeGeneratorHiRes::call (const FrameCallback& callback, const Timecode& time, FrameRateIndex rateIndex)
+{
+    if (callback)
+        callback ((juce::uint8) time.frames, (juce::uint8) time.seconds, (juce::uint8) time.minutes, (juce::uint8) time.hours, (juce::uint8) rateIndex);
+}
+
 void TimecodeGeneratorHiRes::CallbackOutputs::frame (const Timecode& time, FrameRateIndex rateIndex)
 {
-    if (owner.onFrame)
-        owner.onFrame ((juce::uint8) time.frames, (juce::uint8) time.seconds, (juce::uint8) time.minutes, (juce::uint8) time.hours, (juce::uint8) rateIndex);
+    call (owner.onFrame, time, rateIndex);
 }
 
 void TimecodeGeneratorHiRes::CallbackOutputs::fullFrame (const Timecode& time, FrameRateIndex rateIndex)
 {
-    if (owner.onFullFrame)
-        owner.onFullFrame ((juce::uint8) time.frames, (juce::uint8) time.seconds, (juce::uint8) time.minutes, (juce::uint8) time.hours, (juce::uint8) rateIndex);
+    call (owner.onFullFrame, time, rateIndex);
 }
 
 void TimecodeGeneratorHiRes::CallbackOutputs::quarterFrame (int piece, int nibble)

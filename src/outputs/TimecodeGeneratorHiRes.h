@@ -144,6 +144,9 @@ private:
 
     void run() override;
 
+    /** Calls a frame callback, if there is one, with a timecode's fields. [clock thread] */
+    static void call (const FrameCallback& callback, const Timecode& time, FrameRateIndex rateIndex);
+
     /** Sends the Locate and the full frame handed over, if there are. [clock thread] */
     void sendWhatWasHandedOver();
 
