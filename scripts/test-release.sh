@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the release files as scripts/package.sh does, into build/windows/dist-test, and tries
-# them as a user would (and packaging without a tool it needs, which must stop): the archives twice the same bytes; the Windows installer run
-# silently in a Wine prefix of its own, the bundle it installed loaded by the Windows host
-# from the common VST3 folder, installed again over itself, and uninstalled without a trace;
-# the Linux archive unpacked to a bundle the Linux host loads. Needs the host tools of
-# build/release and build/windows, which scripts/test-windows.sh builds.
+# them as a user would: packaging without a tool it needs must stop; the release twice gives
+# the same bytes; the installer is a 64-bit program; run silently in a Wine prefix of its own
+# it installs a bundle that the Windows host loads from the common VST3 folder, installs again
+# over itself, and uninstalls without a trace; the Linux archive unpacks to a bundle the Linux
+# host loads. Needs the host tools of build/release and build/windows, which
+# scripts/test-windows.sh builds.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -50,6 +51,12 @@ for file in "$name-windows-x64.zip" "$name-linux-x64.tar.gz" "$name-windows-x64-
 done
 ls -l "$dist" | awk 'NR > 1 { print "   " $5 " bytes  " $9 }'
 
+echo "-- the installer is an x86-64 program, which a 32-bit Windows refuses to start"
+installer="$dist/$name-windows-x64-setup.exe"
+pe_header="$(od -An -tu4 -j60 -N4 "$installer" | tr -d ' ')"
+machine="$(od -An -tx2 -j$((pe_header + 4)) -N2 "$installer" | tr -d ' ')"
+[ "$machine" = 8664 ] || { echo "the installer's machine type is $machine, not x86-64 (8664)"; exit 1; }
+
 echo "-- every name carries the version the host reads from the bundle"
 "$linux_host" info "$root/build/release/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3" | grep -q "^instance: .*, version \"$version\","
 
@@ -67,11 +74,11 @@ expect_installed() {
 }
 
 echo "-- installed silently, the bundle is the one built and the host loads it from the common VST3 folder"
-in_prefix "$dist/$name-windows-x64-setup.exe" /S
+in_prefix "$installer" /S
 expect_installed
 
 echo "-- installed again over it"
-in_prefix "$dist/$name-windows-x64-setup.exe" /S
+in_prefix "$installer" /S
 expect_installed
 
 echo "-- uninstalled silently: nothing of the plug-in is left"
