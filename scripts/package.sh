@@ -41,13 +41,14 @@ windows_bundle="$root/build/windows/MirelkaTimecode_artefacts/Release/VST3/Mirel
 
 echo "== Packaging into $dist"
 mkdir -p "$dist"
+# Every file is written under a name of its own and renamed when complete: a run that stops
+# halfway leaves no file under a final name, and takes its unfinished files with it.
+trap 'rm -f "$dist"/*.partial' EXIT
 name="MirelkaTimecode-$version"
 installer="$dist/$name-windows-x64-setup.exe"
 windows_zip="$dist/$name-windows-x64.zip"
 linux_tar="$dist/$name-linux-x64.tar.gz"
 
-# Every file is written under a name of its own and renamed when complete: a run that stops
-# halfway leaves no file under a final name.
 makensis -V2 -DVERSION="$version" -DBUNDLE="$windows_bundle" -DOUTFILE="$installer.partial" \
     "$root/tools/package/installer.nsi" > /dev/null || fail "makensis could not make the installer"
 mv "$installer.partial" "$installer"

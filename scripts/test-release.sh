@@ -25,17 +25,35 @@ windows_bundle="$build/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vs
 linux_host="$root/build/release/mirelka-vst3-host"
 windows_host="$build/mirelka-vst3-host.exe"
 
-echo "-- without makensis, packaging stops at once, says so, and writes nothing"
-mkdir -p "$work/bin"
+# Packaging that cannot finish stops, says why, and leaves no file in its dist folder.
+expect_stop() { # PATH CASE REASON
+    if PATH="$1" MIRELKA_PACKAGE_ANY_TREE=1 MIRELKA_DIST_DIR="$work/$2" "$root/scripts/package.sh" > /dev/null 2> "$work/$2.err"; then
+        echo "packaging went on: $2"
+        exit 1
+    fi
+    grep -q "$3" "$work/$2.err" || { echo "packaging stopped without saying \"$3\":"; cat "$work/$2.err"; exit 1; }
+    [ -z "$(find "$work/$2" -type f 2> /dev/null)" ] || { echo "packaging left files behind: $2"; exit 1; }
+}
+
+echo "-- without makensis, packaging stops at once"
+mkdir -p "$work/no-makensis-bin" "$work/failing-bin"
 for tool in bash dirname cmake ninja git python3 sha256sum x86_64-w64-mingw32-g++-posix; do
-    ln -s "$(command -v "$tool")" "$work/bin/$tool"
+    ln -s "$(command -v "$tool")" "$work/no-makensis-bin/$tool"
 done
-if PATH="$work/bin" MIRELKA_DIST_DIR="$work/no-makensis" "$root/scripts/package.sh" 2> "$work/no-makensis.err"; then
-    echo "packaging went on without makensis"
-    exit 1
-fi
-grep -q "makensis is missing" "$work/no-makensis.err"
-[ ! -e "$work/no-makensis" ]
+expect_stop "$work/no-makensis-bin" no-makensis "makensis is missing"
+
+echo "-- a Windows build that fails stops packaging"
+printf '#!/bin/sh\ncase "$*" in *build/windows*) echo "the Windows tree does not build" >&2; exit 1 ;; esac\nexec "%s" "$@"\n' \
+    "$(command -v cmake)" > "$work/failing-bin/cmake"
+chmod +x "$work/failing-bin/cmake"
+expect_stop "$work/failing-bin:$PATH" failing-windows-build "the Windows build failed"
+
+echo "-- makensis failing halfway through the installer leaves no part of it"
+rm "$work/failing-bin/cmake"
+printf '#!/bin/sh\nfor arg; do case "$arg" in -DOUTFILE=*) echo "half an installer" > "${arg#-DOUTFILE=}" ;; esac; done\nexit 1\n' \
+    > "$work/failing-bin/makensis"
+chmod +x "$work/failing-bin/makensis"
+expect_stop "$work/failing-bin:$PATH" failing-makensis "makensis could not make the installer"
 
 # Bundle files older than their objects make each packaging link the bundles anew.
 relink_bundles() { find "$windows_bundle" "$root/build/release/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3" -type f -exec touch -d @0 {} +; }
