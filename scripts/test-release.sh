@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Makes the release files as scripts/package.sh does, into build/windows/dist-test, and tries
-# them as a user would: packaging without a tool it needs must stop; the release twice gives
-# the same bytes; the installer is a 64-bit program; run silently in a Wine prefix of its own
-# it installs a bundle that the Windows host loads from the common VST3 folder, installs again
-# over itself, and uninstalls without a trace; the Linux archive unpacks to a bundle the Linux
-# host loads. Needs the host tools of build/release and build/windows, which
-# scripts/test-windows.sh builds.
+# them as a user would: packaging that cannot finish (a tool missing or failing, a build
+# failing) stops and leaves nothing; the release twice gives the same bytes; the installer is
+# a 64-bit program; run silently in a Wine prefix of its own it installs a bundle that the
+# Windows host loads from the common VST3 folder, installs again over itself, and uninstalls
+# without a trace; the Linux archive unpacks to a bundle the Linux host loads. Needs the host
+# tools of build/release and build/windows, which scripts/test-windows.sh builds.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
