@@ -64,6 +64,13 @@ struct OutputsLive : ::testing::Test
         processor->processBlock (buffer, midi);
     }
 
+    /** Switches Art-Net on, sending to this address. */
+    void sendArtNetTo (const juce::String& address)
+    {
+        processor->artnetenabled = true;
+        processor->setArtNetAddress (address);
+    }
+
     static void wait (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
 
     std::vector<InMemoryMidiDestinations::SentMessage> sent() const { return destinations->getSentMessages(); }
@@ -87,9 +94,8 @@ TEST_F (OutputsArtNet, PacketsFollowTheFramesWhilePlayingOnly)
     LoopbackReceiver receiver ("127.0.0.2");
     ASSERT_TRUE (receiver.isBound());
 
-    processor->artnetenabled = true;
     processor->streamId = 7;
-    processor->setArtNetAddress ("127.0.0.2");
+    sendArtNetTo ("127.0.0.2");
 
     block (true, 3723.16); // 01:02:03:04
     auto packets = receiver.receiveAtLeast (6);
@@ -122,8 +128,7 @@ TEST_F (OutputsArtNet, PullDownRatesSendTheirArtNetType)
 {
     LoopbackReceiver receiver ("127.0.0.3");
     ASSERT_TRUE (receiver.isBound());
-    processor->artnetenabled = true;
-    processor->setArtNetAddress ("127.0.0.3");
+    sendArtNetTo ("127.0.0.3");
 
     for (const auto& [rateIndex, type] : { std::pair { 4, 0 }, std::pair { 5, 3 } })
     {
@@ -142,8 +147,7 @@ TEST_F (OutputsArtNet, NewDestinationTakesOverAtTheNextFrame)
 {
     LoopbackReceiver first ("127.0.0.4"), second ("127.0.0.5");
     ASSERT_TRUE (first.isBound() && second.isBound());
-    processor->artnetenabled = true;
-    processor->setArtNetAddress ("127.0.0.4");
+    sendArtNetTo ("127.0.0.4");
 
     block (true, 100.0);
     auto before = first.receiveAtLeast (3);
@@ -357,8 +361,7 @@ TEST_F (OutputsMtc, ArtNetWithoutMtcSendsNoMidi)
 {
     LoopbackReceiver receiver ("127.0.0.10");
     ASSERT_TRUE (receiver.isBound());
-    processor->artnetenabled = true;
-    processor->setArtNetAddress ("127.0.0.10");
+    sendArtNetTo ("127.0.0.10");
     block (true, 1.0);
     EXPECT_EQ (receiver.receiveAtLeast (5).size(), 5u);
     block (false, 1.0);
@@ -372,9 +375,8 @@ TEST_F (OutputsRealTime, OneSecondAt25fps)
 {
     LoopbackReceiver receiver ("127.0.0.6");
     ASSERT_TRUE (receiver.isBound());
-    processor->artnetenabled = true;
     processor->midienabled = true;
-    processor->setArtNetAddress ("127.0.0.6");
+    sendArtNetTo ("127.0.0.6");
 
     block (true, 60.0);
     const auto packets = receiver.receiveAtLeast (26);
@@ -422,8 +424,7 @@ TEST_F (OutputsRealTime, WithoutMtcTheClockWakesForFramesOnly)
 {
     LoopbackReceiver receiver ("127.0.0.19");
     ASSERT_TRUE (receiver.isBound());
-    processor->artnetenabled = true;
-    processor->setArtNetAddress ("127.0.0.19");
+    sendArtNetTo ("127.0.0.19");
 
     const auto clockSwitches = []
     { return KernelCounters::contextSwitchesOfThreadsNamed ("MTC_Thread").switches; };
@@ -459,8 +460,7 @@ TEST_F (OutputsRealTime, PlayingPastTheLastLabelCostsLikeAnHourIn)
 {
     LoopbackReceiver receiver ("127.0.0.13");
     ASSERT_TRUE (receiver.isBound());
-    processor->artnetenabled = true;
-    processor->setArtNetAddress ("127.0.0.13");
+    sendArtNetTo ("127.0.0.13");
 
     const auto playFor2Seconds = [&] (double seconds)
     {
@@ -489,8 +489,7 @@ TEST_F (OutputsLive, OutputsFollowTheProjectsRateAndStart)
     processor->followProject = true;
     processor->midienabled = true;
     processor->mmcenabled = true;
-    processor->artnetenabled = true;
-    processor->setArtNetAddress ("127.0.0.21");
+    sendArtNetTo ("127.0.0.21");
 
     /** The first full frame from message `from` on, once it arrived. */
     const auto fullFrameFrom = [this] (std::size_t from)
@@ -569,8 +568,7 @@ TEST_F (OutputsLive, StillSendsTheStandingFrame)
     ASSERT_TRUE (receiver.isBound());
     processor->still = true;
     processor->midienabled = true;
-    processor->artnetenabled = true;
-    processor->setArtNetAddress ("127.0.0.22");
+    sendArtNetTo ("127.0.0.22");
 
     const auto fullFrameLabels = [this]
     {
@@ -635,8 +633,7 @@ TEST_F (OutputsLive, ATestRunsWithoutTheTransportUntilTheHostPlays)
     LoopbackReceiver receiver ("127.0.0.23");
     ASSERT_TRUE (receiver.isBound());
     processor->midienabled = true;
-    processor->artnetenabled = true;
-    processor->setArtNetAddress ("127.0.0.23");
+    sendArtNetTo ("127.0.0.23");
     processor->testStart = { 10, 0, 0, 0 };
 
     const auto start = label25 (10, 0, 0, 0);
@@ -717,9 +714,8 @@ TEST_F (OutputsLive, DestroyingWhilePlayingEndsAllOutput)
 {
     LoopbackReceiver receiver ("127.0.0.11");
     ASSERT_TRUE (receiver.isBound());
-    processor->artnetenabled = true;
     processor->midienabled = true;
-    processor->setArtNetAddress ("127.0.0.11");
+    sendArtNetTo ("127.0.0.11");
 
     block (true, 5.0);
     ASSERT_FALSE (receiver.receiveAtLeast (1).empty());
