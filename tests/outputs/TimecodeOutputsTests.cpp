@@ -660,6 +660,8 @@ TEST_F (OutputsLive, ATestRunsWithoutTheTransportUntilTheHostPlays)
 
     processor->startTest();
     EXPECT_EQ (label25Of (receiver.receiveAtLeast (1).front().bytes), start);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return sent().size() > sentAtEnd; })); // the run's full frame
 
     // The host plays: MTC starts afresh at its position, after at most the pieces that were
     // on their way.
