@@ -43,8 +43,9 @@ int printUsage()
                  "  --set KEY=VALUE      a state attribute, e.g. --set ltcenabled=1 --set fps=1\n"
                  "  --instances N        N instances play the same transport in this process (1);\n"
                  "                       play then reports the CPU and the longest audio block\n"
-                 "  --at T:ACTION        at T seconds: play, stop, locate=SECONDS, set=KEY=VALUE or\n"
-                 "                       note=NUMBER/VELOCITY (a note-on on channel 1)\n"
+                 "  --at T:ACTION        at T seconds: play, stop, locate=SECONDS, set=KEY=VALUE,\n"
+                 "                       note=NUMBER/VELOCITY (a note-on on channel 1) or rate=FPS\n"
+                 "                       (the project's frame rate, as --frame-rate takes it)\n"
                  "  --stamps FILE        play writes when each block began: wall-clock seconds and\n"
                  "                       host seconds, a line per block\n";
     return 2;

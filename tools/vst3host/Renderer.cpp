@@ -107,6 +107,16 @@ std::optional<TransportEvent> parseEvent (const juce::String& text)
         if (! juce::isPositiveAndBelow (event.noteNumber, 128) || ! juce::isPositiveAndBelow (event.velocity, 128))
             return std::nullopt;
     }
+    else if (action.startsWith ("rate="))
+    {
+        const auto rate = parseFrameRate (action.fromFirstOccurrenceOf ("rate=", false, false));
+
+        if (! rate.has_value())
+            return std::nullopt;
+
+        event.kind = TransportEvent::Kind::rate;
+        event.frameRate = *rate;
+    }
     else
         return std::nullopt;
 
@@ -214,6 +224,9 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
                 }
                 case TransportEvent::Kind::note:
                     notes.addEvent (juce::MidiMessage::noteOn (1, event.noteNumber, (juce::uint8) event.velocity), 0);
+                    break;
+                case TransportEvent::Kind::rate:
+                    playHead.projectFrameRate = event.frameRate;
                     break;
             }
         }

@@ -19,7 +19,8 @@ struct TransportEvent
         stop,
         locate, ///< the host position jumps to `seconds`
         set, ///< a state attribute changes: `key` = `value`, restored into the plug-in
-        note ///< a note-on, `noteNumber` at `velocity` on channel 1, at the next block's start
+        note, ///< a note-on, `noteNumber` at `velocity` on channel 1, at the next block's start
+        rate ///< the project's frame rate becomes `frameRate`, reported with its start time
     };
 
     double atSeconds = 0;
@@ -27,9 +28,12 @@ struct TransportEvent
     double seconds = 0;
     juce::String key, value;
     int noteNumber = 0, velocity = 0;
+    juce::AudioPlayHead::FrameRate frameRate;
 };
 
-/** Reads "T:play", "T:stop", "T:locate=S", "T:set=key=value" or "T:note=N/V". */
+/** Reads "T:play", "T:stop", "T:locate=S", "T:set=key=value", "T:note=N/V" or "T:rate=FPS"
+    (a project frame rate as parseFrameRate reads it).
+*/
 std::optional<TransportEvent> parseEvent (const juce::String& text);
 
 /** Reads a project frame rate: whole frames per second, then "/drop" or "/pulldown" or both,
