@@ -26,7 +26,7 @@ void LtcRenderOneSecond (benchmark::State& state)
     std::vector<float> block (blockSize);
 
     mirelka::LtcBlock info;
-    info.hostPlaying = true;
+    info.outputsRun = true;
     info.ltcenabled = true;
     info.setRate (mirelka::FrameRateChoice::of (1));
     info.sampleRate = sampleRate;

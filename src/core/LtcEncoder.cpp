@@ -79,26 +79,18 @@ double LtcEncoder::samplesPerFrameOf (const LtcBlock& block) noexcept
 //==============================================================================
 void LtcEncoder::renderLtc (float* channel, int numSamples, const LtcBlock& block) noexcept
 {
-    if (block.hostPlaying)
+    if (block.outputsRun)
     {
-        ltcActive = block.ltcenabled;
-
-        // A held frame changes its label at the next frame, within the running stream.
-        if ((block.restart && ! block.holdFrame) || (block.ltcenabled && ! ltcWasActive))
-        {
+        // A still frame changes its label at the next frame, within the running stream.
+        if ((block.restart && ! block.still) || (block.ltcenabled && ! ltcActive))
             resyncLtc (block);
-            ltcWasActive = ltcActive;
-        }
-        else
-        {
-            ltcWasActive = block.ltcenabled;
-        }
+
+        ltcActive = block.ltcenabled;
     }
     else
     {
         // Every stopped block idles the encoder, so that no one sees it running while the
         // output is silent.
-        ltcActive = false;
         ltcRunning = false;
 
         if (block.restart)
@@ -108,10 +100,10 @@ void LtcEncoder::renderLtc (float* channel, int numSamples, const LtcBlock& bloc
             buildLtcFrame (block);
         }
 
-        ltcWasActive = false;
+        ltcActive = false;
     }
 
-    if (! ltcWasActive || channel == nullptr)
+    if (! ltcActive || channel == nullptr)
         return;
 
     for (int written = 0; written < numSamples;)
@@ -119,7 +111,7 @@ void LtcEncoder::renderLtc (float* channel, int numSamples, const LtcBlock& bloc
         if (ltcQueueRead == ltcQueueEnd)
         {
             ltcQueueRead = ltcQueueEnd = 0;
-            ltcFrameCounter = block.holdFrame ? block.currentFrame : advanceLabel (ltcFrameCounter, block.fps2997);
+            ltcFrameCounter = block.still ? block.currentFrame : advanceLabel (ltcFrameCounter, block.fps2997);
             buildLtcFrame (block);
 
             // Frames of no samples (no sample rate): the rest of the block stays silent.
@@ -141,8 +133,8 @@ void LtcEncoder::resyncLtc (const LtcBlock& block) noexcept
     ltcRunning = true;
     ltcFrameCounter = block.currentFrame;
 
-    // A held frame starts at once: it stands for no moment of the timeline.
-    if (block.ltcenabled && ! block.holdFrame)
+    // A still frame starts at once: it stands for no moment of the timeline.
+    if (block.ltcenabled && ! block.still)
     {
         // Each frame must start where the host position reaches that frame's start. Within
         // a sample of it, the current frame starts at once; otherwise the rest of the current
@@ -165,16 +157,14 @@ void LtcEncoder::resyncLtc (const LtcBlock& block) noexcept
 
 void LtcEncoder::buildLtcFrame (const LtcBlock& block) noexcept
 {
-    if (! block.hostPlaying)
+    if (! block.outputsRun)
     {
         ltcRunning = false;
         return;
     }
 
     ltcRunning = true;
-    ltcFrameNumber = std::max (ltcFrameCounter, 0);
-
-    const auto time = labelToTimecode (ltcFrameNumber, block.fps);
+    const auto time = labelToTimecode (std::max (ltcFrameCounter, 0), block.fps);
     tcSeconds = time.seconds;
     tcFrames = time.frames;
     tcMinutes = time.minutes;

@@ -14,7 +14,7 @@ namespace mirelka
 /** What the LTC encoder needs to know of one audio block. */
 struct LtcBlock
 {
-    bool hostPlaying = false;
+    bool outputsRun = false; ///< the transport plays, stands still with Still on, or a test runs
     bool ltcenabled = false;
     FrameRateIndex fps = 0;
     double frameRate = 24.0; ///< exact frames per second of fps
@@ -23,7 +23,7 @@ struct LtcBlock
     int currentFrame = 0; ///< label of the frame holding the block's first sample
     double positionInFrames = 0; ///< the block's position (offset included) times frameRate
     bool restart = false; ///< the host jumped or the rate changed
-    bool holdFrame = false; ///< the transport stands (still): every frame carries currentFrame, the stream runs on
+    bool still = false; ///< the transport stands still: every frame carries currentFrame, the stream runs on
     UserBits userBits; ///< what every frame's user bits carry; all zero when none are set
 
     /** Takes fps, frameRate and fps2997 from one rate choice. */
@@ -110,10 +110,8 @@ private:
     int ltcSamplesThisFrame = 0;
     double ltcFrameSamples = 0;
     double ltcStep = 0;
-    int ltcFrameNumber = 0;
     int ltcFrameCounter = 0;
-    bool ltcWasActive = false;
-    bool ltcActive = false;
+    bool ltcActive = false; ///< LTC is being written: the outputs run with LTC on
 
     int tcSeconds = 0;
     int tcFrames = 0;

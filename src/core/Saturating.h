@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -44,6 +45,15 @@ inline int floorToInt (double value) noexcept { return wholeToInt (std::floor (v
 inline int nearestToInt (double value) noexcept { return wholeToInt (std::round (value)); }
 
 inline int truncateToInt (double value) noexcept { return wholeToInt (std::trunc (value)); }
+
+/** Truncates toward zero into 64 bits, saturating at ±9e18, which a double still holds
+    exactly.
+*/
+inline std::int64_t truncateToInt64 (double value) noexcept
+{
+    constexpr auto limit = 9.0e18;
+    return (std::int64_t) std::clamp (std::isnan (value) ? 0.0 : std::trunc (value), -limit, limit);
+}
 } // namespace Saturating
 
 } // namespace mirelka

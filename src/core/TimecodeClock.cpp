@@ -8,16 +8,6 @@
 
 namespace mirelka
 {
-namespace
-{
-/** Truncates toward zero into 64 bits, saturating. */
-std::int64_t truncateToInt64 (double x) noexcept
-{
-    constexpr auto limit = 9.0e18;
-    return (std::int64_t) std::clamp (std::isnan (x) ? 0.0 : std::trunc (x), -limit, limit);
-}
-} // namespace
-
 int nearestFrameLabel (double timecodeMs, FrameRateIndex rateIndex) noexcept
 {
     const auto& rate = frameRateOrThirty (rateIndex);
@@ -103,9 +93,9 @@ double TimecodeClockCore::nextDueMs (FrameRateIndex rateIndex) const noexcept
 
 void TimecodeClockCore::emitFrame (int label, double startMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept
 {
-    if (heldLabel.has_value())
+    if (stillLabel.has_value())
     {
-        outputs.frame (labelToTimecode (*heldLabel, rateIndex), rateIndex);
+        outputs.frame (labelToTimecode (*stillLabel, rateIndex), rateIndex);
         return;
     }
 
@@ -151,7 +141,7 @@ void TimecodeClockCore::queueSequence (const Timecode& time, double startMs, Fra
         (std::uint8_t) (time.hours / 16 + 2 * smpteRateCode (rateIndex)),
     };
 
-    const auto base = truncateToInt64 (startMs - offsetMs);
+    const auto base = Saturating::truncateToInt64 (startMs - offsetMs);
 
     // A quarter of a nominal frame, in single precision as MTC timing has always been
     // computed here: at 24 fps the pieces fall 0, 10, 20, 31, 41, 52, 62 and 72 ms in.

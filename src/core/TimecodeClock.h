@@ -56,11 +56,11 @@ public:
     */
     void lock (double positionMs, double clockMs) noexcept;
 
-    /** Holds every frame at one label, or lets the frames run on again (none): while held,
+    /** Keeps every frame at one label, or lets the frames run on again (none): while still,
         each frame boundary emits that label's frame, and neither a full frame nor pieces.
         For timecode while the transport stands still.
     */
-    void hold (std::optional<int> label) noexcept { heldLabel = label; }
+    void setStill (std::optional<int> label) noexcept { stillLabel = label; }
 
     /** Starts MTC again as a lock does, without moving the clock: pending pieces are
         discarded, the next frame emitted is also a full frame and the sequences run from it.
@@ -101,7 +101,7 @@ private:
     double lastTickMs = 0;
     double nowMs = 0;
     bool fullFrameRequested = false;
-    std::optional<int> heldLabel;
+    std::optional<int> stillLabel;
     bool quarterFramesWanted = true;
     bool quarterFramesWantedAtLastTick = true;
     int sequenceParity = 1;

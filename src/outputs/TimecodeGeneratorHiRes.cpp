@@ -47,65 +47,30 @@ void TimecodeGeneratorHiRes::stopTicking()
 }
 
 //==============================================================================
-void TimecodeGeneratorHiRes::start (double positionMs, FrameRateIndex rateIndex, double atReadingMs) noexcept
+void TimecodeGeneratorHiRes::follow (const ClockPlan& plan) noexcept
 {
-    frameRateIndex = rateIndex;
-    running = false;
+    auto changed = false;
+    publishedPlan.update ([&] (ClockPlan& published)
+                          {
+                              if (plan.isNoOlderThan (published) && plan != published)
+                              {
+                                  published = plan;
+                                  changed = true;
+                              } });
 
-    const auto sequence = lockSequence.load();
-    lockSequence = sequence + 1;
-    lockPositionMs = std::isfinite (positionMs) ? positionMs : 0.0;
-    lockClockMs = atReadingMs;
-    lockSequence = sequence + 2;
-
-    running = true;
-    sleeper.wake();
-}
-
-void TimecodeGeneratorHiRes::stop() noexcept
-{
-    if (running.exchange (false))
+    if (changed)
         sleeper.wake();
 }
 
-void TimecodeGeneratorHiRes::startTest (int startLabel, FrameRateChoice rate) noexcept
+void TimecodeGeneratorHiRes::locate (const TimecodeHandOver::Message& message) noexcept
 {
-    testRun.start (startLabel, rate);
+    locateHandOver.post (message.time, message.rateIndex);
     sleeper.wake();
 }
 
-void TimecodeGeneratorHiRes::endTest() noexcept
+void TimecodeGeneratorHiRes::cueFullFrame (const TimecodeHandOver::Message& message) noexcept
 {
-    testRun.end();
-    sleeper.wake();
-}
-
-void TimecodeGeneratorHiRes::locate (const Timecode& time, FrameRateIndex rateIndex) noexcept
-{
-    locateHandOver.post (time, rateIndex);
-    sleeper.wake();
-}
-
-void TimecodeGeneratorHiRes::cueFullFrame (const Timecode& time, FrameRateIndex rateIndex) noexcept
-{
-    fullFrameHandOver.post (time, rateIndex);
-    sleeper.wake();
-}
-
-void TimecodeGeneratorHiRes::setFrameRate (FrameRateIndex rateIndex) noexcept
-{
-    if (frameRateIndex.exchange (rateIndex) != rateIndex)
-        sleeper.wake();
-}
-
-void TimecodeGeneratorHiRes::setQuarterFramesWanted (bool wanted) noexcept
-{
-    if (quarterFramesWanted.exchange (wanted) == wanted)
-        return;
-
-    if (wanted)
-        ++mtcRestartsRequested;
-
+    fullFrameHandOver.post (message.time, message.rateIndex);
     sleeper.wake();
 }
 
@@ -127,9 +92,10 @@ void TimecodeGeneratorHiRes::run()
     while (threadShouldRun && ! threadShouldExit())
     {
         sendWhatWasHandedOver();
+        takeUpPlan();
 
-        if (const auto test = testRun.current(); test.has_value() || running)
-            sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (tick (test)));
+        if (planTakenUp.running)
+            sleeper.sleepUntil (DeadlineSleeper::deadlineAtReading (tick()));
         else
             sleeper.sleepUntilWoken();
     }
@@ -144,65 +110,45 @@ void TimecodeGeneratorHiRes::sendWhatWasHandedOver()
         call (onFullFrame, fullFrame->time, fullFrame->rateIndex);
 }
 
-double TimecodeGeneratorHiRes::tick (const std::optional<TestRun::Run>& test) noexcept
+void TimecodeGeneratorHiRes::takeUpPlan() noexcept
 {
-    if (test.has_value())
+    // A plan being handed over right now wakes this thread once it is whole.
+    const auto plan = publishedPlan.tryRead();
+
+    if (! plan.has_value())
+        return;
+
+    if (plan->lockId != planTakenUp.lockId)
+        lockTakenUp = false;
+
+    // Quarter frames wanted again start MTC afresh, as a receiver lost the stream meanwhile.
+    if (plan->quarterFramesWanted && ! planTakenUp.quarterFramesWanted)
+        mtcRestartDue = true;
+
+    planTakenUp = *plan;
+}
+
+double TimecodeGeneratorHiRes::tick() noexcept
+{
+    const auto& plan = planTakenUp;
+
+    if (! lockTakenUp)
     {
-        if (testRunFollowed != test->number)
-        {
-            testRunFollowed = test->number;
-            core.lock (frameStartMs (test->startLabel, test->rate.index), readingMs());
-        }
-    }
-    else if (! followHostLock())
-    {
-        // A start() is writing the lock right now: it wakes this thread when it is done.
-        return readingMs();
+        core.lock (plan.lockPositionMs, plan.lockReadingMs);
+        lockTakenUp = true;
     }
 
-    if (const auto restarts = mtcRestartsRequested.load(); restarts != mtcRestartsSeen)
+    if (const auto restarts = mtcRestartsRequested.load(); restarts != mtcRestartsSeen || mtcRestartDue)
     {
         mtcRestartsSeen = restarts;
+        mtcRestartDue = false;
         core.restartMtc();
     }
 
-    // A test run times quarter frames whatever the audio thread last said: without blocks
-    // from the host, nothing would tell the clock that MTC was switched on meanwhile.
-    const auto rateIndex = test.has_value() ? test->rate.index : frameRateIndex.load();
-    const auto held = test.has_value() ? notHeld : heldLabel.load();
-    core.hold (held != notHeld ? std::optional<int> (held) : std::nullopt);
-    core.setQuarterFramesWanted (test.has_value() || quarterFramesWanted.load());
-    core.tick (readingMs(), rateIndex, outputs);
-    return core.nextDueMs (rateIndex);
-}
-
-bool TimecodeGeneratorHiRes::followHostLock() noexcept
-{
-    const auto sequence = lockSequence.load();
-    const auto positionMs = lockPositionMs.load();
-    const auto clockMs = lockClockMs.load();
-
-    if (sequence == lockSequenceSeen && ! testRunFollowed.has_value())
-        return true;
-
-    if ((sequence & 1) != 0 || lockSequence.load() != sequence)
-        return false;
-
-    // Back from a test run to a lock taken before it, the clock counts on from now, as it
-    // would have all along, rather than walk the frames that passed during the run.
-    if (sequence == lockSequenceSeen)
-    {
-        const auto now = readingMs();
-        core.lock (positionMs + (now - clockMs), now);
-    }
-    else
-    {
-        core.lock (positionMs, clockMs);
-    }
-
-    lockSequenceSeen = sequence;
-    testRunFollowed.reset();
-    return true;
+    core.setStill (plan.still ? std::optional<int> (plan.stillLabel) : std::nullopt);
+    core.setQuarterFramesWanted (plan.quarterFramesWanted);
+    core.tick (readingMs(), plan.rateIndex, outputs);
+    return core.nextDueMs (plan.rateIndex);
 }
 
 //==============================================================================

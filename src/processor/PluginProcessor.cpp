@@ -12,8 +12,8 @@
 
 TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_ptr<MidiDestinations> destinations)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , clock (std::make_shared<mirelka::TimecodeGeneratorHiRes>())
     , parameters (*this, nullptr, "state", {})
+    , clock (std::make_unique<mirelka::TimecodeGeneratorHiRes>())
     , midiDestinations (std::move (destinations))
     , artNet (std::make_unique<ArtNetSender>())
 {
@@ -81,122 +81,60 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
 
     const juce::ScopedNoDenormals noDenormals;
 
-    const auto sampleRate = getSampleRate();
-    const auto host = hostBlock (offline);
-    hostFrameRate = host.frameRate.value_or (mirelka::HostFrameRate {});
+    mirelka::EngineBlock block;
+    block.host = hostBlock (offline);
+    block.sampleRate = getSampleRate();
+    block.numSamples = buffer.getNumSamples();
+    block.readingMs = mirelka::TimecodeGeneratorHiRes::readingMs();
+    block.test = testRun.tryCurrent().value_or (testRunSeen);
+    testRunSeen = block.test;
+    hostFrameRate = block.host.frameRate.value_or (mirelka::HostFrameRate {});
 
-    const auto test = testOfBlock (host, buffer.getNumSamples());
-    const auto timecode = mirelka::timecodeOfBlock (host, { frameRateChoice.load(), followProject, offsetenabled, offsetval, still, test });
-    const auto rate = timecode.rate;
-    const auto rateIndex = rate.index;
-    const auto position = timecode.position;
-    frameRateInUse = rate;
-    hostPositionMs = mirelka::Saturating::truncateToInt (timecode.hostPosition * 1000.0);
-
-    const auto playing = timecode.source == mirelka::TimecodeSource::host;
-    const auto standing = timecode.source == mirelka::TimecodeSource::still;
-    const auto testing = timecode.source == mirelka::TimecodeSource::test;
-
-    // Play after a standing transport or a test starts every output afresh, as any start
-    // does; a test restarts only with its first block, and then runs on, counted in samples.
-    const auto restart = testing ? test->firstBlock
-                                 : jumpDetector.isRestart (position, rateIndex) || (playing && (wasStanding || wasTesting));
-    wasStanding = standing;
-    wasTesting = testing;
-
-    const auto frame = mirelka::positionToLabel (position, rateIndex);
-    currentFrame = frame;
-    driveClock (position, rateIndex, frame, playing, standing, restart, offline);
-
-    if (playing && sampleRate > 0.0)
-        jumpDetector.blockPlayed (position, buffer.getNumSamples() / sampleRate);
-
-    // A test moves no machine: its frames are no position of the host's.
-    if (! testing)
-        runMmcStep (frame, rateIndex, playing, offline);
-
-    mirelka::LtcBlock block;
-    block.hostPlaying = playing || standing || testing;
-    block.holdFrame = standing;
-    block.ltcenabled = ltcenabled;
-    block.setRate (rate);
-    block.sampleRate = sampleRate;
-    block.currentFrame = frame;
-    block.positionInFrames = position * block.frameRate;
-    block.restart = restart;
-    block.userBits = mirelka::UserBits::unpacked (userBitsInUse).value_or (mirelka::UserBits {});
-
-    ltcEncoder.renderLtc (buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr, buffer.getNumSamples(), block);
+    auto decisions = engine.decide (block, engineSettings());
+    carryOut (decisions, buffer);
 }
 
-std::optional<mirelka::TestBlock> TimeCodeGeneratorAudioProcessor::testOfBlock (const mirelka::HostBlock& host, int numSamples) noexcept
+mirelka::EngineSettings TimeCodeGeneratorAudioProcessor::engineSettings() const noexcept
 {
-    const auto run = clock->currentTest();
-    const auto sampleRate = getSampleRate();
-
-    if (run.has_value() && host.playing)
-        clock->endTest();
-
-    if (! run.has_value() || host.playing || host.offline || ! (sampleRate > 0.0))
-    {
-        testRunCounted.reset();
-        return std::nullopt;
-    }
-
-    const auto firstBlock = testRunCounted != run->number;
-
-    if (firstBlock)
-    {
-        testRunCounted = run->number;
-        testSamplesCounted = 0;
-    }
-
-    // Half a sample in, so that rounding never puts a frame's first sample in the frame before.
-    const auto seconds = mirelka::frameStartMs (run->startLabel, run->rate.index) * 0.001 + ((double) testSamplesCounted + 0.5) / sampleRate;
-    testSamplesCounted += numSamples;
-    lastTestBlockAtMs = mirelka::TimecodeGeneratorHiRes::readingMs();
-    return mirelka::TestBlock { seconds, run->rate, firstBlock };
+    mirelka::EngineSettings settings;
+    settings.chosenRate = frameRateChoice.load();
+    settings.followProject = followProject;
+    settings.offsetEnabled = offsetenabled;
+    settings.offsetMs = offsetval;
+    settings.still = still;
+    settings.ltcEnabled = ltcenabled;
+    settings.mtcEnabled = midienabled;
+    settings.mmcEnabled = mmcenabled;
+    settings.artNetEnabled = artnetenabled;
+    settings.delayMs = mtcArtnetDelayMs;
+    settings.userBits = mirelka::UserBits::unpacked (userBitsInUse).value_or (mirelka::UserBits {});
+    return settings;
 }
 
-void TimeCodeGeneratorAudioProcessor::driveClock (double position, mirelka::FrameRateIndex rateIndex, int frame, bool playing, bool standing, bool restart, bool offline)
+void TimeCodeGeneratorAudioProcessor::carryOut (mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto wanted = (midienabled || artnetenabled) && ! offline;
+    frameRateInUse = decisions.timecode.rate;
+    hostPositionMs = decisions.hostPositionMs;
+    currentFrame = decisions.frame;
 
-    // Without MTC, or while the transport stands, the clock need not wake for quarter frames.
-    clock->setQuarterFramesWanted (midienabled && ! standing);
+    if (decisions.endsTest)
+        if (const auto generation = testRun.end())
+            decisions.clock.generation = *generation;
 
-    if (wanted && playing)
-    {
-        // The clock runs the delay behind the host; a new delay relocks it, but moves no LTC.
-        const auto delayMs = mtcArtnetDelayMs.load();
+    if (decisions.rendersTest)
+        lastTestBlockAtMs = mirelka::TimecodeGeneratorHiRes::readingMs();
 
-        if (restart || delayMs != clockDelayMs || ! clock->isRunning())
-        {
-            clock->start (position * 1000.0 - delayMs, rateIndex);
-            clockDelayMs = delayMs;
-        }
+    clock->follow (decisions.clock);
 
-        // Let go after the new lock, so that the first frame let go is the one it found.
-        clock->hold (std::nullopt);
-    }
-    else if (wanted && standing)
-    {
-        // A move changes the label held, not when frames fall due.
-        clock->hold (frame);
+    // The clock's thread sends them: a MIDI driver may take its time over a System Exclusive
+    // message, and the host's audio thread must not wait for it.
+    if (decisions.locate.has_value())
+        clock->locate (*decisions.locate);
 
-        if (! clock->isRunning() || clock->getFrameRate() != rateIndex)
-            clock->start (position * 1000.0, rateIndex);
-    }
-    else if (clock->isRunning() && ! playing)
-    {
-        clock->stop();
-    }
+    if (decisions.fullFrameCue.has_value())
+        clock->cueFullFrame (*decisions.fullFrameCue);
 
-    // A receiver cues to each new standing position by its full frame.
-    if (standing && midienabled && frame != lastStandingFullFrame)
-        clock->cueFullFrame (mirelka::labelToTimecode (frame, rateIndex), rateIndex);
-
-    lastStandingFullFrame = standing ? std::optional<int> (frame) : std::nullopt;
+    ltcEncoder.renderLtc (buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr, buffer.getNumSamples(), decisions.ltc);
 }
 
 bool TimeCodeGeneratorAudioProcessor::isHostPlaying() const noexcept
@@ -232,19 +170,9 @@ void TimeCodeGeneratorAudioProcessor::applyOffsetControlNotes (const juce::MidiB
         if (metadata.numBytes < 3 || (data[0] & 0xf0) != 0x90 || data[2] == 0)
             continue;
 
-        if (const auto newOffset = mirelka::offsetAfterControlNote (offsetval, hostPositionMs, midiControlStartVal, data[1], data[2]))
+        if (const auto newOffset = mirelka::offsetAfterControlNote (offsetval, engine.lastHostPositionMs(), midiControlStartVal, data[1], data[2]))
             offsetval = *newOffset;
     }
-}
-
-void TimeCodeGeneratorAudioProcessor::runMmcStep (int frame, int rateIndex, bool playing, bool offline)
-{
-    if (! mmcLocateTrigger.shouldLocate (offline, playing, frame) || ! mmcenabled)
-        return;
-
-    // The clock's thread sends it: a MIDI driver may take its time over a System Exclusive
-    // message, and the host's audio thread must not wait for it.
-    clock->locate (mirelka::labelToTimecode (frame, rateIndex), rateIndex);
 }
 
 double TimeCodeGeneratorAudioProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -349,10 +277,6 @@ void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index)
 void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index, bool dropFrameFlag)
 {
     frameRateChoice = frameRateChoice.load().withIndex (index, dropFrameFlag);
-
-    // While the project's rate is followed, the audio thread gives the clock its rate.
-    if (! followProject)
-        clock->setFrameRate (index);
 }
 
 mirelka::UserBitsReading TimeCodeGeneratorAudioProcessor::setUserBits (const juce::String& text)
@@ -371,34 +295,41 @@ mirelka::UserBitsReading TimeCodeGeneratorAudioProcessor::setUserBits (const juc
 void TimeCodeGeneratorAudioProcessor::startTest()
 {
     const auto rate = getFrameRateInUse();
-    testStartedAtMs = mirelka::TimecodeGeneratorHiRes::readingMs();
-    clock->startTest (mirelka::startLabel (testStart, rate.exactRateIndex), rate);
+    const auto started = testRun.start (mirelka::startLabel (testStart, rate.exactRateIndex), rate, mirelka::TimecodeGeneratorHiRes::readingMs());
+
+    // MTC and Art-Net leave at once, also from a host that passes no audio block now.
+    clock->follow (mirelka::TimecodeEngine::planOfTest (*started.run, started.generation));
 }
 
 void TimeCodeGeneratorAudioProcessor::endTest()
 {
-    clock->endTest();
+    if (const auto generation = testRun.end())
+    {
+        // The outputs stop as at a host stop; the next audio block holds a still frame again.
+        mirelka::ClockPlan stopped;
+        stopped.generation = *generation;
+        clock->follow (stopped);
+    }
 }
 
 std::optional<TimeCodeGeneratorAudioProcessor::TestPosition> TimeCodeGeneratorAudioProcessor::testPositionNow() const noexcept
 {
-    const auto run = clock->currentTest();
+    const auto run = testRun.current().run;
 
     if (! run.has_value())
         return std::nullopt;
 
-    // Half a millisecond in, so that rounding never shows the frame before the start.
-    const auto elapsedMs = mirelka::TimecodeGeneratorHiRes::readingMs() - testStartedAtMs + 0.5;
-    const auto seconds = (mirelka::frameStartMs (run->startLabel, run->rate.index) + elapsedMs) * 0.001;
-    return TestPosition { mirelka::positionToLabel (seconds, run->rate.index), run->rate.index };
+    return TestPosition { run->labelAt (mirelka::TimecodeGeneratorHiRes::readingMs()), run->rate.index };
 }
 
 bool TimeCodeGeneratorAudioProcessor::ltcWaitsForHost() const noexcept
 {
+    const auto run = testRun.current().run;
+
     // Hosts pass a block every few milliseconds while they call the callback at all.
     constexpr auto patienceMs = 500.0;
-    const auto lastHeardMs = std::max (lastTestBlockAtMs.load(), testStartedAtMs);
-    return isTestRunning() && ltcenabled && mirelka::TimecodeGeneratorHiRes::readingMs() - lastHeardMs > patienceMs;
+    const auto lastHeardMs = run.has_value() ? std::max (lastTestBlockAtMs.load(), run->startedAtMs) : 0.0;
+    return run.has_value() && ltcenabled && mirelka::TimecodeGeneratorHiRes::readingMs() - lastHeardMs > patienceMs;
 }
 
 void TimeCodeGeneratorAudioProcessor::setArtNetAddress (const juce::String& address)

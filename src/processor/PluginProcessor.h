@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../core/BlockTimecode.h"
 #include "../core/LtcEncoder.h"
-#include "../core/TransportFollowing.h"
+#include "../core/TestRun.h"
+#include "../core/TimecodeEngine.h"
 #include "../outputs/ArtNetSender.h"
 #include "../outputs/MidiDestinations.h"
 #include "../outputs/MidiTimecodeSender.h"
@@ -144,8 +144,8 @@ public:
     */
     void endTest();
 
-    /** [any thread] */
-    bool isTestRunning() const noexcept { return clock->currentTest().has_value(); }
+    /** [message thread] */
+    bool isTestRunning() const noexcept { return testRun.current().run.has_value(); }
 
     /** Where the test run that is on stands now, by the clock reading. [message thread] */
     struct TestPosition
@@ -161,9 +161,10 @@ public:
     */
     bool ltcWaitsForHost() const noexcept;
 
-    //==============================================================================
-    std::shared_ptr<mirelka::TimecodeGeneratorHiRes> clock;
+    /** What the clock was handed last. [message thread] */
+    mirelka::ClockPlan clockPlan() const noexcept { return clock->plan(); }
 
+    //==============================================================================
     MidiTimecodeSender midiOutput;
     juce::String midistring { "No MIDI" };
     std::atomic<bool> ltcenabled { false };
@@ -235,21 +236,13 @@ private:
     /** Lets notes of the control octave set the offset. [audio thread] */
     void applyOffsetControlNotes (const juce::MidiBuffer& midiMessages);
 
-    /** Where the test run that is on stands in this block, counted in samples from its
-        first block; nothing without a run, or when the host plays, which ends it.
+    /** The settings as the engine takes them, read once for the block. [audio thread] */
+    mirelka::EngineSettings engineSettings() const noexcept;
+
+    /** Hands the block's decisions to the window, the clock and the LTC encoder.
         [audio thread]
     */
-    std::optional<mirelka::TestBlock> testOfBlock (const mirelka::HostBlock& host, int numSamples) noexcept;
-
-    /** Starts, holds or stops the clock as the transport plays or stands, and cues the
-        full frame of a new standing position. [audio thread]
-    */
-    void driveClock (double position, mirelka::FrameRateIndex rateIndex, int frame, bool playing, bool standing, bool restart, bool offline);
-
-    /** Has the clock send an MMC Locate to the stopped frame when the transport stopped or
-        moved. [audio thread]
-    */
-    void runMmcStep (int frame, mirelka::FrameRateIndex rateIndex, bool playing, bool offline);
+    void carryOut (mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept;
 
     // The user's rate, read once per block by the audio thread: fps, fps2997 and the exact
     // rate of fps in one value.
@@ -262,18 +255,15 @@ private:
     std::atomic<mirelka::HostFrameRate> hostFrameRate;
     static_assert (std::atomic<mirelka::HostFrameRate>::is_always_lock_free);
 
-    juce::AudioPlayHead::PositionInfo lastPosition;
-    mirelka::JumpDetector jumpDetector;
-    int clockDelayMs = 0; ///< the delay the clock was last locked with
-    mirelka::MmcLocateTrigger mmcLocateTrigger;
-    bool wasStanding = false; ///< the last block held a standing transport's frame
-    bool wasTesting = false; ///< the last block ran a test
-    std::optional<std::uint32_t> testRunCounted; ///< the test run whose samples are counted
-    std::int64_t testSamplesCounted = 0;
+    // Stopped first in the destructor, before anything its callbacks use is released.
+    std::unique_ptr<mirelka::TimecodeGeneratorHiRes> clock;
+
+    juce::AudioPlayHead::PositionInfo lastPosition; ///< [audio thread]
+    mirelka::TimecodeEngine engine; ///< [audio thread]
+    mirelka::TestRun testRun;
+    mirelka::TestRun::State testRunSeen; ///< the test run as the last block saw it [audio thread]
     std::atomic<double> lastTestBlockAtMs { 0 }; ///< clock reading at the last block of a test run
-    double testStartedAtMs = 0; ///< clock reading when the window started the run [message thread]
-    std::optional<int> lastStandingFullFrame; ///< the standing frame whose full frame was cued
-    mirelka::LtcEncoder ltcEncoder;
+    mirelka::LtcEncoder ltcEncoder; ///< [audio thread]
 
     std::shared_ptr<MidiDestinations> midiDestinations;
     juce::String ip { "127.0.0.1" };

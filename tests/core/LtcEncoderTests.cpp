@@ -31,7 +31,7 @@ struct Transport
     LtcBlock blockAt (std::size_t sampleIndex, bool restart) const
     {
         LtcBlock block;
-        block.hostPlaying = true;
+        block.outputsRun = true;
         block.ltcenabled = true;
         block.setRate (FrameRateChoice::of (fps));
         block.sampleRate = sampleRate;
@@ -366,7 +366,7 @@ TEST (CoreLtc, StoppedHostGetsSilence)
     encoder.renderLtc (block.data(), 960, transport.blockAt (0, true));
 
     auto stopped = transport.blockAt (960, true);
-    stopped.hostPlaying = false;
+    stopped.outputsRun = false;
     std::fill (block.begin(), block.end(), 0.0f);
     encoder.renderLtc (block.data(), 960, stopped);
 

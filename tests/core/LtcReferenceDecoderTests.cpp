@@ -30,7 +30,7 @@ TEST (CoreLtcReference, LibltcReadsEveryFrame)
         const auto spf = c.sampleRate / rate.exactFps;
 
         LtcBlock block;
-        block.hostPlaying = true;
+        block.outputsRun = true;
         block.ltcenabled = true;
         block.setRate (FrameRateChoice::of (c.fps));
         block.sampleRate = c.sampleRate;

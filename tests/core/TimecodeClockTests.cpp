@@ -462,7 +462,7 @@ TEST (CoreTimecodeClock, HeldFramesRepeatOneLabelWithoutMtc)
 {
     ClockRecorder recorder;
     recorder.lock (10000.0, 0.0); // 00:00:10:00 at 25 fps
-    recorder.clock.hold (260); // 00:00:10:10
+    recorder.clock.setStill (260); // 00:00:10:10
     recorder.run (199.0);
 
     ASSERT_EQ (recorder.frames.size(), 5u);
@@ -476,7 +476,7 @@ TEST (CoreTimecodeClock, HeldFramesRepeatOneLabelWithoutMtc)
     EXPECT_TRUE (recorder.pieces.empty());
     EXPECT_DOUBLE_EQ (recorder.clock.nextDueMs (1), 200.0);
 
-    recorder.clock.hold (std::nullopt);
+    recorder.clock.setStill (std::nullopt);
     recorder.run (399.0);
     ASSERT_EQ (recorder.frames.size(), 10u);
     EXPECT_EQ (recorder.frames[5].time, "00:00:10:05");

@@ -329,7 +329,7 @@ TEST_F (EditorSnapshots, RunningWithEveryOutputOn)
     expectLooksAsStored ("running-all-on");
 
     playOneBlock (false, 3602.0); // the clock and the Art-Net packets stop with the transport
-    EXPECT_FALSE (processor.clock->isRunning());
+    EXPECT_FALSE (processor.clockPlan().running);
 }
 
 TEST_F (EditorSnapshots, DelayAndOffsetBeingEdited)

@@ -21,7 +21,6 @@ TEST_F (EditorFrameRates, TogglesKeepExactlyOneOn)
         click (*A::rateButtons (panel)[(std::size_t) index]);
         EXPECT_EQ (processor.getFrameRateChoice().index, index);
         EXPECT_EQ (processor.getFrameRateChoice().dropFrameFlag, index == 2);
-        EXPECT_EQ (processor.clock->getFrameRate(), index);
 
         for (int other = 0; other < 6; ++other)
             EXPECT_EQ (A::rateButtons (panel)[(std::size_t) other]->getToggleState(), other == index) << "after " << index;

@@ -1,6 +1,7 @@
-// The clock's tick thread at real speed: it sleeps until something is due, and start(),
-// stop() and destruction reach it at once. Timing is asserted with generous tolerances.
+// The clock's tick thread at real speed: it sleeps until something is due, and a new plan
+// and destruction reach it at once. Timing is asserted with generous tolerances.
 #include "KernelCounters.h"
+#include "core/TimecodeEngine.h"
 #include "outputs/DeadlineSleeper.h"
 #include "outputs/TimecodeGeneratorHiRes.h"
 #include "support/WaitUntil.h"
@@ -24,6 +25,34 @@ namespace
 using Clock = mirelka::TimecodeGeneratorHiRes;
 
 void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
+
+/** Hands a clock its plans as the engine does: each start a new lock, at the reading given
+    or now.
+*/
+struct PlanDriver
+{
+    Clock& clock;
+    mirelka::ClockPlan plan {};
+
+    void start (double positionMs, mirelka::FrameRateIndex rateIndex, double atReadingMs = Clock::readingMs())
+    {
+        auto next = plan;
+        next.running = true;
+        next.rateIndex = rateIndex;
+        next.lockPositionMs = positionMs;
+        next.lockReadingMs = atReadingMs;
+        ++next.lockId;
+        follow (next);
+    }
+
+    void stop() { follow (plan.stopped()); }
+
+    void follow (const mirelka::ClockPlan& next)
+    {
+        plan = next;
+        clock.follow (plan);
+    }
+};
 
 /** The wake-ups (voluntary context switches) of the clock's thread, -1 when there is not exactly one. */
 long clockThreadContextSwitches()
@@ -69,6 +98,7 @@ double msUntil (const std::atomic<bool>& flag)
 TEST (OutputsClockThread, StartWakesTheSleepingThreadAtOnce)
 {
     Clock clock;
+    PlanDriver driver { clock };
     std::atomic<bool> fullFrame { false };
     clock.onFullFrame = [&] (auto, auto, auto, auto, auto)
     { fullFrame = true; };
@@ -77,19 +107,20 @@ TEST (OutputsClockThread, StartWakesTheSleepingThreadAtOnce)
 
     // Asleep without a deadline, the thread sends nothing until woken: any time under the
     // second msUntil waits shows the wake, and a busy machine may take a while to run it.
-    clock.start (3600000.0, 1); // on a frame boundary: that frame is due at once
+    driver.start (3600000.0, 1); // on a frame boundary: that frame is due at once
     EXPECT_LT (msUntil (fullFrame), 250.0);
 
     // Locked again while it sleeps until its next quarter frame.
     fullFrame = false;
-    clock.start (7200000.0, 1);
+    driver.start (7200000.0, 1);
     EXPECT_LT (msUntil (fullFrame), 250.0);
-    clock.stop();
+    driver.stop();
 }
 
 TEST (OutputsClockThread, CarriesItsNameWhereTheSystemsToolsShowIt)
 {
     Clock clock;
+    PlanDriver driver { clock };
     std::string name;
     std::atomic<bool> fullFrame { false };
     clock.onFullFrame = [&] (auto, auto, auto, auto, auto)
@@ -100,9 +131,9 @@ TEST (OutputsClockThread, CarriesItsNameWhereTheSystemsToolsShowIt)
         fullFrame = true;
     };
 
-    clock.start (3600000.0, 1);
+    driver.start (3600000.0, 1);
     msUntil (fullFrame);
-    clock.stop();
+    driver.stop();
 
     ASSERT_TRUE (fullFrame);
     EXPECT_EQ (name, "MTC_Thread");
@@ -111,6 +142,7 @@ TEST (OutputsClockThread, CarriesItsNameWhereTheSystemsToolsShowIt)
 TEST (OutputsClockThread, LocksToThePositionAtTheReadingGiven)
 {
     Clock clock;
+    PlanDriver driver { clock };
     std::atomic<double> frameStartMs { -1.0 }, sentAtReadingMs { 0.0 };
     std::atomic<bool> fullFrame { false };
     clock.onFullFrame = [&] (juce::uint8 f, juce::uint8 s, juce::uint8 m, juce::uint8 h, auto)
@@ -127,9 +159,9 @@ TEST (OutputsClockThread, LocksToThePositionAtTheReadingGiven)
     // thread gets to run, the frame it sends is the one that has just begun by the host's
     // position at that reading; locked at the start instead, it would be 70 ms ahead.
     const auto lockedAtReadingMs = Clock::readingMs() + 70.0;
-    clock.start (3600000.0 + 10.0, 1, lockedAtReadingMs);
+    driver.start (3600000.0 + 10.0, 1, lockedAtReadingMs);
     msUntil (fullFrame);
-    clock.stop();
+    driver.stop();
 
     ASSERT_TRUE (fullFrame);
     const auto hostMsWhenSent = 3600000.0 + 10.0 + (sentAtReadingMs - lockedAtReadingMs);
@@ -143,6 +175,7 @@ TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
         GTEST_SKIP() << "the system counts no context switches a program may read";
 
     Clock clock;
+    PlanDriver driver { clock };
     std::atomic<int> messages { 0 };
     clock.onFrame = [&] (auto, auto, auto, auto, auto)
     { ++messages; };
@@ -157,11 +190,11 @@ TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
     EXPECT_LE (clockThreadContextSwitches() - before, 1) << "while stopped";
 
     // 25 frames and 100 quarter frames a second: at most two wake-ups each.
-    clock.start (3600000.0 + 13.0, 1);
+    driver.start (3600000.0 + 13.0, 1);
     before = clockThreadContextSwitches();
     sleepMs (1000);
     const auto whilePlaying = clockThreadContextSwitches() - before;
-    clock.stop();
+    driver.stop();
 
     EXPECT_GE (messages, 110);
     EXPECT_LE (whilePlaying, 2 * messages + 2);
@@ -172,9 +205,9 @@ TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
     EXPECT_LE (clockThreadContextSwitches() - before, 1) << "stopped again";
 }
 
-// A test run takes the clock over from a held transport, from its start label with a full
-// frame, and gives it back: the held label goes on at the frame rate, without the frames that
-// passed during the run.
+// A test run takes the clock over from a still transport, from its start label with a full
+// frame, whatever an audio block decided before the run began; after the run the still label
+// goes on at the frame rate, without the frames that passed during the run.
 TEST (OutputsClockThread, ATestRunTakesOverAndGivesBack)
 {
     struct Frame
@@ -184,6 +217,7 @@ TEST (OutputsClockThread, ATestRunTakesOverAndGivesBack)
     };
 
     Clock clock;
+    PlanDriver driver { clock };
     std::mutex lock;
     std::vector<Frame> frames;
     std::vector<int> fullFrames;
@@ -207,17 +241,24 @@ TEST (OutputsClockThread, ATestRunTakesOverAndGivesBack)
     };
 
     const auto held = label25 (0, 0, 0, 1), testStart = label25 (0, 0, 0, 10);
-    clock.hold (held);
-    clock.start (3600000.0, 1);
+    mirelka::TestRun test;
+    driver.plan.still = true;
+    driver.plan.stillLabel = held;
+    driver.plan.quarterFramesWanted = false;
+    driver.start (3600000.0, 1);
     sleepMs (100);
 
-    clock.startTest (testStart, mirelka::FrameRateChoice::of (1));
+    const auto started = test.start (testStart, mirelka::FrameRateChoice::of (1), Clock::readingMs());
+    clock.follow (mirelka::TimecodeEngine::planOfTest (*started.run, started.generation));
+    driver.start (7200000.0, 1); // decided by a block before the run began: it gives way
     ASSERT_TRUE (waitUntil ([&]
                             { return framesNow().size() > 0 && framesNow().back().label >= testStart + 10; }));
+
     const auto endedAtMs = Clock::readingMs();
-    clock.endTest();
+    driver.plan.generation = *test.end();
+    driver.start (3600000.0, 1);
     sleepMs (200);
-    clock.stop();
+    driver.stop();
 
     const auto all = framesNow();
     const auto firstTestFrame = std::find_if (all.begin(), all.end(), [&] (const Frame& frame)
@@ -243,7 +284,7 @@ TEST (OutputsClockThread, FarPositionsSleepUntilDestruction)
         clock->onFrame = [&] (auto, auto, auto, auto, auto)
         { ++frames; };
 
-        clock->start (positionMs, 1);
+        clock->follow (mirelka::ClockPlan::lockedAt (positionMs, 1, Clock::readingMs(), 1));
         sleepMs (50);
         EXPECT_EQ (frames, 0) << positionMs;
 

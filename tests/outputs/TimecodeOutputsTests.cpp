@@ -366,7 +366,7 @@ TEST_F (OutputsMtc, ArtNetWithoutMtcSendsNoMidi)
     EXPECT_EQ (receiver.receiveAtLeast (5).size(), 5u);
     block (false, 1.0);
 
-    EXPECT_FALSE (processor->clock->isRunning());
+    EXPECT_FALSE (processor->clockPlan().running);
     EXPECT_TRUE (sent().empty());
 }
 

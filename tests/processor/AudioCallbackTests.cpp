@@ -125,7 +125,7 @@ TEST_F (ProcessorAudio, NoPlayHeadOrPositionIsSilentAndStopped)
     processor.processBlock (buffer, midi);
 
     EXPECT_EQ (buffer.getMagnitude (0, 480), 0.0f);
-    EXPECT_FALSE (processor.clock->isRunning());
+    EXPECT_FALSE (processor.clockPlan().running);
     EXPECT_EQ (processor.currentFrame, 0);
 }
 
@@ -378,7 +378,6 @@ TEST_F (ProcessorAudio, RestoredRateResyncsTheNextBlock)
     processor.setStateInformation (state.getData(), (int) state.getSize());
 
     EXPECT_EQ (processor.getFrameRateChoice().exactFps(), 25.0);
-    EXPECT_EQ (processor.clock->getFrameRate(), 1);
 
     // 1.1 s in, half-way through frame 27 of 25 fps: 00:00:01:03 starts 960 samples on.
     const auto frames = decode (play (9600), 25.0);
@@ -439,19 +438,19 @@ TEST_F (ProcessorAudio, RatesSwitchedWhileBlocksRunEndOnTheLastChoice)
 TEST_F (ProcessorAudio, ClockRunsOnlyForMtcOrArtNetWhilePlaying)
 {
     runBlock (true);
-    EXPECT_FALSE (processor.clock->isRunning());
+    EXPECT_FALSE (processor.clockPlan().running);
 
     processor.artnetenabled = true;
     runBlock (true);
-    EXPECT_TRUE (processor.clock->isRunning());
+    EXPECT_TRUE (processor.clockPlan().running);
 
     runBlock (false);
-    EXPECT_FALSE (processor.clock->isRunning());
+    EXPECT_FALSE (processor.clockPlan().running);
 
     processor.artnetenabled = false;
     processor.midienabled = true;
     runBlock (true);
-    EXPECT_TRUE (processor.clock->isRunning());
+    EXPECT_TRUE (processor.clockPlan().running);
 }
 
 TEST_F (ProcessorAudio, OfflineRenderingRendersLtcOnly)
@@ -465,7 +464,7 @@ TEST_F (ProcessorAudio, OfflineRenderingRendersLtcOnly)
     runBlock (false, 480);
 
     EXPECT_GT (played.getMagnitude (0, 0, 1920), 0.0f);
-    EXPECT_FALSE (processor.clock->isRunning());
+    EXPECT_FALSE (processor.clockPlan().running);
     EXPECT_TRUE (sentMessages().empty());
 
     processor.offsetval = 5000;

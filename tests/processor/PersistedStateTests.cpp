@@ -83,7 +83,6 @@ TEST_F (ProcessorState, SaveRestoreSaveIsIdentical)
     EXPECT_EQ (other.midistring, "Desk & Lights <A>");
     EXPECT_EQ (other.getArtNetAddress(), "10.0.0.255");
     EXPECT_DOUBLE_EQ (other.getFrameRateChoice().exactFps(), 30.0 / 1.001);
-    EXPECT_EQ (other.clock->getFrameRate(), 2);
     EXPECT_TRUE (other.stateRestored);
     EXPECT_TRUE (xmlTextOf (saved).contains ("midistring=\"Desk &amp; Lights &lt;A&gt;\""));
 }

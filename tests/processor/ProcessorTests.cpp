@@ -64,7 +64,6 @@ TEST_F (ProcessorDefaults, EverySettingStartsAtItsDefault)
     EXPECT_EQ (processor.getFrameRateChoice().index, 0);
     EXPECT_EQ (processor.getFrameRateChoice().exactFps(), 24.0);
     EXPECT_FALSE (processor.getFrameRateChoice().dropFrameFlag);
-    EXPECT_EQ (processor.clock->getFrameRate(), 0);
     EXPECT_EQ (processor.midistring, "No MIDI");
     EXPECT_EQ (processor.getArtNetAddress(), "127.0.0.1");
     EXPECT_EQ (processor.streamId, 0);
@@ -73,13 +72,9 @@ TEST_F (ProcessorDefaults, EverySettingStartsAtItsDefault)
     EXPECT_FALSE (processor.stateRestored);
 }
 
-TEST_F (ProcessorDefaults, InstallsTheThreeClockCallbacksAndLeavesTheClockStopped)
+TEST_F (ProcessorDefaults, LeavesTheClockStopped)
 {
-    EXPECT_TRUE (processor.clock->onFullFrame != nullptr);
-    EXPECT_TRUE (processor.clock->onQuarterFrame != nullptr);
-    EXPECT_TRUE (processor.clock->onFrame != nullptr);
-    EXPECT_FALSE (processor.clock->isRunning());
-    EXPECT_EQ (processor.clock.use_count(), 1);
+    EXPECT_FALSE (processor.clockPlan().running);
 }
 
 TEST_F (ProcessorDefaults, OpensNoMidiPortDuringConstruction)
@@ -88,17 +83,15 @@ TEST_F (ProcessorDefaults, OpensNoMidiPortDuringConstruction)
     EXPECT_TRUE (destinations->getPortEvents().empty());
 }
 
-TEST_F (ProcessorLifecycle, SelectingARateSetsTheIndexTheExactRateAndTheClock)
+TEST_F (ProcessorLifecycle, SelectingARateSetsTheIndexAndTheExactRate)
 {
     processor.applyFrameRate (2);
     EXPECT_EQ (processor.getFrameRateChoice().index, 2);
     EXPECT_DOUBLE_EQ (processor.getFrameRateChoice().exactFps(), 30.0 / 1.001);
-    EXPECT_EQ (processor.clock->getFrameRate(), 2);
 
-    // An index from outside reaches the setting and the clock but leaves the exact rate.
+    // An index from outside reaches the setting but leaves the exact rate.
     processor.applyFrameRate (9);
     EXPECT_EQ (processor.getFrameRateChoice().index, 9);
-    EXPECT_EQ (processor.clock->getFrameRate(), 9);
     EXPECT_DOUBLE_EQ (processor.getFrameRateChoice().exactFps(), 30.0 / 1.001);
 }
 
@@ -172,16 +165,12 @@ TEST (ProcessorDestruction, EndsAllTickingBeforeReleasingOutputs)
     auto destinations = std::make_shared<InMemoryMidiDestinations>();
     destinations->addDestination ("Show Control", "port-1");
 
-    std::weak_ptr<mirelka::TimecodeGeneratorHiRes> clock;
-
     {
         TimeCodeGeneratorAudioProcessor processor (destinations);
         processor.midistring = "Show Control";
         processor.updateMidiOutput();
         ASSERT_TRUE (processor.midiOutput.isOpen());
-        clock = processor.clock;
     }
 
-    EXPECT_TRUE (clock.expired());
     EXPECT_EQ (destinations->getPortEvents(), (std::vector<juce::String> { "open port-1", "close port-1" }));
 }

@@ -196,9 +196,10 @@ void measure (int rateIndex, const char* rateName, int seconds)
         // the very one it locks to, or a due time may be measured a millisecond off.
         const auto lockedAtMs = nowMs();
         offsetMs = positionMs - lockedAtMs;
-        clock.start (positionMs, rateIndex, lockedAtMs);
+        const auto plan = mirelka::ClockPlan::lockedAt (positionMs, rateIndex, lockedAtMs, 1);
+        clock.follow (plan);
         sleepMs (seconds * 1000);
-        clock.stop(); });
+        clock.follow (plan.stopped()); });
     sleepMs (50);
 
     std::vector<double> frameErrors, quarterErrors;
@@ -234,22 +235,22 @@ void measure (int rateIndex, const char* rateName, int seconds)
 
     // Held at one label, as while the transport stands with Still on: frames only, and a
     // full frame cued once a second, as a locate of the standing transport does.
-    clock.setQuarterFramesWanted (false);
-    clock.hold (90000);
-    clock.start (positionMs, rateIndex);
+    auto stillPlan = mirelka::ClockPlan::lockedAt (positionMs, rateIndex, nowMs(), 2);
+    stillPlan.quarterFramesWanted = false;
+    stillPlan.still = true;
+    stillPlan.stillLabel = 90000;
+    clock.follow (stillPlan);
     sleepMs (100);
 
     const auto held = costOf (seconds, [&]
                               {
         for (int second = 0; second < seconds; ++second)
         {
-            clock.cueFullFrame ({ 1, 0, 0, second % 60 }, rateIndex);
+            clock.cueFullFrame ({ { 1, 0, 0, second % 60 }, rateIndex });
             sleepMs (1000);
         } });
 
-    clock.stop();
-    clock.hold (std::nullopt);
-    clock.setQuarterFramesWanted (true);
+    clock.follow (stillPlan.stopped());
 
     std::printf ("%s, %d s:\n", rateName, seconds);
     print ("frames after their boundary", percentilesOf (frameErrors));

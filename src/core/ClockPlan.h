@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Timecode.h"
+
+#include <cstdint>
+
+namespace mirelka
+{
+
+/** What the timecode clock is to do, decided whole for an audio block (or for a test run
+    started without one) and handed to the clock as one value.
+*/
+struct ClockPlan
+{
+    bool running = false;
+    FrameRateIndex rateIndex = 0;
+
+    /** The lock: timecode lockPositionMs at clock reading lockReadingMs. Each new lock has a
+        new lockId; the clock takes up a lock only when its id changes, and then starts MTC
+        from a full frame.
+    */
+    double lockPositionMs = 0;
+    double lockReadingMs = 0;
+    std::uint64_t lockId = 0;
+
+    bool still = false; ///< every frame carries stillLabel, without MTC
+    int stillLabel = 0;
+    bool quarterFramesWanted = true;
+
+    /** The test run generation (see TestRun) the plan was decided in: a plan never gives
+        way to one decided in an earlier generation.
+    */
+    std::uint32_t generation = 0;
+
+    friend bool operator== (const ClockPlan&, const ClockPlan&) = default;
+
+    /** A running clock with a lock of its own: timecode positionMs at clock reading readingMs. */
+    static ClockPlan lockedAt (double positionMs, FrameRateIndex rateIndex, double readingMs, std::uint64_t lockId) noexcept
+    {
+        ClockPlan plan;
+        plan.running = true;
+        plan.rateIndex = rateIndex;
+        plan.lockPositionMs = positionMs;
+        plan.lockReadingMs = readingMs;
+        plan.lockId = lockId;
+        return plan;
+    }
+
+    /** This plan, stopped. */
+    ClockPlan stopped() const noexcept
+    {
+        auto plan = *this;
+        plan.running = false;
+        return plan;
+    }
+
+    /** True when this plan was decided in the same generation as the other or a later one. */
+    bool isNoOlderThan (const ClockPlan& other) const noexcept
+    {
+        return (std::int32_t) (generation - other.generation) >= 0;
+    }
+};
+
+} // namespace mirelka

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <type_traits>
+
+namespace mirelka
+{
+
+/** A small value that one thread publishes whole and others read whole, without locks on
+    the reading side.
+
+    Writers take a spin lock that is held only for copying the value in, so that writers on
+    two threads take turns. Readers copy the value out between two readings of a sequence
+    count that every write moves on; a reader that met a write in progress gets nothing and
+    keeps the value it had, rather than wait for a writer that may have been preempted.
+    Every byte goes through an atomic word, so no access is a data race.
+*/
+template <typename Value>
+class Published final
+{
+    static_assert (std::is_trivially_copyable_v<Value>);
+
+public:
+    explicit Published (const Value& initial = {}) noexcept { store (initial); }
+
+    /** Publishes a value. [any thread] */
+    void publish (const Value& value) noexcept
+    {
+        update ([&value] (Value& published)
+                { published = value; });
+    }
+
+    /** Changes the value published under the writers' lock, so that changes from two
+        threads never undo each other, and publishes the result, which it returns.
+        [any thread]
+    */
+    template <typename Change>
+    Value update (Change&& change) noexcept
+    {
+        while (writing.test_and_set (std::memory_order_acquire))
+        {
+        }
+
+        auto value = load();
+        change (value);
+        store (value);
+        writing.clear (std::memory_order_release);
+        return value;
+    }
+
+    /** The value published last, or nothing while a write is in progress. [any thread] */
+    std::optional<Value> tryRead() const noexcept
+    {
+        const auto before = sequence.load (std::memory_order_acquire);
+
+        if ((before & 1) != 0)
+            return std::nullopt;
+
+        auto value = load();
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if (sequence.load (std::memory_order_relaxed) != before)
+            return std::nullopt;
+
+        return value;
+    }
+
+    /** The value published last, waiting out a write in progress: for threads that may
+        wait. [message thread]
+    */
+    Value read() const noexcept
+    {
+        for (;;)
+            if (auto value = tryRead())
+                return *value;
+    }
+
+private:
+    static constexpr std::size_t numWords = (sizeof (Value) + sizeof (std::uint64_t) - 1) / sizeof (std::uint64_t);
+
+    Value load() const noexcept
+    {
+        std::array<std::uint64_t, numWords> copy {};
+
+        for (std::size_t i = 0; i < numWords; ++i)
+            copy[i] = words[i].load (std::memory_order_relaxed);
+
+        Value value;
+        std::memcpy (static_cast<void*> (&value), copy.data(), sizeof (Value));
+        return value;
+    }
+
+    void store (const Value& value) noexcept
+    {
+        std::array<std::uint64_t, numWords> copy {};
+        std::memcpy (copy.data(), &value, sizeof (Value));
+
+        const auto count = sequence.load (std::memory_order_relaxed);
+        sequence.store (count + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_release);
+
+        for (std::size_t i = 0; i < numWords; ++i)
+            words[i].store (copy[i], std::memory_order_relaxed);
+
+        sequence.store (count + 2, std::memory_order_release);
+    }
+
+    std::atomic_flag writing = ATOMIC_FLAG_INIT;
+    std::atomic<std::uint32_t> sequence { 0 };
+    std::array<std::atomic<std::uint64_t>, numWords> words {};
+};
+
+} // namespace mirelka

@@ -1,0 +1,201 @@
+#include "TimecodeEngine.h"
+
+#include "Saturating.h"
+
+#include <cmath>
+
+namespace mirelka
+{
+namespace
+{
+/** Lock ids of test runs carry this bit and the run's number, so that the engine and the
+    window, each deciding a run's plan, give the clock the same lock.
+*/
+constexpr std::uint64_t testLockBit = std::uint64_t { 1 } << 63;
+
+bool isTestPlan (const ClockPlan& plan) noexcept { return (plan.lockId & testLockBit) != 0; }
+} // namespace
+
+BlockDecisions TimecodeEngine::decide (const EngineBlock& block, const EngineSettings& settings) noexcept
+{
+    followTestRunChanges (block.test);
+
+    const auto& host = block.host;
+    const auto test = testOfBlock (block);
+
+    BlockDecisions decisions;
+    decisions.endsTest = block.test.run.has_value() && host.playing;
+    decisions.rendersTest = test.has_value();
+    decisions.timecode = timecodeOfBlock (host, { settings.chosenRate, settings.followProject, settings.offsetEnabled, settings.offsetMs, settings.still, test });
+
+    const auto& timecode = decisions.timecode;
+    const auto rateIndex = timecode.rate.index;
+    const auto position = timecode.position;
+    hostPositionMs = Saturating::truncateToInt (timecode.hostPosition * 1000.0);
+    decisions.hostPositionMs = hostPositionMs;
+
+    const auto source = timecode.source;
+    const auto playing = source == TimecodeSource::host;
+    const auto still = source == TimecodeSource::still;
+    const auto testing = source == TimecodeSource::test;
+
+    // Play after a still transport or a test starts every output afresh, as any start
+    // does; a test restarts only with its first block, and then runs on, counted in samples.
+    const auto restart = testing ? test->firstBlock
+                                 : jumpDetector.isRestart (position, rateIndex) || (playing && (lastSource == TimecodeSource::still || lastSource == TimecodeSource::test));
+    lastSource = source;
+
+    const auto frame = positionToLabel (position, rateIndex);
+    decisions.frame = frame;
+    decisions.clock = planOfClock (block, settings, timecode, frame, restart);
+
+    if (playing && block.sampleRate > 0.0)
+        jumpDetector.blockPlayed (position, block.numSamples / block.sampleRate);
+
+    // A test moves no machine: its frames are no position of the host's. The Locate goes
+    // before the full frame, as a receiver cues to a position after moving there.
+    if (! testing && mmcLocateTrigger.shouldLocate (host.offline, playing, frame) && settings.mmcEnabled)
+        decisions.locate = TimecodeHandOver::Message { labelToTimecode (frame, rateIndex), rateIndex };
+
+    // A receiver cues to each new still position by its full frame.
+    if (still && settings.mtcEnabled && frame != lastStandingFullFrame)
+        decisions.fullFrameCue = TimecodeHandOver::Message { labelToTimecode (frame, rateIndex), rateIndex };
+
+    lastStandingFullFrame = still ? std::optional<int> (frame) : std::nullopt;
+
+    auto& ltc = decisions.ltc;
+    ltc.outputsRun = playing || still || testing;
+    ltc.still = still;
+    ltc.ltcenabled = settings.ltcEnabled;
+    ltc.setRate (timecode.rate);
+    ltc.sampleRate = block.sampleRate;
+    ltc.currentFrame = frame;
+    ltc.positionInFrames = position * ltc.frameRate;
+    ltc.restart = restart;
+    ltc.userBits = settings.userBits;
+
+    if (decisions.endsTest)
+        testRunSeen.reset();
+
+    return decisions;
+}
+
+void TimecodeEngine::followTestRunChanges (const TestRun::State& test) noexcept
+{
+    const auto runNow = test.run.has_value() ? std::optional<std::uint32_t> (test.run->number) : std::nullopt;
+
+    if (runNow == testRunSeen)
+        return;
+
+    // The window handed the clock the run's plan when it started one, and stopped the
+    // clock when it ended one.
+    testRunSeen = runNow;
+    clock = test.run.has_value() ? planOfTest (*test.run, test.generation) : ClockPlan {};
+}
+
+std::optional<TestBlock> TimecodeEngine::testOfBlock (const EngineBlock& block) noexcept
+{
+    const auto& run = block.test.run;
+
+    if (! run.has_value() || block.host.playing || block.host.offline || ! (block.sampleRate > 0.0))
+    {
+        testRunCounted.reset();
+        return std::nullopt;
+    }
+
+    const auto firstBlock = testRunCounted != run->number;
+
+    // The LTC starts with the frame the run stands in, whole, so that a reader gets a
+    // complete frame at once; from there it is counted in samples.
+    if (firstBlock)
+    {
+        testRunCounted = run->number;
+        testSamplesCounted = 0;
+        testStartSeconds = frameStartMs (run->labelAt (block.readingMs), run->rate.index) * 0.001;
+    }
+
+    // Half a sample in, so that rounding never puts a frame's first sample in the frame before.
+    const auto seconds = testStartSeconds + ((double) testSamplesCounted + 0.5) / block.sampleRate;
+    testSamplesCounted += block.numSamples;
+    return TestBlock { seconds, run->rate, firstBlock };
+}
+
+ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSettings& settings, const BlockTimecode& timecode, int frame, bool restart) noexcept
+{
+    const auto& host = block.host;
+
+    // A test run drives the clock while it is on, also through blocks that render no test
+    // (offline ones): MTC and Art-Net run on the plug-in's own time.
+    if (block.test.run.has_value() && ! host.playing)
+    {
+        clock = planOfTest (*block.test.run, block.test.generation);
+        return clock;
+    }
+
+    if (isTestPlan (clock))
+        clock.running = false;
+
+    clock.generation = block.test.generation;
+
+    const auto playing = timecode.source == TimecodeSource::host;
+    const auto still = timecode.source == TimecodeSource::still;
+    const auto wanted = (settings.mtcEnabled || settings.artNetEnabled) && ! host.offline;
+    const auto rateIndex = timecode.rate.index;
+
+    const auto lock = [this, &block, rateIndex] (double positionMs)
+    {
+        clock.running = true;
+        clock.rateIndex = rateIndex;
+        clock.lockPositionMs = std::isfinite (positionMs) ? positionMs : 0.0;
+        clock.lockReadingMs = block.readingMs;
+        clock.lockId = ++locksMade;
+    };
+
+    // Without MTC, or while the transport stands still, the clock need not wake for quarter frames.
+    clock.quarterFramesWanted = settings.mtcEnabled && ! still;
+
+    if (wanted && playing)
+    {
+        // The clock runs the delay behind the host; a new delay relocks it, but moves no LTC.
+        if (restart || settings.delayMs != clockDelayMs || ! clock.running)
+        {
+            lock (timecode.position * 1000.0 - settings.delayMs);
+            clockDelayMs = settings.delayMs;
+        }
+
+        clock.still = false;
+    }
+    else if (wanted && still)
+    {
+        // A move changes the label held, not when frames fall due.
+        clock.still = true;
+        clock.stillLabel = frame;
+
+        if (! clock.running || clock.rateIndex != rateIndex)
+            lock (timecode.position * 1000.0);
+    }
+    else if (clock.running && ! playing)
+    {
+        clock.running = false;
+    }
+
+    return clock;
+}
+
+ClockPlan TimecodeEngine::planOfTest (const TestRun::Run& run, std::uint32_t generation) noexcept
+{
+    ClockPlan plan;
+    plan.running = true;
+    plan.rateIndex = run.rate.index;
+    plan.lockPositionMs = frameStartMs (run.startLabel, run.rate.index);
+    plan.lockReadingMs = run.startedAtMs;
+    plan.lockId = testLockBit | run.number;
+
+    // Without blocks from the host, nothing would tell the clock that MTC was switched on
+    // meanwhile: a test times quarter frames whatever MTC's switch says.
+    plan.quarterFramesWanted = true;
+    plan.generation = generation;
+    return plan;
+}
+
+} // namespace mirelka

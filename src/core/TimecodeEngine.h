@@ -1,0 +1,112 @@
+#pragma once
+
+#include "BlockTimecode.h"
+#include "ClockPlan.h"
+#include "LtcEncoder.h"
+#include "TestRun.h"
+#include "TimecodeHandOver.h"
+#include "TransportFollowing.h"
+#include "UserBits.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace mirelka
+{
+
+/** The settings that decide an audio block, as one snapshot. */
+struct EngineSettings
+{
+    FrameRateChoice chosenRate;
+    bool followProject = false;
+    bool offsetEnabled = false;
+    int offsetMs = 0;
+    bool still = false;
+    bool ltcEnabled = false;
+    bool mtcEnabled = false;
+    bool mmcEnabled = false;
+    bool artNetEnabled = false;
+    int delayMs = 0; ///< MTC and Art-Net go out as if the host were this much earlier
+    UserBits userBits;
+};
+
+/** What is known of an audio block before it is decided. */
+struct EngineBlock
+{
+    HostBlock host;
+    double sampleRate = 0;
+    int numSamples = 0;
+    double readingMs = 0; ///< the clock reading as the block began
+    TestRun::State test; ///< the test run as the block began
+};
+
+/** Everything an audio block does, decided in one place. */
+struct BlockDecisions
+{
+    BlockTimecode timecode; ///< the rate in use, the positions, and why the outputs run
+    int frame = 0; ///< label of the frame holding the block's first sample
+    int hostPositionMs = 0; ///< the host's position in whole milliseconds, for the window
+    LtcBlock ltc; ///< what the LTC encoder renders
+    ClockPlan clock; ///< what the clock does from now on
+    std::optional<TimecodeHandOver::Message> locate; ///< an MMC Locate to send
+    std::optional<TimecodeHandOver::Message> fullFrameCue; ///< an MTC full frame to send
+    bool endsTest = false; ///< the host plays: the test run that is on ends
+    bool rendersTest = false; ///< the block's LTC is a test run's
+};
+
+/** Decides each audio block: where its timecode comes from (the host's transport, the
+    project's rate and start, the standing transport held with Still, or a test run), what
+    the LTC encoder renders, what the clock runs, which MMC Locate and MTC full frame go out
+    and what the window shows. It owns every transition between blocks (play, stop, jump,
+    locate, stand, a test's start and end); the encoder, the clock and the window carry its
+    decisions out and never work them out again.
+
+    Plain logic without threads: the processor calls it once per block on the audio thread.
+*/
+class TimecodeEngine final
+{
+public:
+    /** Decides one block. [audio thread] */
+    BlockDecisions decide (const EngineBlock& block, const EngineSettings& settings) noexcept;
+
+    /** The host position of the last block in whole milliseconds, which MIDI control
+        notes of the next block count from. [audio thread]
+    */
+    int lastHostPositionMs() const noexcept { return hostPositionMs; }
+
+    /** What the clock runs for a test run: from the run's start label at the reading it
+        started, with MTC from a full frame, decided the same way whether a block or the
+        window that started the run hands it over.
+    */
+    static ClockPlan planOfTest (const TestRun::Run& run, std::uint32_t generation) noexcept;
+
+private:
+    /** The test run's position for this block's LTC, counted in samples from its first
+        block; none when the block renders no test.
+    */
+    std::optional<TestBlock> testOfBlock (const EngineBlock& block) noexcept;
+
+    ClockPlan planOfClock (const EngineBlock& block, const EngineSettings& settings, const BlockTimecode& timecode, int frame, bool restart) noexcept;
+
+    /** The clock as the engine left it, unless the window started or ended a test run
+        since: then as the window left it.
+    */
+    void followTestRunChanges (const TestRun::State& test) noexcept;
+
+    JumpDetector jumpDetector;
+    MmcLocateTrigger mmcLocateTrigger;
+    TimecodeSource lastSource = TimecodeSource::none;
+    std::optional<int> lastStandingFullFrame; ///< the standing frame whose full frame went out
+    int hostPositionMs = 0;
+
+    ClockPlan clock; ///< the plan last handed to the clock
+    int clockDelayMs = 0; ///< the delay of the clock's last lock while playing
+    std::uint64_t locksMade = 0;
+    std::optional<std::uint32_t> testRunSeen; ///< the run on after the last block, if any
+
+    std::optional<std::uint32_t> testRunCounted; ///< the run whose LTC is counted in samples
+    double testStartSeconds = 0;
+    std::int64_t testSamplesCounted = 0;
+};
+
+} // namespace mirelka
