@@ -20,7 +20,7 @@ void editorRefresh (benchmark::State& state, bool paintDisplay)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     TimeCodeGeneratorAudioProcessor processor (std::make_shared<NoMidiDestinations>());
-    processor.offsetenabled = true;
+    processor.change (&Settings::offsetenabled, true);
 
     {
         std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());

@@ -25,7 +25,7 @@ void MidiLookWithPortOpen (benchmark::State& state)
         destinations->addDestination ("Interface " + juce::String (i) + " Port 1", juce::String (128 + i) + "-0");
 
     TimeCodeGeneratorAudioProcessor processor (destinations);
-    processor.chooseMidiDestination ("Interface 0 Port 1");
+    processor.change (&Settings::midistring, "Interface 0 Port 1");
 
     for (auto _ : state)
         processor.updateMidiOutput();

@@ -24,11 +24,11 @@ void turnEveryOutputOn (TimeCodeGeneratorAudioProcessor& processor, TestPlayHead
     playHead.timeInSamples = 3600 * 48000;
     processor.setPlayConfigDetails (0, 2, 48000.0, blockSize);
     processor.setPlayHead (&playHead);
-    processor.applyFrameRate (1);
-    processor.ltcenabled = true;
-    processor.midienabled = true;
-    processor.artnetenabled = true;
-    processor.setArtNetAddress ("127.0.0.1");
+    processor.chooseFrameRate (1);
+    processor.change (&Settings::ltcenabled, true);
+    processor.change (&Settings::midienabled, true);
+    processor.change (&Settings::artnetenabled, true);
+    processor.change (&Settings::ip, "127.0.0.1");
 }
 
 void ProcessBlockPlaying (benchmark::State& state)
@@ -44,7 +44,7 @@ void ProcessBlockPlaying (benchmark::State& state)
 
     if (followingTheProject)
     {
-        processor.followProject = true;
+        processor.change (&Settings::followProject, true);
         playHead.frameRateBase = 25;
         playHead.projectStartSeconds = 3570.0;
     }
@@ -77,7 +77,7 @@ void ProcessBlockStanding (benchmark::State& state)
     TimeCodeGeneratorAudioProcessor processor (std::make_shared<NoMidiDestinations>());
     TestPlayHead playHead;
     turnEveryOutputOn (processor, playHead, 512);
-    processor.still = state.range (0) != 0;
+    processor.change (&Settings::still, state.range (0) != 0);
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;

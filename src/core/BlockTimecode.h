@@ -23,7 +23,7 @@ enum class TimecodeSource
 {
     none, ///< the transport stands: nothing runs
     host, ///< the transport plays
-    still, ///< the transport stands and its frame is held
+    still, ///< the transport stands, and Still keeps its frame going out
     test ///< the transport stands and a test run is on
 };
 
@@ -42,7 +42,7 @@ struct TimecodeSettings
     bool followProject = false; ///< the project's rate and start time are followed
     bool offsetEnabled = false;
     int offsetMs = 0;
-    bool still = false; ///< a standing transport's frame is held (not while rendering offline)
+    bool still = false; ///< Still: a standing transport's frame goes out (not while rendering offline)
     std::optional<TestBlock> test {}; ///< a test run is on
 };
 

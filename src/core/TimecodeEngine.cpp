@@ -58,10 +58,10 @@ BlockDecisions TimecodeEngine::decide (const EngineBlock& block, const EngineSet
         decisions.locate = TimecodeHandOver::Message { labelToTimecode (frame, rateIndex), rateIndex };
 
     // A receiver cues to each new still position by its full frame.
-    if (still && settings.mtcEnabled && frame != lastStandingFullFrame)
+    if (still && settings.mtcEnabled && frame != lastStillFullFrame)
         decisions.fullFrameCue = TimecodeHandOver::Message { labelToTimecode (frame, rateIndex), rateIndex };
 
-    lastStandingFullFrame = still ? std::optional<int> (frame) : std::nullopt;
+    lastStillFullFrame = still ? std::optional<int> (frame) : std::nullopt;
 
     auto& ltc = decisions.ltc;
     ltc.outputsRun = playing || still || testing;
@@ -167,7 +167,7 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
     }
     else if (wanted && still)
     {
-        // A move changes the label held, not when frames fall due.
+        // A move changes the still label, not when frames fall due.
         clock.still = true;
         clock.stillLabel = frame;
 

@@ -55,7 +55,7 @@ struct BlockDecisions
 };
 
 /** Decides each audio block: where its timecode comes from (the host's transport, the
-    project's rate and start, the standing transport held with Still, or a test run), what
+    project's rate and start, the frame of a standing transport kept with Still, or a test run), what
     the LTC encoder renders, what the clock runs, which MMC Locate and MTC full frame go out
     and what the window shows. It owns every transition between blocks (play, stop, jump,
     locate, stand, a test's start and end); the encoder, the clock and the window carry its
@@ -96,7 +96,7 @@ private:
     JumpDetector jumpDetector;
     MmcLocateTrigger mmcLocateTrigger;
     TimecodeSource lastSource = TimecodeSource::none;
-    std::optional<int> lastStandingFullFrame; ///< the standing frame whose full frame went out
+    std::optional<int> lastStillFullFrame; ///< the still frame whose full frame went out
     int hostPositionMs = 0;
 
     ClockPlan clock; ///< the plan last handed to the clock

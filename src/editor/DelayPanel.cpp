@@ -26,7 +26,7 @@ DelayPanel::DelayPanel (TimeCodeGeneratorAudioProcessor& processorToEdit)
         {
             editor->setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (5, "-0123456789"), true);
             editor->setJustification (juce::Justification::centredRight);
-            editor->setText (juce::String (audioProcessor.mtcArtnetDelayMs.load()), false);
+            editor->setText (juce::String (audioProcessor.getSettings().mtcArtnetDelayMs.get()), false);
             editor->selectAll();
         }
     };
@@ -45,13 +45,13 @@ void DelayPanel::resized()
 
 void DelayPanel::showSettings()
 {
-    delayField.setText (mirelka::EditorText::delayText (audioProcessor.mtcArtnetDelayMs), juce::dontSendNotification);
+    delayField.setText (mirelka::EditorText::delayText (audioProcessor.getSettings().mtcArtnetDelayMs.get()), juce::dontSendNotification);
 }
 
 void DelayPanel::delayCommitted()
 {
     if (const auto delay = mirelka::EditorText::parseDelay (delayField.getText().toStdString()))
-        audioProcessor.mtcArtnetDelayMs = *delay;
+        audioProcessor.change (&Settings::mtcArtnetDelayMs, *delay);
 
     showSettings();
 }

@@ -58,7 +58,7 @@ void FrameRatePanel::resized()
 
 FrameRatePanel::Shown FrameRatePanel::whatToShow() const
 {
-    return { audioProcessor.getFrameRateInUse().index, audioProcessor.followProject.load(), audioProcessor.getHostFrameRate() };
+    return { audioProcessor.getFrameRateInUse().index, audioProcessor.getSettings().followProject.get(), audioProcessor.getHostFrameRate() };
 }
 
 void FrameRatePanel::refresh()
@@ -93,12 +93,12 @@ void FrameRatePanel::showSettings()
 
 void FrameRatePanel::selectFrameRate (int index)
 {
-    audioProcessor.applyFrameRate (index);
+    audioProcessor.chooseFrameRate (index);
     showSettings();
 }
 
 void FrameRatePanel::switchFollowing()
 {
-    audioProcessor.followProject = ! audioProcessor.followProject;
+    audioProcessor.change (&Settings::followProject, ! audioProcessor.getSettings().followProject.get());
     showSettings();
 }

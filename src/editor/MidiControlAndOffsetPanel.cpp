@@ -21,7 +21,7 @@ MidiControlAndOffsetPanel::MidiControlAndOffsetPanel (TimeCodeGeneratorAudioProc
     EditorStyle::setUpToggle (offsetButton, "Custom Offset", juce::Button::ConnectedOnRight | juce::Button::ConnectedOnTop);
     offsetButton.onClick = [this]
     {
-        audioProcessor.offsetenabled = offsetButton.getToggleState();
+        audioProcessor.change (&Settings::offsetenabled, offsetButton.getToggleState());
         showOffsetEnabled();
         repaint();
     };
@@ -68,7 +68,7 @@ void MidiControlAndOffsetPanel::paint (juce::Graphics& g)
     const auto at = [this] (double offset)
     { return EditorStyle::fromCentre (*this, offset); };
 
-    const auto controlOn = audioProcessor.midiControlStartVal != 0;
+    const auto controlOn = audioProcessor.getSettings().midiControlStartVal.get() != 0;
     juce::Path controlArea;
     controlArea.addRectangle ((float) at (-100), 0.0f, 99.0f, 34.0f);
     controlArea.addRectangle ((float) at (0), 0.0f, 100.0f, 34.0f);
@@ -100,15 +100,15 @@ void MidiControlAndOffsetPanel::resized()
 
 void MidiControlAndOffsetPanel::refresh()
 {
-    if (audioProcessor.offsetval != lastOffsetShown)
+    if (audioProcessor.getSettings().offsetval.get() != lastOffsetShown)
         writeOffsetFields();
 }
 
 void MidiControlAndOffsetPanel::showSettings()
 {
-    midiControlBox.setSelectedId (midiControlBox.getItemId (juce::jlimit (0, 11, audioProcessor.midiControlStartVal.load())), juce::sendNotificationAsync);
+    midiControlBox.setSelectedId (midiControlBox.getItemId (juce::jlimit (0, 11, audioProcessor.getSettings().midiControlStartVal.get())), juce::sendNotificationAsync);
     showMidiControlState();
-    offsetButton.setToggleState (audioProcessor.offsetenabled, juce::dontSendNotification);
+    offsetButton.setToggleState (audioProcessor.getSettings().offsetenabled.get(), juce::dontSendNotification);
     writeOffsetFields();
     showOffsetEnabled();
     repaint();
@@ -128,14 +128,14 @@ void MidiControlAndOffsetPanel::frameRateChanged()
 //==============================================================================
 void MidiControlAndOffsetPanel::midiControlChosen()
 {
-    audioProcessor.midiControlStartVal = midiControlBox.getSelectedItemIndex();
+    audioProcessor.change (&Settings::midiControlStartVal, midiControlBox.getSelectedItemIndex());
     showMidiControlState();
     repaint();
 }
 
 void MidiControlAndOffsetPanel::showMidiControlState()
 {
-    midiControlBox.setColour (juce::ComboBox::backgroundColourId, EditorStyle::darkWhen (audioProcessor.midiControlStartVal != 0));
+    midiControlBox.setColour (juce::ComboBox::backgroundColourId, EditorStyle::darkWhen (audioProcessor.getSettings().midiControlStartVal.get() != 0));
 }
 
 void MidiControlAndOffsetPanel::showOffsetEnabled()
@@ -168,14 +168,14 @@ void MidiControlAndOffsetPanel::commitOffsetField (juce::Label& field, int index
     field.setText (mirelka::EditorText::twoDigits (*parts[index]), juce::dontSendNotification);
 
     if (parsed.has_value())
-        audioProcessor.offsetval = mirelka::EditorText::offsetOfParts (offsetParts);
+        audioProcessor.change (&Settings::offsetval, mirelka::EditorText::offsetOfParts (offsetParts));
 
     refresh();
 }
 
 void MidiControlAndOffsetPanel::writeOffsetFields()
 {
-    lastOffsetShown = audioProcessor.offsetval;
+    lastOffsetShown = audioProcessor.getSettings().offsetval.get();
     const auto split = mirelka::EditorText::splitOffset (lastOffsetShown);
     offsetParts.hours = split.hours;
     offsetParts.minutes = split.minutes;
@@ -206,5 +206,5 @@ void MidiControlAndOffsetPanel::setTcOffset (int hours, int minutes, int seconds
         for (auto* field : panel->offsetFields())
             field->hideEditor (true);
 
-        panel->audioProcessor.offsetval = mirelka::EditorText::offsetOfPasted ({ hours, minutes, seconds, frames }, panel->nominalRate()); });
+        panel->audioProcessor.change (&Settings::offsetval, mirelka::EditorText::offsetOfPasted ({ hours, minutes, seconds, frames }, panel->nominalRate())); });
 }

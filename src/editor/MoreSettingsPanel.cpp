@@ -18,13 +18,13 @@ MoreSettingsPanel::MoreSettingsPanel (TimeCodeGeneratorAudioProcessor& processor
 {
     EditorStyle::setUpToggle (stillButton, "Still", 0);
     stillButton.onClick = [this]
-    { audioProcessor.still = stillButton.getToggleState(); };
+    { audioProcessor.change (&Settings::still, stillButton.getToggleState()); };
     addRow ("Timecode while stopped",
             "While the transport stands, LTC repeats the frame at its position, Art-Net sends it every frame, and MTC sends one full frame for each new position",
             { &stillButton });
 
     setUpField (startTimeField, "0123456789:;.", 11, [this]
-                { return juce::String (mirelka::startTimeText (audioProcessor.testStart)); });
+                { return juce::String (mirelka::startTimeText (audioProcessor.getSettings().testStart.get())); });
     startTimeField.onTextChange = [this]
     { startTimeTyped(); };
 
@@ -40,7 +40,7 @@ MoreSettingsPanel::MoreSettingsPanel (TimeCodeGeneratorAudioProcessor& processor
     testCaption = rows.back().caption.get();
 
     setUpField (userBitsField, "0123456789abcdefABCDEF-+: ", 17, [this]
-                { return audioProcessor.getUserBitsText(); });
+                { return audioProcessor.getSettings().userBits.get(); });
     userBitsField.onTextChange = [this]
     { userBitsTyped(); };
     addRow ("User bits", userBitsTooltip, { { &userBitsField, 2 } });
@@ -120,8 +120,8 @@ void MoreSettingsPanel::refresh()
 
 void MoreSettingsPanel::showSettings()
 {
-    stillButton.setToggleState (audioProcessor.still, juce::dontSendNotification);
-    startTimeField.setText (mirelka::startTimeText (audioProcessor.testStart), juce::dontSendNotification);
+    stillButton.setToggleState (audioProcessor.getSettings().still.get(), juce::dontSendNotification);
+    startTimeField.setText (mirelka::startTimeText (audioProcessor.getSettings().testStart.get()), juce::dontSendNotification);
     showUserBits();
     showTestState();
 }
@@ -131,22 +131,27 @@ void MoreSettingsPanel::startTimeTyped()
     const auto reading = mirelka::readStartTime (startTimeField.getText().toStdString(), audioProcessor.getFrameRateInUse().index);
 
     if (reading.time.has_value())
-        audioProcessor.testStart = *reading.time;
+        audioProcessor.change (&Settings::testStart, *reading.time);
 
     startTimeRefusal = reading.refusal;
-    startTimeField.setText (mirelka::startTimeText (audioProcessor.testStart), juce::dontSendNotification);
+    startTimeField.setText (mirelka::startTimeText (audioProcessor.getSettings().testStart.get()), juce::dontSendNotification);
     showTestState();
 }
 
 void MoreSettingsPanel::userBitsTyped()
 {
-    userBitsRefusal = audioProcessor.setUserBits (userBitsField.getText()).refusal;
+    const auto reading = mirelka::readUserBits (userBitsField.getText().toStdString());
+    userBitsRefusal = reading.refusal;
+
+    if (reading.taken)
+        audioProcessor.change (&Settings::userBits, juce::String (reading.text));
+
     showUserBits();
 }
 
 void MoreSettingsPanel::showUserBits()
 {
-    const auto& text = audioProcessor.getUserBitsText();
+    const auto text = audioProcessor.getSettings().userBits.get();
     userBitsField.setText (text.isEmpty() ? "None" : text, juce::dontSendNotification);
     showRefusal (userBitsField, userBitsRefusal, userBitsTooltip);
 }

@@ -14,20 +14,20 @@ using Edge = juce::Button::ConnectedEdgeFlags;
 OutputsPanel::OutputsPanel (TimeCodeGeneratorAudioProcessor& processorToEdit)
     : audioProcessor (processorToEdit)
 {
-    const std::tuple<MirelkaTextButton&, const char*, int, std::atomic<bool>&> toggles[] = {
-        { ltcButton, "SMPTE", Edge::ConnectedOnBottom, audioProcessor.ltcenabled },
-        { mtcButton, "MTC", Edge::ConnectedOnTop | Edge::ConnectedOnBottom, audioProcessor.midienabled },
-        { mmcButton, "MMC", Edge::ConnectedOnLeft | Edge::ConnectedOnRight, audioProcessor.mmcenabled },
-        { artNetButton, "Art-Net", Edge::ConnectedOnRight | Edge::ConnectedOnTop, audioProcessor.artnetenabled },
+    const std::tuple<MirelkaTextButton&, const char*, int, AtomicSetting<bool> Settings::*> toggles[] = {
+        { ltcButton, "SMPTE", Edge::ConnectedOnBottom, &Settings::ltcenabled },
+        { mtcButton, "MTC", Edge::ConnectedOnTop | Edge::ConnectedOnBottom, &Settings::midienabled },
+        { mmcButton, "MMC", Edge::ConnectedOnLeft | Edge::ConnectedOnRight, &Settings::mmcenabled },
+        { artNetButton, "Art-Net", Edge::ConnectedOnRight | Edge::ConnectedOnTop, &Settings::artnetenabled },
     };
 
     for (const auto& [button, caption, connectedEdges, setting] : toggles)
     {
         EditorStyle::setUpToggle (button, caption, connectedEdges);
         addAndMakeVisible (button);
-        button.onClick = [this, &button = button, &setting = setting]
+        button.onClick = [this, &button = button, setting = setting]
         {
-            setting = button.getToggleState();
+            audioProcessor.change (setting, button.getToggleState());
             showOutputStates();
             repaint();
         };
@@ -64,8 +64,8 @@ OutputsPanel::OutputsPanel (TimeCodeGeneratorAudioProcessor& processorToEdit)
     { streamIdTyped(); };
     addAndMakeVisible (streamIdLabel);
 
-    artNetAddressLabel.setText (audioProcessor.getArtNetAddress(), juce::dontSendNotification);
-    streamIdLabel.setText (juce::String ((int) audioProcessor.streamId), juce::dontSendNotification);
+    artNetAddressLabel.setText (audioProcessor.getSettings().ip.get(), juce::dontSendNotification);
+    streamIdLabel.setText (juce::String ((int) audioProcessor.getSettings().streamId.get()), juce::dontSendNotification);
     showToggles();
     refresh();
     refreshMidiOutputList();
@@ -107,6 +107,12 @@ void OutputsPanel::resized()
 
 void OutputsPanel::refresh()
 {
+    if (++refreshesSinceListLook >= refreshesPerListLook)
+    {
+        refreshesSinceListLook = 0;
+        refreshMidiOutputList();
+    }
+
     const auto artNet = artNetProblem();
     const auto midi = audioProcessor.midiDestinationFailedToOpen();
 
@@ -122,18 +128,18 @@ void OutputsPanel::refresh()
 void OutputsPanel::showSettings()
 {
     showToggles();
-    artNetAddressLabel.setText (audioProcessor.getArtNetAddress(), juce::dontSendNotification);
-    streamIdLabel.setText (juce::String ((int) audioProcessor.streamId), juce::dontSendNotification);
-    selectSavedMidiOutput (audioProcessor.midistring);
+    artNetAddressLabel.setText (audioProcessor.getSettings().ip.get(), juce::dontSendNotification);
+    streamIdLabel.setText (juce::String ((int) audioProcessor.getSettings().streamId.get()), juce::dontSendNotification);
+    selectSavedMidiOutput (audioProcessor.getSettings().midistring.get());
     repaint();
 }
 
 void OutputsPanel::showToggles()
 {
-    ltcButton.setToggleState (audioProcessor.ltcenabled, juce::dontSendNotification);
-    mtcButton.setToggleState (audioProcessor.midienabled, juce::dontSendNotification);
-    mmcButton.setToggleState (audioProcessor.mmcenabled, juce::dontSendNotification);
-    artNetButton.setToggleState (audioProcessor.artnetenabled, juce::dontSendNotification);
+    ltcButton.setToggleState (audioProcessor.getSettings().ltcenabled.get(), juce::dontSendNotification);
+    mtcButton.setToggleState (audioProcessor.getSettings().midienabled.get(), juce::dontSendNotification);
+    mmcButton.setToggleState (audioProcessor.getSettings().mmcenabled.get(), juce::dontSendNotification);
+    artNetButton.setToggleState (audioProcessor.getSettings().artnetenabled.get(), juce::dontSendNotification);
     showOutputStates();
 }
 
@@ -150,7 +156,7 @@ void OutputsPanel::showOutputStates()
 
     midiOutputBox.setTooltip (midiProblemShown ? "This MIDI destination could not be opened; it is tried again every second" : juce::String());
     streamIdLabel.setColour (juce::Label::textColourId, EditorStyle::darkWhen (artNetOn));
-    midiOutputBox.setColour (juce::ComboBox::backgroundColourId, EditorStyle::darkWhen (audioProcessor.midienabled || audioProcessor.mmcenabled));
+    midiOutputBox.setColour (juce::ComboBox::backgroundColourId, EditorStyle::darkWhen (audioProcessor.getSettings().midienabled.get() || audioProcessor.getSettings().mmcenabled.get()));
 }
 
 //==============================================================================
@@ -165,7 +171,7 @@ void OutputsPanel::refreshMidiOutputList()
     if (same)
         return;
 
-    const auto savedName = audioProcessor.midistring;
+    const auto savedName = audioProcessor.getSettings().midistring.get();
     midiOutputBox.clear (juce::sendNotificationAsync);
     midiOutputBox.addItem (noMidi, 1);
 
@@ -196,7 +202,7 @@ void OutputsPanel::midiOutputChosen()
 
     if (text == noMidi)
     {
-        audioProcessor.chooseMidiDestination (text);
+        audioProcessor.change (&Settings::midistring, text);
         return;
     }
 
@@ -205,7 +211,7 @@ void OutputsPanel::midiOutputChosen()
     {
         if (device.name == text)
         {
-            audioProcessor.chooseMidiDestination (text);
+            audioProcessor.change (&Settings::midistring, text);
             return;
         }
     }
@@ -216,7 +222,7 @@ void OutputsPanel::streamIdTyped()
 {
     const auto id = mirelka::EditorText::streamIdOf (streamIdLabel.getText().toStdString());
     streamIdLabel.setText (juce::String (id), juce::dontSendNotification);
-    audioProcessor.streamId = (juce::uint8) id;
+    audioProcessor.change (&Settings::streamId, (juce::uint8) id);
 }
 
 void OutputsPanel::artNetAddressCommitted()
@@ -224,14 +230,14 @@ void OutputsPanel::artNetAddressCommitted()
     const auto text = artNetAddressLabel.getText();
 
     if (isValidArtNetAddress (text))
-        audioProcessor.setArtNetAddress (text);
+        audioProcessor.change (&Settings::ip, text);
     else
-        artNetAddressLabel.setText (audioProcessor.getArtNetAddress(), juce::dontSendNotification);
+        artNetAddressLabel.setText (audioProcessor.getSettings().ip.get(), juce::dontSendNotification);
 }
 
 juce::String OutputsPanel::artNetProblem() const
 {
-    const auto& address = audioProcessor.getArtNetAddress();
+    const auto address = audioProcessor.getSettings().ip.get();
 
     if (! isValidArtNetAddress (address))
         return "\"" + address + "\" is no dotted IPv4 address: no Art-Net is sent";
@@ -245,9 +251,4 @@ juce::String OutputsPanel::artNetProblem() const
 bool OutputsPanel::isValidArtNetAddress (const juce::String& text)
 {
     return mirelka::parseArtNetAddress (text.toStdString()).has_value();
-}
-
-bool OutputsPanel::isValidOctet (const juce::String& text)
-{
-    return mirelka::isValidOctet (text.toStdString());
 }

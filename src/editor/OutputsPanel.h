@@ -20,15 +20,21 @@ public:
     void refresh() override;
     void showSettings() override;
 
-    /** Rebuilds the MIDI destination list when the destinations' names changed. */
+    /** Rebuilds the MIDI destination list when the destinations' names changed; the
+        refresh does so once a second.
+    */
     void refreshMidiOutputList();
 
-    /** Dotted IPv4 text: four octets of one to three digits, no leading zero, below 256. */
-    static bool isValidArtNetAddress (const juce::String& text);
-    static bool isValidOctet (const juce::String& text);
+    /** Refreshes between two looks at the system's MIDI destinations: once a second, as
+        the processor looks at them for its port.
+    */
+    static constexpr int refreshesPerListLook = 25;
 
 private:
     friend class EditorTestAccess;
+
+    /** Dotted IPv4 text: four octets of one to three digits, no leading zero, below 256. */
+    static bool isValidArtNetAddress (const juce::String& text);
 
     void showToggles();
     void showOutputStates();
@@ -47,6 +53,7 @@ private:
     juce::Label streamIdLabel;
     juce::String artNetProblemShown;
     bool midiProblemShown = false;
+    int refreshesSinceListLook = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputsPanel)
 };

@@ -20,7 +20,7 @@ TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (Ti
     { controlAndOffset.frameRateChanged(); };
     controlAndOffset.onOffsetSwitched = [this] (bool on)
     { timecodeDisplay.showHostClock (on); };
-    timecodeDisplay.showHostClock (audioProcessor.offsetenabled);
+    timecodeDisplay.showHostClock (audioProcessor.getSettings().offsetenabled.get());
 
     for (auto* panel : panels())
         addAndMakeVisible (panel);
@@ -107,24 +107,4 @@ void TimeCodeGeneratorAudioProcessorEditor::refresh()
 
     for (auto* panel : panels())
         panel->refresh();
-}
-
-void TimeCodeGeneratorAudioProcessorEditor::refreshMidiOutputList()
-{
-    outputs.refreshMidiOutputList();
-}
-
-void TimeCodeGeneratorAudioProcessorEditor::setTcOffset (int hours, int minutes, int seconds, int frames)
-{
-    controlAndOffset.setTcOffset (hours, minutes, seconds, frames);
-}
-
-bool TimeCodeGeneratorAudioProcessorEditor::isValidArtNetAddress (const juce::String& text)
-{
-    return OutputsPanel::isValidArtNetAddress (text);
-}
-
-bool TimeCodeGeneratorAudioProcessorEditor::isValidOctet (const juce::String& text)
-{
-    return OutputsPanel::isValidOctet (text);
 }

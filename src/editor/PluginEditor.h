@@ -28,22 +28,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Rebuilds the MIDI device list when the devices' names changed. */
-    void refreshMidiOutputList();
-
     /** One refresh from the processor, as the 25 Hz timer does it: a restored state taken
         over once, then each part's own look at the processor.
     */
     void refresh();
-
-    /** Sets the whole offset from a pasted timecode, on the message loop's next turn; a
-        closed editor ignores it.
-    */
-    void setTcOffset (int hours, int minutes, int seconds, int frames);
-
-    /** Dotted IPv4 text: four octets of one to three digits, no leading zero, below 256. */
-    static bool isValidArtNetAddress (const juce::String& text);
-    static bool isValidOctet (const juce::String& text);
 
 private:
     // The tests reach the parts through this.

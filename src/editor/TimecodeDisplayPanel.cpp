@@ -7,7 +7,7 @@
 
 TimecodeDisplayPanel::TimecodeDisplayPanel (TimeCodeGeneratorAudioProcessor& processorToEdit)
     : audioProcessor (processorToEdit)
-    , clockModeButton ("clocmode", Artwork::clockModeIcon(), Artwork::clockModeIconBox(), IconButton::Colours { juce::Colour (0xffb4b4b4), juce::Colour (0xffffffff), juce::Colour (0xffc8c8c8) })
+    , clockModeButton ("clockMode", Artwork::clockModeIcon(), Artwork::clockModeIconBox(), IconButton::Colours { juce::Colour (0xffb4b4b4), juce::Colour (0xffffffff), juce::Colour (0xffc8c8c8) })
 {
     timecodeLabel.setColour (juce::Label::textColourId, juce::Colours::lightblue);
     timecodeLabel.setJustificationType (juce::Justification::centred);
@@ -80,7 +80,7 @@ void TimecodeDisplayPanel::refresh()
 
 void TimecodeDisplayPanel::showSettings()
 {
-    displayMode = audioProcessor.clockMode;
+    displayMode = audioProcessor.getSettings().clockMode.get();
     showDisplayMode();
 }
 
@@ -93,7 +93,7 @@ void TimecodeDisplayPanel::showHostClock (bool shown)
 void TimecodeDisplayPanel::nextDisplayMode()
 {
     displayMode = displayMode >= 2 ? 0 : displayMode + 1;
-    audioProcessor.clockMode = displayMode;
+    audioProcessor.change (&Settings::clockMode, displayMode);
     updateTimecode (true);
     showDisplayMode();
 }

@@ -1,10 +1,7 @@
 #include "PersistedState.h"
 
 #include "../core/IntegerText.h"
-#include "../core/OutputDelay.h"
 #include "../core/Saturating.h"
-#include "../core/StartTime.h"
-#include "../core/UserBits.h"
 #include "../core/Utf8.h"
 #include "../core/XmlShape.h"
 
@@ -31,78 +28,21 @@ juce::String::CharPointerType skipSpace (juce::String::CharPointerType text) noe
 }
 } // namespace
 
-void writeSettings (juce::XmlElement& state, const StoredSettings& settings)
+void writeSettings (juce::XmlElement& state, const Settings& settings)
 {
-    state.setAttribute ("ltcenabled", settings.ltcenabled ? 1 : 0);
-    state.setAttribute ("midienabled", settings.midienabled ? 1 : 0);
-    state.setAttribute ("mmcenabled", settings.mmcenabled ? 1 : 0);
-    state.setAttribute ("artnetenabled", settings.artnetenabled ? 1 : 0);
-    state.setAttribute ("midistring", settings.midistring);
-    state.setAttribute ("offsetenabled", settings.offsetenabled ? 1 : 0);
-    state.setAttribute ("offsetval", settings.offsetval);
-    state.setAttribute ("offsetmsf", settings.offsetmsf);
-    state.setAttribute ("fps", settings.fps);
-    state.setAttribute ("ip", settings.ip);
-    state.setAttribute ("streamId", (int) settings.streamId);
-    state.setAttribute ("fps2997", settings.fps2997 ? 1 : 0);
-    state.setAttribute ("clockMode", settings.clockMode);
-    state.setAttribute ("midiControlStartVal", settings.midiControlStartVal);
-
-    const auto setUnlessDefault = [&state] (const char* key, int value)
+    for (const auto* setting : settings.all())
     {
-        if (value != 0)
-            state.setAttribute (key, value);
+        if (setting->stored == Stored::always || ! setting->isDefault())
+            state.setAttribute (setting->key, setting->storedText());
         else
-            state.removeAttribute (key); // one a restored project had
-    };
-
-    setUnlessDefault ("mtcArtnetDelayMs", settings.mtcArtnetDelayMs);
-    setUnlessDefault ("followProject", settings.followProject ? 1 : 0);
-    setUnlessDefault ("still", settings.still ? 1 : 0);
-
-    if (settings.testStart != mirelka::Timecode {})
-        state.setAttribute ("testStart", juce::String (mirelka::startTimeText (settings.testStart)));
-    else
-        state.removeAttribute ("testStart");
-
-    if (settings.userBits.isNotEmpty())
-        state.setAttribute ("userBits", settings.userBits);
-    else
-        state.removeAttribute ("userBits");
+            state.removeAttribute (setting->key); // one a restored project had
+    }
 }
 
-StoredSettings readSettings (const juce::XmlElement& state)
+void readSettings (const juce::XmlElement& state, Settings& settings)
 {
-    const auto boolean = [&state] (const char* key)
-    { return readBoolean (state.getStringAttribute (key)); };
-    const auto integer = [&state] (const char* key)
-    { return readInteger (state.getStringAttribute (key)); };
-
-    StoredSettings settings;
-    settings.ltcenabled = boolean ("ltcenabled");
-    settings.midienabled = boolean ("midienabled");
-    settings.mmcenabled = boolean ("mmcenabled");
-    settings.artnetenabled = boolean ("artnetenabled");
-    settings.midistring = state.getStringAttribute ("midistring");
-    settings.offsetenabled = boolean ("offsetenabled");
-    settings.offsetval = integer ("offsetval");
-    settings.offsetmsf = integer ("offsetmsf");
-    settings.fps = integer ("fps");
-    settings.ip = state.getStringAttribute ("ip");
-    settings.streamId = (juce::uint8) (integer ("streamId") & 0xff);
-    settings.fps2997 = boolean ("fps2997");
-    settings.clockMode = integer ("clockMode");
-    settings.midiControlStartVal = integer ("midiControlStartVal");
-    settings.mtcArtnetDelayMs = mirelka::OutputDelay::clamped (integer ("mtcArtnetDelayMs"));
-    settings.followProject = boolean ("followProject");
-    settings.still = boolean ("still");
-
-    // Read at 30 fps, whose frames run highest and whose numbering skips none, so that a
-    // start time typed at any rate loads; the rate in use decides where a run starts.
-    constexpr auto anyRate = 3;
-    settings.testStart = mirelka::readStartTime (state.getStringAttribute ("testStart").toStdString(), anyRate).time.value_or (mirelka::Timecode {});
-    settings.userBits = juce::String (mirelka::readUserBits (state.getStringAttribute ("userBits").toStdString()).text);
-    return settings;
+    for (auto* setting : settings.all())
+        setting->restore (state.getStringAttribute (setting->key));
 }
 
 std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes)

@@ -4,7 +4,6 @@
 #include "../core/Saturating.h"
 #include "../core/StartTime.h"
 #include "../core/Timecode.h"
-#include "../editor/PluginEditor.h"
 #include "../outputs/SystemSocket.h"
 #include "PersistedState.h"
 
@@ -12,19 +11,19 @@
 
 TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_ptr<MidiDestinations> destinations)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , parameters (*this, nullptr, "state", {})
     , clock (std::make_unique<mirelka::TimecodeGeneratorHiRes>())
     , midiDestinations (std::move (destinations))
     , artNet (std::make_unique<ArtNetSender>())
 {
-    setArtNetAddress (ip);
-    applyFrameRate (0);
+    for (const auto* setting : settings.all())
+        applyRulesOf (*setting);
+
     startTimerHz (1);
 
     // What each output sends is its sender's business; whether it sends is the settings'.
     clock->onFullFrame = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
     {
-        if (! midienabled)
+        if (! settings.midienabled.get())
             return;
 
         midiOutput.sendFullFrame ({ hours, minutes, seconds, frames }, rateIndex);
@@ -34,13 +33,13 @@ TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_pt
     };
     clock->onQuarterFrame = [this] (int piece, int nibble)
     {
-        if (midienabled)
+        if (settings.midienabled.get())
             midiOutput.sendQuarterFrame (piece, nibble);
     };
     clock->onFrame = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
     {
-        if (artnetenabled)
-            artNet->send (streamId, { hours, minutes, seconds, frames }, rateIndex);
+        if (settings.artnetenabled.get())
+            artNet->send (settings.streamId.get(), { hours, minutes, seconds, frames }, rateIndex);
     };
     clock->onLocate = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
     { midiOutput.sendLocate ({ hours, minutes, seconds, frames }, rateIndex); };
@@ -96,24 +95,23 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
 
 mirelka::EngineSettings TimeCodeGeneratorAudioProcessor::engineSettings() const noexcept
 {
-    mirelka::EngineSettings settings;
-    settings.chosenRate = frameRateChoice.load();
-    settings.followProject = followProject;
-    settings.offsetEnabled = offsetenabled;
-    settings.offsetMs = offsetval;
-    settings.still = still;
-    settings.ltcEnabled = ltcenabled;
-    settings.mtcEnabled = midienabled;
-    settings.mmcEnabled = mmcenabled;
-    settings.artNetEnabled = artnetenabled;
-    settings.delayMs = mtcArtnetDelayMs;
-    settings.userBits = mirelka::UserBits::unpacked (userBitsInUse).value_or (mirelka::UserBits {});
-    return settings;
+    mirelka::EngineSettings snapshot;
+    snapshot.chosenRate = frameRateChoice.load();
+    snapshot.followProject = settings.followProject.get();
+    snapshot.offsetEnabled = settings.offsetenabled.get();
+    snapshot.offsetMs = settings.offsetval.get();
+    snapshot.still = settings.still.get();
+    snapshot.ltcEnabled = settings.ltcenabled.get();
+    snapshot.mtcEnabled = settings.midienabled.get();
+    snapshot.mmcEnabled = settings.mmcenabled.get();
+    snapshot.artNetEnabled = settings.artnetenabled.get();
+    snapshot.delayMs = settings.mtcArtnetDelayMs.get();
+    snapshot.userBits = mirelka::UserBits::unpacked (userBitsInUse).value_or (mirelka::UserBits {});
+    return snapshot;
 }
 
 void TimeCodeGeneratorAudioProcessor::carryOut (mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept
 {
-    frameRateInUse = decisions.timecode.rate;
     hostPositionMs = decisions.hostPositionMs;
     currentFrame = decisions.frame;
 
@@ -170,8 +168,11 @@ void TimeCodeGeneratorAudioProcessor::applyOffsetControlNotes (const juce::MidiB
         if (metadata.numBytes < 3 || (data[0] & 0xf0) != 0x90 || data[2] == 0)
             continue;
 
-        if (const auto newOffset = mirelka::offsetAfterControlNote (offsetval, engine.lastHostPositionMs(), midiControlStartVal, data[1], data[2]))
-            offsetval = *newOffset;
+        // A note counts from the offset as it reads it; one typed meanwhile wins.
+        const auto offset = settings.offsetval.get();
+
+        if (const auto newOffset = mirelka::offsetAfterControlNote (offset, engine.lastHostPositionMs(), settings.midiControlStartVal.get(), data[1], data[2]))
+            settings.offsetval.replace (offset, *newOffset);
     }
 }
 
@@ -179,11 +180,6 @@ double TimeCodeGeneratorAudioProcessor::getTailLengthSeconds() const { return 0.
 bool TimeCodeGeneratorAudioProcessor::acceptsMidi() const { return true; }
 bool TimeCodeGeneratorAudioProcessor::producesMidi() const { return false; }
 bool TimeCodeGeneratorAudioProcessor::isMidiEffect() const { return false; }
-
-juce::AudioProcessorEditor* TimeCodeGeneratorAudioProcessor::createEditor()
-{
-    return new TimeCodeGeneratorAudioProcessorEditor (*this);
-}
 
 bool TimeCodeGeneratorAudioProcessor::hasEditor() const { return true; }
 
@@ -196,29 +192,13 @@ void TimeCodeGeneratorAudioProcessor::changeProgramName (int, const juce::String
 //==============================================================================
 void TimeCodeGeneratorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    StoredSettings settings;
-    settings.ltcenabled = ltcenabled;
-    settings.midienabled = midienabled;
-    settings.mmcenabled = mmcenabled;
-    settings.artnetenabled = artnetenabled;
-    settings.midistring = midistring;
-    settings.offsetenabled = offsetenabled;
-    settings.offsetval = offsetval;
-    settings.offsetmsf = offsetmsf;
-    const auto rate = frameRateChoice.load();
-    settings.fps = rate.index;
-    settings.ip = ip;
-    settings.streamId = streamId;
-    settings.fps2997 = rate.dropFrameFlag;
-    settings.clockMode = clockMode;
-    settings.midiControlStartVal = midiControlStartVal;
-    settings.mtcArtnetDelayMs = mtcArtnetDelayMs;
-    settings.followProject = followProject;
-    settings.still = still;
-    settings.testStart = testStart;
-    settings.userBits = userBitsText;
+    std::unique_ptr<juce::XmlElement> state;
 
-    const auto state = parameters.copyState().createXml();
+    {
+        const juce::ScopedLock locked (storedStateLock);
+        state = storedState.createXml();
+    }
+
     PersistedState::writeSettings (*state, settings);
 
     destData.reset();
@@ -229,73 +209,75 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
 {
     const auto state = PersistedState::readBlock (data, sizeInBytes);
 
-    if (state != nullptr && state->hasTagName (parameters.state.getType()))
+    if (state != nullptr && state->hasTagName ("state"))
     {
-        parameters.replaceState (juce::ValueTree::fromXml (*state));
-
-        const auto settings = PersistedState::readSettings (*state);
-        mmcenabled = settings.mmcenabled;
-        midienabled = settings.midienabled;
-        ltcenabled = settings.ltcenabled;
-        artnetenabled = settings.artnetenabled;
-        midistring = settings.midistring;
-        offsetenabled = settings.offsetenabled;
-        offsetval = settings.offsetval;
-        setArtNetAddress (settings.ip);
-        streamId = settings.streamId;
-        offsetmsf = settings.offsetmsf;
-        clockMode = settings.clockMode;
-        midiControlStartVal = settings.midiControlStartVal;
-        mtcArtnetDelayMs = settings.mtcArtnetDelayMs;
-        followProject = settings.followProject;
-        still = settings.still;
-        testStart = settings.testStart;
-        setUserBits (settings.userBits);
-        applyFrameRate (settings.fps, settings.fps2997);
+        {
+            const juce::ScopedLock locked (storedStateLock);
+            storedState = juce::ValueTree::fromXml (*state);
+        }
 
         // A project opens with no test running, even one saved during a test.
         endTest();
 
+        PersistedState::readSettings (*state, settings);
+
         // A project opened and played at once sends MTC from its first block.
-        followMidiDestinationNow();
+        for (const auto* setting : settings.all())
+            applyRulesOf (*setting);
     }
 
     stateRestored = true;
 }
 
 //==============================================================================
-void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index)
+void TimeCodeGeneratorAudioProcessor::applyRulesOf (const Setting& changed)
 {
-    followProject = false;
-    applyFrameRate (index, mirelka::FrameRateChoice::of (index).dropFrameFlag);
+    if (&changed == &settings.ip)
+        artNet->setDestination (settings.ip.get());
+    else if (&changed == &settings.midistring)
+        followMidiDestinationNow();
+    else if (&changed == &settings.userBits)
+    {
+        const auto bits = mirelka::readUserBits (settings.userBits.get().toStdString()).bits;
+        userBitsInUse = bits.has_value() ? bits->packed() : 0;
+    }
+    else if (&changed == &settings.fps || &changed == &settings.fps2997 || &changed == &settings.followProject)
+        rateChanged();
+}
 
-    // A test run checks what a receiver reads at the rate chosen: it starts again at it.
+void TimeCodeGeneratorAudioProcessor::rateChanged()
+{
+    frameRateChoice = frameRateChoice.load().withIndex (settings.fps.get(), settings.fps2997.get());
+
+    // A test run checks what a receiver reads at the rate in use: it starts again at it.
     if (isTestRunning())
         startTest();
 }
 
-void TimeCodeGeneratorAudioProcessor::applyFrameRate (int index, bool dropFrameFlag)
+void TimeCodeGeneratorAudioProcessor::chooseFrameRate (int index)
 {
-    frameRateChoice = frameRateChoice.load().withIndex (index, dropFrameFlag);
+    settings.fps.set (index);
+    settings.fps2997.set (mirelka::FrameRateChoice::of (index).dropFrameFlag);
+    settings.followProject.set (false);
+    rateChanged();
 }
 
-mirelka::UserBitsReading TimeCodeGeneratorAudioProcessor::setUserBits (const juce::String& text)
+mirelka::FrameRateChoice TimeCodeGeneratorAudioProcessor::getFrameRateInUse() const noexcept
 {
-    auto reading = mirelka::readUserBits (text.toStdString());
+    const auto chosen = frameRateChoice.load();
 
-    if (reading.taken)
-    {
-        userBitsText = reading.text;
-        userBitsInUse = reading.bits.has_value() ? reading.bits->packed() : 0;
-    }
+    if (! settings.followProject.get())
+        return chosen;
 
-    return reading;
+    const auto hostRate = hostFrameRate.load();
+    const auto followed = hostRate.baseFps != 0 ? mirelka::timecodeRateOfHost (hostRate) : std::nullopt;
+    return followed.has_value() ? mirelka::FrameRateChoice::of (*followed) : chosen;
 }
 
 void TimeCodeGeneratorAudioProcessor::startTest()
 {
     const auto rate = getFrameRateInUse();
-    const auto started = testRun.start (mirelka::startLabel (testStart, rate.exactRateIndex), rate, mirelka::TimecodeGeneratorHiRes::readingMs());
+    const auto started = testRun.start (mirelka::startLabel (settings.testStart.get(), rate.exactRateIndex), rate, mirelka::TimecodeGeneratorHiRes::readingMs());
 
     // MTC and Art-Net leave at once, also from a host that passes no audio block now.
     clock->follow (mirelka::TimecodeEngine::planOfTest (*started.run, started.generation));
@@ -329,19 +311,7 @@ bool TimeCodeGeneratorAudioProcessor::ltcWaitsForHost() const noexcept
     // Hosts pass a block every few milliseconds while they call the callback at all.
     constexpr auto patienceMs = 500.0;
     const auto lastHeardMs = run.has_value() ? std::max (lastTestBlockAtMs.load(), run->startedAtMs) : 0.0;
-    return run.has_value() && ltcenabled && mirelka::TimecodeGeneratorHiRes::readingMs() - lastHeardMs > patienceMs;
-}
-
-void TimeCodeGeneratorAudioProcessor::setArtNetAddress (const juce::String& address)
-{
-    ip = address;
-    artNet->setDestination (address);
-}
-
-void TimeCodeGeneratorAudioProcessor::chooseMidiDestination (const juce::String& name)
-{
-    midistring = name;
-    updateMidiOutput();
+    return run.has_value() && settings.ltcenabled.get() && mirelka::TimecodeGeneratorHiRes::readingMs() - lastHeardMs > patienceMs;
 }
 
 void TimeCodeGeneratorAudioProcessor::updateMidiOutput()
@@ -350,6 +320,7 @@ void TimeCodeGeneratorAudioProcessor::updateMidiOutput()
     // (a cable pulled) takes the port's subscription with it, and when it comes back,
     // often under another identifier, only a port opened anew reaches it.
     const auto devices = midiDestinations->getAvailableDevices();
+    const auto midistring = settings.midistring.get();
 
     if (midiOutput.isOpen())
     {
@@ -405,8 +376,5 @@ juce::String TimeCodeGeneratorAudioProcessor::getArtNetSendError() const
 
 void TimeCodeGeneratorAudioProcessor::timerCallback()
 {
-    if (auto* editor = dynamic_cast<TimeCodeGeneratorAudioProcessorEditor*> (getActiveEditor()))
-        editor->refreshMidiOutputList();
-
     updateMidiOutput();
 }

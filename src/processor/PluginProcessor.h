@@ -7,6 +7,7 @@
 #include "../outputs/MidiDestinations.h"
 #include "../outputs/MidiTimecodeSender.h"
 #include "../outputs/TimecodeGeneratorHiRes.h"
+#include "Settings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,11 +18,10 @@
 #include <memory>
 #include <optional>
 
-/** The plug-in instance the host creates: holds the user's settings, owns the timecode
-    outputs (the clock, the MIDI port, the Art-Net socket) and follows the host transport.
-
-    Settings are public members named after their keys in the stored state. Those read by
-    the audio or clock threads are atomics; the strings belong to the message thread.
+/** The plug-in instance the host creates, and the glue between JUCE and the plug-in's own
+    parts: it reads the host's play head for the engine, hands the engine's decisions to the
+    LTC encoder and the clock, keeps the MIDI port and the Art-Net address in line with the
+    settings, and saves and restores the settings.
 */
 class TimeCodeGeneratorAudioProcessor final : public juce::AudioProcessor, private juce::Timer, private juce::AsyncUpdater
 {
@@ -56,33 +56,37 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
+    /** Saves every setting after what the last restored state held beyond them. [any
+        thread the host calls it on, also while the audio thread plays]
+    */
     void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Restores the settings from a state block, ends a test run and applies every
+        setting's rules; a block that holds no state only sets stateRestored. [any thread
+        the host calls it on, also while the audio thread plays]
+    */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    /** Opens, keeps or closes the MIDI port so that it matches midistring and the
-        destinations the system lists now: a port whose destination left is closed, and
-        a destination of the chosen name is opened, under whatever identifier it is
-        listed. Called once a second, and at once when the choice changes. [message thread]
+    /** The user's settings; the window changes them through change(). [any thread] */
+    const Settings& getSettings() const noexcept { return settings; }
+
+    /** Changes a setting, as the window does, and applies its rules: the Art-Net address
+        and the user bits take effect from the next frame, a MIDI destination is opened at
+        once, and a rate (or following the project) starts a test run that is on again at
+        the rate in use. [message thread]
     */
-    void updateMidiOutput();
+    template <typename Entry>
+    void change (Entry Settings::*entry, const typename Entry::Value& value)
+    {
+        (settings.*entry).set (value);
+        applyRulesOf (settings.*entry);
+    }
 
-    /** Stores the name of the MIDI destination to use and opens it at once. [message thread] */
-    void chooseMidiDestination (const juce::String& name);
-
-    /** The destinations the editor lists and updateMidiOutput() opens. [message thread] */
-    MidiDestinations& getMidiDestinations() noexcept { return *midiDestinations; }
-
-    /** Chooses a frame rate as the rate buttons do, in place of the project's: the
-        drop-frame flag is set for 29.97 drop-frame only. [message thread]
+    /** Chooses one of the six frame rates as the rate buttons do, in place of the
+        project's, with the drop-frame flag for 29.97 drop-frame only. [message thread]
     */
-    void applyFrameRate (int index);
-
-    /** Chooses a frame rate with the drop-frame flag a stored project holds. The choice is
-        published whole, and the clock told unless the project's rate is followed; an index
-        outside 0..5 keeps the exact rate of the choice before. [message thread]
-    */
-    void applyFrameRate (int index, bool dropFrameFlag);
+    void chooseFrameRate (int index);
 
     /** The frame rate chosen, which is also the one used while the project's rate is
         followed and the host gives none. [any thread]
@@ -92,21 +96,22 @@ public:
     /** The frame rate the outputs run at: the project's while it is followed and the host
         gives one with a timecode form, else the one chosen. [any thread]
     */
-    mirelka::FrameRateChoice getFrameRateInUse() const noexcept { return followProject ? frameRateInUse.load() : frameRateChoice.load(); }
+    mirelka::FrameRateChoice getFrameRateInUse() const noexcept;
 
     /** The project's frame rate as the host reported it in the last block; a base rate of
         0 when it reported none. [any thread]
     */
     mirelka::HostFrameRate getHostFrameRate() const noexcept { return hostFrameRate.load(); }
 
-    /** Sets the Art-Net address: the text stored in the project (ip) and where packets go
-        from the next frame on. Text that is no dotted IPv4 address stops the packets.
-        [message thread]
+    /** Opens, keeps or closes the MIDI port so that it matches midistring and the
+        destinations the system lists now: a port whose destination left is closed, and
+        a destination of the chosen name is opened, under whatever identifier it is
+        listed. Called once a second, and at once when the choice changes. [message thread]
     */
-    void setArtNetAddress (const juce::String& address);
+    void updateMidiOutput();
 
-    /** The Art-Net address as stored. [message thread] */
-    const juce::String& getArtNetAddress() const noexcept { return ip; }
+    /** The destinations the editor lists and updateMidiOutput() opens. [message thread] */
+    MidiDestinations& getMidiDestinations() noexcept { return *midiDestinations; }
 
     /** Why Art-Net packets cannot go out, in the system's words; empty while they do.
         [message thread]
@@ -121,17 +126,6 @@ public:
     /** True while LTC frames are being built with the host playing. [any thread] */
     bool isLtcRunning() const noexcept { return ltcEncoder.isRunning(); }
 
-    /** Sets the user bits from their setting's text, as typed or stored (see
-        mirelka::readUserBits): LTC carries them from its next frame, MTC after each full
-        frame. Text that is no setting changes nothing. [message thread]
-    */
-    mirelka::UserBitsReading setUserBits (const juce::String& text);
-
-    /** The user bits' setting as the window shows it; empty when none are set.
-        [message thread]
-    */
-    const juce::String& getUserBitsText() const noexcept { return userBitsText; }
-
     /** Starts a test run of the enabled outputs from testStart at the rate in use, on the
         plug-in's own time: MTC and Art-Net from the clock at once, LTC from the next audio
         block on, counted in samples. A run that is on starts again; the host's play ends
@@ -139,8 +133,9 @@ public:
     */
     void startTest();
 
-    /** Ends the test run: the outputs stop as at a host stop, unless Still holds the
-        standing frame. [message thread]
+    /** Ends the test run: the outputs stop as at a host stop, until the next audio block
+        sends the still frame again when Still is on. [any thread but the audio and clock
+        threads]
     */
     void endTest();
 
@@ -166,41 +161,8 @@ public:
 
     //==============================================================================
     MidiTimecodeSender midiOutput;
-    juce::String midistring { "No MIDI" };
-    std::atomic<bool> ltcenabled { false };
-    std::atomic<bool> artnetenabled { false };
-    std::atomic<bool> midienabled { false };
-    std::atomic<bool> mmcenabled { false };
-    std::atomic<int> midiControlStartVal { 1 };
-    std::atomic<bool> offsetenabled { false };
 
-    /** The project's frame rate and start time, as the host reports them in every block,
-        are followed: see mirelka::timecodeOfBlock.
-    */
-    std::atomic<bool> followProject { false };
-
-    /** While the host's transport stands (and does not render offline), the outputs carry
-        the frame at its position: LTC repeats it every frame, Art-Net sends it every frame,
-        MTC sends one full frame for each new position.
-    */
-    std::atomic<bool> still { false };
-    /** Where a test run starts, at the rate in use then (see mirelka::startLabel).
-        [message thread]
-    */
-    mirelka::Timecode testStart;
-
-    std::atomic<int> clockMode { 0 };
-    std::atomic<int> offsetmsf { 0 };
-    std::atomic<juce::uint8> streamId { 0 };
-    std::atomic<int> offsetval { 0 };
-
-    /** MTC and Art-Net go out as if the host position were this many milliseconds earlier
-        (-1000..1000), so that they leave with the audio the host plays this much later.
-        A change while playing relocks the clock at the next block.
-    */
-    std::atomic<int> mtcArtnetDelayMs { 0 };
-
-    juce::AudioProcessorValueTreeState parameters;
+    /** Set by every restore, also of a block that holds no state. [any thread] */
     std::atomic<bool> stateRestored { false };
 
     /** Label of the frame holding the current block's first sample. [written by the audio thread] */
@@ -233,6 +195,16 @@ private:
     /** What the host reported for this block that decides its timecode. [audio thread] */
     mirelka::HostBlock hostBlock (bool offline) const noexcept;
 
+    /** Applies the rules of a setting that changed (see change()). [any thread but the
+        audio and clock threads]
+    */
+    void applyRulesOf (const Setting& changed);
+
+    /** Publishes the rate chosen whole, and starts a test run that is on again at the rate
+        in use. [any thread but the audio and clock threads]
+    */
+    void rateChanged();
+
     /** Lets notes of the control octave set the offset. [audio thread] */
     void applyOffsetControlNotes (const juce::MidiBuffer& midiMessages);
 
@@ -244,14 +216,14 @@ private:
     */
     void carryOut (mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept;
 
+    Settings settings;
+
     // The user's rate, read once per block by the audio thread: fps, fps2997 and the exact
-    // rate of fps in one value.
+    // rate of fps in one value, published by the rate's rule.
     std::atomic<mirelka::FrameRateChoice> frameRateChoice;
     static_assert (std::atomic<mirelka::FrameRateChoice>::is_always_lock_free);
 
-    // The rate of the last block, and the project's rate as the host gave it, published by
-    // the audio thread for the window.
-    std::atomic<mirelka::FrameRateChoice> frameRateInUse;
+    // The project's rate as the host gave it, published by the audio thread for the window.
     std::atomic<mirelka::HostFrameRate> hostFrameRate;
     static_assert (std::atomic<mirelka::HostFrameRate>::is_always_lock_free);
 
@@ -266,14 +238,17 @@ private:
     mirelka::LtcEncoder ltcEncoder; ///< [audio thread]
 
     std::shared_ptr<MidiDestinations> midiDestinations;
-    juce::String ip { "127.0.0.1" };
-    juce::String userBitsText;
 
     // The user bits in use (mirelka::UserBits::packed, 0 for none), read by the audio and
-    // clock threads.
+    // clock threads, published by the user bits' rule.
     std::atomic<std::uint64_t> userBitsInUse { 0 };
     std::unique_ptr<ArtNetSender> artNet;
-    bool midiOpenFailed = false;
+    bool midiOpenFailed = false; ///< [message thread]
+
+    // The stored state as last restored, with attributes and elements of other versions,
+    // which every save writes again. Saved and restored on any thread the host calls.
+    juce::CriticalSection storedStateLock;
+    juce::ValueTree storedState { "state" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeCodeGeneratorAudioProcessor)
 };

@@ -88,14 +88,14 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
     processor.setPlayConfigDetails (0, 2, 48000.0, 480);
     processor.prepareToPlay (48000.0, 480);
     processor.setPlayHead (&playHead);
-    processor.ltcenabled = true;
-    processor.midienabled = true;
-    processor.mmcenabled = true;
-    processor.artnetenabled = true;
-    processor.setArtNetAddress ("127.0.0.20"); // nothing listens there
-    processor.offsetenabled = true;
-    processor.setUserBits ("2026-12-13 +01:00"); // a message of their own after each full frame
-    processor.chooseMidiDestination ("Desk");
+    processor.change (&Settings::ltcenabled, true);
+    processor.change (&Settings::midienabled, true);
+    processor.change (&Settings::mmcenabled, true);
+    processor.change (&Settings::artnetenabled, true);
+    processor.change (&Settings::ip, "127.0.0.20"); // nothing listens there
+    processor.change (&Settings::offsetenabled, true);
+    processor.change (&Settings::userBits, "2026-12-13 +01:00"); // a message of their own after each full frame
+    processor.change (&Settings::midistring, "Desk");
     ASSERT_TRUE (processor.midiOutput.isOpen());
 
     juce::AudioBuffer<float> buffer (2, 480);
@@ -140,7 +140,7 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
         block (false, 0);
 
         // Standing, a test run, then the standing frame held with Still in every other round.
-        processor.still = round % 2 == 1;
+        processor.change (&Settings::still, round % 2 == 1);
         processor.startTest();
 
         for (int i = 0; i < 10; ++i)
@@ -148,9 +148,9 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
 
         processor.endTest();
         block (false, -1);
-        processor.applyFrameRate ((round + 2) % mirelka::numFrameRates);
+        processor.chooseFrameRate ((round + 2) % mirelka::numFrameRates);
 
-        processor.followProject = round >= 2;
+        processor.change (&Settings::followProject, round >= 2);
         playHead.frameRateBase = std::array { 30, 25, 60, 0 }[(std::size_t) round % 4];
         playHead.projectStartSeconds = 3570.0 * round;
     }

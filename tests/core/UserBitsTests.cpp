@@ -57,7 +57,9 @@ TEST (CoreUserBits, TheSettingIsNoneEightHexDigitsOrADateWithATimeZone)
         EXPECT_EQ (reading.refusal, c.refusal) << c.text;
 
         if (reading.bits.has_value())
+        {
             EXPECT_EQ (UserBits::unpacked (reading.bits->packed()), reading.bits) << c.text;
+        }
     }
 
     EXPECT_EQ (UserBits::unpacked (0), std::nullopt);

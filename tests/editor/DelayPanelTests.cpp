@@ -24,7 +24,7 @@ TEST_F (EditorDelay, TakesSignedMillisecondsClampedOnCommit)
     for (const auto& [text, delayMs, shown] : cases)
     {
         type (A::delayField (panel), text);
-        EXPECT_EQ (processor.mtcArtnetDelayMs, delayMs) << text;
+        EXPECT_EQ (processor.getSettings().mtcArtnetDelayMs.get(), delayMs) << text;
         EXPECT_EQ (A::delayField (panel).getText(), shown) << text;
     }
 }
@@ -32,7 +32,7 @@ TEST_F (EditorDelay, TakesSignedMillisecondsClampedOnCommit)
 TEST_F (EditorDelay, ShowsARestoredDelay)
 {
     TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
-    other.mtcArtnetDelayMs = 40;
+    other.change (&Settings::mtcArtnetDelayMs, 40);
     restore (processor, other);
     panel.showSettings();
     EXPECT_EQ (A::delayField (panel).getText(), "+40 ms");

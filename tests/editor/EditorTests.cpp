@@ -5,6 +5,9 @@
 #include "core/EditorText.h"
 #include "core/StartTime.h"
 #include "support/TestPlayHead.h"
+#include "support/WaitUntil.h"
+
+#include <thread>
 
 using namespace EditorTesting;
 
@@ -147,7 +150,7 @@ TEST_F (EditorWindow, PartsTellEachOther)
 
     click (*A::rateButtons (A::rates (*editor))[1]); // 25 fps
     type (*A::offsetFields (bottom)[3], "12");
-    EXPECT_EQ (processor.offsetval, 480);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 480);
 
     click (*A::rateButtons (A::rates (*editor))[3]); // 30 fps: the same 480 ms are 14 frames
     EXPECT_EQ (A::offsetFields (bottom)[3]->getText(), "14");
@@ -167,17 +170,17 @@ TEST_F (EditorWindow, PartsTellEachOther)
 TEST_F (EditorWindow, TakesOverARestoredStateOnce)
 {
     TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
-    other.ltcenabled = true;
-    other.artnetenabled = true;
-    other.offsetenabled = true;
-    other.midistring = "Gone Device";
-    other.setArtNetAddress ("10.1.2.3");
-    other.streamId = 9;
-    other.clockMode = 7;
-    other.offsetval = 61000;
-    other.mtcArtnetDelayMs = -15;
-    other.applyFrameRate (2);
-    other.midiControlStartVal = 0;
+    other.change (&Settings::ltcenabled, true);
+    other.change (&Settings::artnetenabled, true);
+    other.change (&Settings::offsetenabled, true);
+    other.change (&Settings::midistring, "Gone Device");
+    other.change (&Settings::ip, "10.1.2.3");
+    other.change (&Settings::streamId, 9);
+    other.change (&Settings::clockMode, 7);
+    other.change (&Settings::offsetval, 61000);
+    other.change (&Settings::mtcArtnetDelayMs, -15);
+    other.chooseFrameRate (2);
+    other.change (&Settings::midiControlStartVal, 0);
 
     restore (processor, other);
     editor->refresh();
@@ -196,21 +199,21 @@ TEST_F (EditorWindow, TakesOverARestoredStateOnce)
     EXPECT_EQ (fieldTexts (bottom).joinIntoString (" "), "00 01 01 000");
     EXPECT_TRUE (A::hostClock (A::display (*editor)).isVisible());
     EXPECT_EQ (A::delayField (A::delay (*editor)).getText(), "-15 ms");
-    EXPECT_EQ (processor.midistring, "Gone Device"); // the bracketed name stores nothing
+    EXPECT_EQ (processor.getSettings().midistring.get(), "Gone Device"); // the bracketed name stores nothing
 
     // A later restore does not reach the toggles of this window, only a new one.
-    processor.ltcenabled = false;
+    processor.change (&Settings::ltcenabled, false);
     restore (processor, other);
-    processor.ltcenabled = false;
+    processor.change (&Settings::ltcenabled, false);
     editor->refresh();
     EXPECT_TRUE (A::ltc (outputs).getToggleState());
 }
 
 TEST_F (EditorWindow, WindowsComeAndGoWithoutTouchingTheProcessor)
 {
-    processor.ltcenabled = true;
-    processor.offsetval = 1234;
-    processor.midiControlStartVal = 4;
+    processor.change (&Settings::ltcenabled, true);
+    processor.change (&Settings::offsetval, 1234);
+    processor.change (&Settings::midiControlStartVal, 4);
     const auto before = savedState();
 
     for (int i = 0; i < 5; ++i)
@@ -222,12 +225,108 @@ TEST_F (EditorWindow, WindowsComeAndGoWithoutTouchingTheProcessor)
     // Closed with its notifications still pending: they must find nothing.
     closeEditor();
     editor.reset (static_cast<TimeCodeGeneratorAudioProcessorEditor*> (processor.createEditorIfNeeded()));
-    editor->setTcOffset (1, 0, 0, 0);
+    A::controlAndOffset (*editor).setTcOffset (1, 0, 0, 0);
     closeEditor();
     runMessageLoop (50);
 
     EXPECT_EQ (savedState(), before);
-    EXPECT_EQ (processor.offsetval, 1234);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 1234);
+}
+
+// A host may save and restore the state on a thread of its own while the window refreshes
+// and the audio thread plays (the thread sanitizer runs this too): every text the window
+// shows and every block saved holds one whole value that was restored, never a torn one.
+TEST_F (EditorWindow, StateRestoredOnAnotherThreadWhileTheWindowRefreshesAndTheHostPlays)
+{
+    struct Variant
+    {
+        const char *ip, *midi, *userBits, *testStart;
+    };
+
+    const Variant variants[] = {
+        { "10.0.0.1", "Desk", "0A1B2C3D", "01:00:00:00" },
+        { "192.168.100.255", "Lighting desk on the second floor", "2026-12-13 +01:00", "10:20:30:14" },
+    };
+
+    std::vector<juce::MemoryBlock> blocks;
+
+    for (const auto& variant : variants)
+    {
+        TimeCodeGeneratorAudioProcessor source (std::make_shared<InMemoryMidiDestinations>());
+        source.change (&Settings::ip, variant.ip);
+        source.change (&Settings::midistring, variant.midi);
+        source.change (&Settings::userBits, variant.userBits);
+        source.change (&Settings::testStart, mirelka::readStartTime (variant.testStart, 3).time.value());
+        source.change (&Settings::ltcenabled, true);
+        blocks.emplace_back();
+        source.getStateInformation (blocks.back());
+    }
+
+    const auto isOneOf = [&variants] (const juce::String& text, auto field)
+    {
+        return std::any_of (std::begin (variants), std::end (variants), [&] (const Variant& v)
+                            { return text == v.*field; });
+    };
+
+    TestPlayHead playHead;
+    playHead.playing = true;
+    processor.setPlayConfigDetails (0, 2, 48000.0, 480);
+    processor.setPlayHead (&playHead);
+    std::atomic<bool> done { false };
+    std::atomic<int> restores { 0 }, blocksPlayed { 0 }, tornSaves { 0 };
+
+    std::thread audio ([&]
+                       {
+        juce::AudioBuffer<float> buffer (2, 480);
+        juce::MidiBuffer midi;
+
+        while (! done)
+        {
+            processor.processBlock (buffer, midi);
+            playHead.timeInSamples = playHead.timeInSamples + 480;
+            ++blocksPlayed;
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        } });
+
+    std::thread host ([&]
+                      {
+        for (int i = 0; ! done; ++i)
+        {
+            const auto& block = blocks[(std::size_t) i % blocks.size()];
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+
+            if (xml == nullptr || ! isOneOf (xml->getStringAttribute ("ip"), &Variant::ip) || ! isOneOf (xml->getStringAttribute ("midistring"), &Variant::midi)
+                || ! isOneOf (xml->getStringAttribute ("userBits"), &Variant::userBits) || ! isOneOf (xml->getStringAttribute ("testStart"), &Variant::testStart))
+                ++tornSaves;
+
+            ++restores;
+        } });
+
+    auto& outputs = A::outputs (*editor);
+    auto& more = A::moreSettings (*editor);
+    EXPECT_TRUE (waitUntil ([&]
+                            { return restores > 0; }));
+
+    while (restores < 200 || blocksPlayed < 200)
+    {
+        editor->refresh();
+        outputs.showSettings();
+        more.showSettings();
+        EXPECT_TRUE (isOneOf (A::address (outputs).getText(), &Variant::ip)) << A::address (outputs).getText();
+        EXPECT_TRUE (isOneOf (A::userBits (more).getText(), &Variant::userBits)) << A::userBits (more).getText();
+        EXPECT_TRUE (isOneOf (A::startTime (more).getText(), &Variant::testStart)) << A::startTime (more).getText();
+        runMessageLoop (1);
+    }
+
+    done = true;
+    audio.join();
+    host.join();
+    processor.setPlayHead (nullptr);
+    EXPECT_EQ (tornSaves, 0);
 }
 
 // The window in its characteristic states, compared pixel for pixel with pictures stored
@@ -352,10 +451,10 @@ TEST_F (EditorSnapshots, DelayAndOffsetBeingEdited)
 TEST_F (EditorSnapshots, MidiDestinationMissing)
 {
     TimeCodeGeneratorAudioProcessor saved (std::make_shared<InMemoryMidiDestinations>());
-    saved.midienabled = true;
-    saved.offsetenabled = true;
-    saved.offsetval = 3723160;
-    saved.midistring = "Desk 2";
+    saved.change (&Settings::midienabled, true);
+    saved.change (&Settings::offsetenabled, true);
+    saved.change (&Settings::offsetval, 3723160);
+    saved.change (&Settings::midistring, "Desk 2");
     restoreFrom (saved);
     EXPECT_EQ (A::midiOutputs (A::outputs (*editor)).getText(), "[Desk 2]");
     expectLooksAsStored ("midi-missing");
@@ -366,7 +465,7 @@ TEST_F (EditorSnapshots, MidiDestinationFailing)
     destinations->addDestination ("Desk", "desk");
     destinations->setRefusesToOpen ("desk", true);
     click (A::mtc (A::outputs (*editor)));
-    editor->refreshMidiOutputList();
+    A::outputs (*editor).refreshMidiOutputList();
     runMessageLoop (20);
     A::midiOutputs (A::outputs (*editor)).setSelectedId (2, juce::sendNotificationSync);
     editor->refresh();
@@ -378,8 +477,8 @@ TEST_F (EditorSnapshots, MidiDestinationFailing)
 TEST_F (EditorSnapshots, ArtNetAddressRefused)
 {
     TimeCodeGeneratorAudioProcessor saved (std::make_shared<InMemoryMidiDestinations>());
-    saved.artnetenabled = true;
-    saved.setArtNetAddress ("lights.local");
+    saved.change (&Settings::artnetenabled, true);
+    saved.change (&Settings::ip, "lights.local");
     restoreFrom (saved);
     EXPECT_EQ (A::address (A::outputs (*editor)).getText(), "lights.local");
     expectLooksAsStored ("artnet-refused");
@@ -456,6 +555,6 @@ TEST_F (EditorSnapshots, UserBitsCarryingADate)
 {
     click (A::viewButton (*editor));
     enter (A::userBits (A::moreSettings (*editor)), "2026-12-13 +01:00");
-    EXPECT_EQ (processor.getUserBitsText(), "2026-12-13 +01:00");
+    EXPECT_EQ (processor.getSettings().userBits.get(), "2026-12-13 +01:00");
     expectLooksAsStored ("user-bits-date");
 }

@@ -37,7 +37,7 @@ TEST_F (EditorFrameRates, ProjectFollowsTheHostUntilARateIsChosen)
     { ++toldOfChange; };
 
     click (A::project (panel));
-    EXPECT_TRUE (processor.followProject);
+    EXPECT_TRUE (processor.getSettings().followProject.get());
     EXPECT_TRUE (A::project (panel).getToggleState());
 
     TestPlayHead playHead;
@@ -60,7 +60,7 @@ TEST_F (EditorFrameRates, ProjectFollowsTheHostUntilARateIsChosen)
     EXPECT_EQ (processor.getFrameRateChoice().index, 0); // the rate for a host that gives none
 
     click (*A::rateButtons (panel)[1]);
-    EXPECT_FALSE (processor.followProject);
+    EXPECT_FALSE (processor.getSettings().followProject.get());
     EXPECT_FALSE (A::project (panel).getToggleState());
     EXPECT_EQ (processor.getFrameRateInUse().index, 1);
 }

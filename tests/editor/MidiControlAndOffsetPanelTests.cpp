@@ -17,12 +17,12 @@ TEST_F (EditorControlAndOffset, MidiControlOctave)
     EXPECT_EQ (box.getText(), "C-2");
 
     box.setSelectedItemIndex (0, juce::sendNotificationSync);
-    EXPECT_EQ (processor.midiControlStartVal, 0);
+    EXPECT_EQ (processor.getSettings().midiControlStartVal.get(), 0);
     EXPECT_EQ (box.findColour (juce::ComboBox::backgroundColourId), grey);
     EXPECT_EQ (pixelAt (panel, 80, 4), areaOff);
 
     box.setSelectedItemIndex (5, juce::sendNotificationSync);
-    EXPECT_EQ (processor.midiControlStartVal, 5);
+    EXPECT_EQ (processor.getSettings().midiControlStartVal.get(), 5);
     EXPECT_EQ (box.getText(), "C2");
     EXPECT_EQ (pixelAt (panel, 80, 4), areaOn);
 }
@@ -35,24 +35,24 @@ TEST_F (EditorControlAndOffset, OffsetSwitch)
 
     EXPECT_EQ (A::separator (panel).findColour (juce::Label::textColourId), grey);
     click (A::offset (panel));
-    EXPECT_TRUE (processor.offsetenabled);
+    EXPECT_TRUE (processor.getSettings().offsetenabled.get());
     EXPECT_EQ (pixelAt (panel, 178, 38), areaOn);
     EXPECT_EQ (A::offsetFields (panel)[0]->findColour (juce::Label::textColourId), dark);
 
     click (A::offset (panel));
-    EXPECT_FALSE (processor.offsetenabled);
+    EXPECT_FALSE (processor.getSettings().offsetenabled.get());
     EXPECT_EQ (pixelAt (panel, 178, 38), areaOff);
     EXPECT_EQ (told, (std::vector<bool> { true, false }));
 }
 
 TEST_F (EditorControlAndOffset, PastingAWholeOffsetSetsAllFields)
 {
-    processor.applyFrameRate (1);
+    processor.chooseFrameRate (1);
     EXPECT_EQ (fieldTexts (panel).joinIntoString (" "), "00 00 00 00");
     enter (*A::offsetFields (panel)[2], "01:02:03:04");
     runMessageLoop (20);
 
-    EXPECT_EQ (processor.offsetval, 3723160);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 3723160);
     panel.refresh();
     EXPECT_EQ (fieldTexts (panel).joinIntoString (" "), "01 02 03 04");
 
@@ -65,41 +65,41 @@ TEST_F (EditorControlAndOffset, PastingAWholeOffsetSetsAllFields)
     {
         enter (*A::offsetFields (panel)[1], nothing);
         runMessageLoop (20);
-        EXPECT_EQ (processor.offsetval, 3723200) << nothing;
+        EXPECT_EQ (processor.getSettings().offsetval.get(), 3723200) << nothing;
     }
 
     enter (*A::offsetFields (panel)[2], "0:0:0:99999999999"); // beyond the int range
     runMessageLoop (20);
-    EXPECT_EQ (processor.offsetval, std::numeric_limits<int>::max());
+    EXPECT_EQ (processor.getSettings().offsetval.get(), std::numeric_limits<int>::max());
 
     enter (*A::offsetFields (panel)[3], "::.");
     runMessageLoop (20);
-    EXPECT_EQ (processor.offsetval, 0);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 0);
 }
 
 TEST_F (EditorControlAndOffset, FieldsCommitWithinTheirRanges)
 {
-    processor.applyFrameRate (1);
+    processor.chooseFrameRate (1);
     panel.frameRateChanged();
 
     type (*A::offsetFields (panel)[0], "24");
     EXPECT_EQ (A::offsetFields (panel)[0]->getText(), "00");
-    EXPECT_EQ (processor.offsetval, 0);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 0);
 
     type (*A::offsetFields (panel)[0], "1");
     type (*A::offsetFields (panel)[1], "-5");
-    EXPECT_EQ (processor.offsetval, 3300000);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 3300000);
     EXPECT_EQ (fieldTexts (panel).joinIntoString (" "), "00 55 00 00");
 
     type (*A::offsetFields (panel)[3], "12");
-    EXPECT_EQ (processor.offsetval, 3300480);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 3300480);
     EXPECT_EQ (A::offsetFields (panel)[3]->getText(), "12");
 
     type (*A::offsetFields (panel)[3], "25");
-    EXPECT_EQ (processor.offsetval, 3300480);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 3300480);
     EXPECT_EQ (A::offsetFields (panel)[3]->getText(), "12");
 
-    processor.applyFrameRate (3); // 30 fps: the same 480 ms are 14 frames
+    processor.chooseFrameRate (3); // 30 fps: the same 480 ms are 14 frames
     panel.frameRateChanged();
     EXPECT_EQ (A::offsetFields (panel)[3]->getText(), "14");
 

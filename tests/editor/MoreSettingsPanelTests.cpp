@@ -14,12 +14,12 @@ using EditorMoreSettings = PanelFixture<MoreSettingsPanel>;
 TEST_F (EditorMoreSettings, StillSwitchesAndShowsARestoredState)
 {
     click (A::still (panel));
-    EXPECT_TRUE (processor.still);
+    EXPECT_TRUE (processor.getSettings().still.get());
     click (A::still (panel));
-    EXPECT_FALSE (processor.still);
+    EXPECT_FALSE (processor.getSettings().still.get());
 
     TimeCodeGeneratorAudioProcessor saved (std::make_shared<InMemoryMidiDestinations>());
-    saved.still = true;
+    saved.change (&Settings::still, true);
     restore (processor, saved);
     panel.showSettings();
     EXPECT_TRUE (A::still (panel).getToggleState());
@@ -30,9 +30,9 @@ TEST_F (EditorMoreSettings, TheStartTimeTakesOnlyATimecodeOfTheRateInUse)
     auto& field = A::startTime (panel);
     EXPECT_EQ (field.getText(), "00:00:00:00");
 
-    processor.applyFrameRate (1);
+    processor.chooseFrameRate (1);
     enter (field, "01:00:00;24");
-    EXPECT_EQ (processor.testStart, (mirelka::Timecode { 1, 0, 0, 24 }));
+    EXPECT_EQ (processor.getSettings().testStart.get(), (mirelka::Timecode { 1, 0, 0, 24 }));
     EXPECT_EQ (field.getText(), "01:00:00:24");
     EXPECT_EQ (field.findColour (juce::Label::textColourId), grey);
 
@@ -45,16 +45,16 @@ TEST_F (EditorMoreSettings, TheStartTimeTakesOnlyATimecodeOfTheRateInUse)
 
     for (const auto& [rate, text] : refused)
     {
-        processor.applyFrameRate (rate);
+        processor.chooseFrameRate (rate);
         enter (field, text);
-        EXPECT_EQ (processor.testStart, (mirelka::Timecode { 1, 0, 0, 24 })) << text;
+        EXPECT_EQ (processor.getSettings().testStart.get(), (mirelka::Timecode { 1, 0, 0, 24 })) << text;
         EXPECT_EQ (field.getText(), "01:00:00:24") << text;
         EXPECT_EQ (field.findColour (juce::Label::textColourId), problem) << text;
         EXPECT_EQ (field.getTooltip().toStdString(), mirelka::readStartTime (text, rate).refusal) << text;
     }
 
     enter (field, "00:10:00:00");
-    EXPECT_EQ (processor.testStart, (mirelka::Timecode { 0, 10, 0, 0 }));
+    EXPECT_EQ (processor.getSettings().testStart.get(), (mirelka::Timecode { 0, 10, 0, 0 }));
     EXPECT_EQ (field.findColour (juce::Label::textColourId), grey);
 }
 
@@ -65,7 +65,7 @@ TEST_F (EditorMoreSettings, TestStartsAndEndsARunThatTheHostsPlayEnds)
     TestPlayHead playHead;
     processor.setPlayConfigDetails (0, 2, 48000.0, 480);
     processor.setPlayHead (&playHead);
-    processor.ltcenabled = true;
+    processor.change (&Settings::ltcenabled, true);
 
     const auto runBlock = [&] (bool playing)
     {
@@ -99,14 +99,14 @@ TEST_F (EditorMoreSettings, UserBitsTakeHexDigitsOrADateAndKeepTheLastGoodOnes)
     EXPECT_EQ (field.getText(), "None");
 
     enter (field, "0a1b2c3d");
-    EXPECT_EQ (processor.getUserBitsText(), "0A1B2C3D");
+    EXPECT_EQ (processor.getSettings().userBits.get(), "0A1B2C3D");
     EXPECT_EQ (field.getText(), "0A1B2C3D");
     EXPECT_EQ (field.findColour (juce::Label::textColourId), grey);
 
     for (const auto* refused : { "2026-02-30", "2026-12-13 +05:45", "0A1B" })
     {
         enter (field, refused);
-        EXPECT_EQ (processor.getUserBitsText(), "0A1B2C3D") << refused;
+        EXPECT_EQ (processor.getSettings().userBits.get(), "0A1B2C3D") << refused;
         EXPECT_EQ (field.getText(), "0A1B2C3D") << refused;
         EXPECT_EQ (field.findColour (juce::Label::textColourId), problem) << refused;
         EXPECT_EQ (field.getTooltip().toStdString(), mirelka::readUserBits (refused).refusal) << refused;
@@ -117,11 +117,11 @@ TEST_F (EditorMoreSettings, UserBitsTakeHexDigitsOrADateAndKeepTheLastGoodOnes)
     EXPECT_EQ (field.findColour (juce::Label::textColourId), grey);
 
     enter (field, "");
-    EXPECT_EQ (processor.getUserBitsText(), "");
+    EXPECT_EQ (processor.getSettings().userBits.get(), "");
     EXPECT_EQ (field.getText(), "None");
 
     TimeCodeGeneratorAudioProcessor saved (std::make_shared<InMemoryMidiDestinations>());
-    saved.setUserBits ("1999-12-31 -03:30");
+    saved.change (&Settings::userBits, "1999-12-31 -03:30");
     restore (processor, saved);
     panel.showSettings();
     EXPECT_EQ (field.getText(), "1999-12-31 -03:30");

@@ -18,17 +18,17 @@ TEST_F (EditorOutputs, TogglesWriteTheSettingsAndTheColours)
     { return pixelAt (panel, cx - 30, 40); };
 
     click (A::ltc (panel));
-    EXPECT_TRUE (processor.ltcenabled);
+    EXPECT_TRUE (processor.getSettings().ltcenabled.get());
 
     EXPECT_EQ (midiArea(), areaOff);
     click (A::mtc (panel));
     click (A::mmc (panel));
-    EXPECT_TRUE (processor.midienabled);
-    EXPECT_TRUE (processor.mmcenabled);
+    EXPECT_TRUE (processor.getSettings().midienabled.get());
+    EXPECT_TRUE (processor.getSettings().mmcenabled.get());
     EXPECT_EQ (midiArea(), areaOn);
 
     click (A::mtc (panel)); // MMC still on: the area stays green, the box dark
-    EXPECT_FALSE (processor.midienabled);
+    EXPECT_FALSE (processor.getSettings().midienabled.get());
     EXPECT_EQ (midiArea(), areaOn);
     EXPECT_EQ (A::midiOutputs (panel).findColour (juce::ComboBox::backgroundColourId), dark);
 
@@ -37,7 +37,7 @@ TEST_F (EditorOutputs, TogglesWriteTheSettingsAndTheColours)
     EXPECT_EQ (A::midiOutputs (panel).findColour (juce::ComboBox::backgroundColourId), grey);
 
     click (A::artNet (panel));
-    EXPECT_TRUE (processor.artnetenabled);
+    EXPECT_TRUE (processor.getSettings().artnetenabled.get());
     EXPECT_EQ (pixelAt (panel, cx - 34, 76), areaOn);
     EXPECT_EQ (A::address (panel).findColour (juce::Label::textColourId), dark);
 }
@@ -45,13 +45,13 @@ TEST_F (EditorOutputs, TogglesWriteTheSettingsAndTheColours)
 TEST_F (EditorOutputs, ArtNetAddressIsCheckedBeforeItIsUsed)
 {
     enter (A::address (panel), "192.168.0.10");
-    EXPECT_EQ (processor.getArtNetAddress(), "192.168.0.10");
+    EXPECT_EQ (processor.getSettings().ip.get(), "192.168.0.10");
 
     for (const auto* bad : { "192.168.0", "1.2.3.4.5", "1..2.3", "01.2.3.4", "256.1.1.1", "" })
     {
         enter (A::address (panel), bad);
         EXPECT_EQ (A::address (panel).getText(), "192.168.0.10") << bad;
-        EXPECT_EQ (processor.getArtNetAddress(), "192.168.0.10") << bad;
+        EXPECT_EQ (processor.getSettings().ip.get(), "192.168.0.10") << bad;
     }
 }
 
@@ -62,7 +62,7 @@ TEST_F (EditorOutputs, StreamIdIsClampedAndShort)
     for (const auto& [text, id] : cases)
     {
         enter (A::streamId (panel), text);
-        EXPECT_EQ (processor.streamId, id) << text;
+        EXPECT_EQ (processor.getSettings().streamId.get(), id) << text;
         EXPECT_EQ (A::streamId (panel).getText(), juce::String (id)) << text;
     }
 
@@ -84,11 +84,11 @@ TEST_F (EditorOutputs, MidiOutputChoice)
     auto& box = A::midiOutputs (panel);
     ASSERT_EQ (box.getNumItems(), 2);
     box.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (processor.midistring, "Desk");
+    EXPECT_EQ (processor.getSettings().midistring.get(), "Desk");
     EXPECT_TRUE (processor.midiOutput.isOpen());
 
     box.setSelectedId (1, juce::sendNotificationSync);
-    EXPECT_EQ (processor.midistring, "No MIDI");
+    EXPECT_EQ (processor.getSettings().midistring.get(), "No MIDI");
     EXPECT_FALSE (processor.midiOutput.isOpen());
 }
 
@@ -99,7 +99,7 @@ TEST_F (EditorOutputs, OutputsThatCannotWorkShowIt)
 
     // A host name restored from a project: shown as stored, with the reason.
     TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
-    other.setArtNetAddress ("lights.local");
+    other.change (&Settings::ip, "lights.local");
     restore (processor, other);
     panel.showSettings();
     panel.refresh();
@@ -116,7 +116,7 @@ TEST_F (EditorOutputs, OutputsThatCannotWorkShowIt)
     // A MIDI destination that is there but will not open.
     destinations->addDestination ("Desk", "desk");
     destinations->setRefusesToOpen ("desk", true);
-    processor.midistring = "Desk";
+    processor.change (&Settings::midistring, "Desk");
     processor.updateMidiOutput();
     panel.refresh();
     EXPECT_EQ (A::midiOutputs (panel).findColour (juce::ComboBox::textColourId), problem);
@@ -143,8 +143,8 @@ TEST (EditorArtNetSends, FailingSendsShowUntilTheyGetThrough)
     TestPlayHead playHead;
     processor.setPlayConfigDetails (0, 2, 48000.0, 480);
     processor.setPlayHead (&playHead);
-    processor.artnetenabled = true;
-    processor.setArtNetAddress ("127.0.0.1");
+    processor.change (&Settings::artnetenabled, true);
+    processor.change (&Settings::ip, "127.0.0.1");
     auto panel = std::make_unique<OutputsPanel> (processor);
 
     const auto playBlock = [&] (bool playing)
@@ -185,7 +185,7 @@ TEST_F (EditorOutputs, DevicesAppearingAndDisappearing)
     };
 
     destinations->addDestination ("Desk", "desk");
-    processor.midistring = "Desk";
+    processor.change (&Settings::midistring, "Desk");
     lookAtTheSystem();
 
     auto& box = A::midiOutputs (panel);

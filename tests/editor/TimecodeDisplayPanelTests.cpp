@@ -16,7 +16,7 @@ TEST_F (EditorTimecodeDisplay, FourDisplayModes)
     panel.onDisplayModeChanged = [&modesTold] (int mode)
     { modesTold.push_back (mode); };
 
-    processor.applyFrameRate (1);
+    processor.chooseFrameRate (1);
     processor.currentFrame = 90061;
     panel.refresh();
     EXPECT_EQ (A::timecode (panel).getText(), "01:00:02.11");
@@ -24,7 +24,7 @@ TEST_F (EditorTimecodeDisplay, FourDisplayModes)
     click (A::clockMode (panel));
     EXPECT_EQ (A::timecode (panel).getText(), "01:00:02.44");
     EXPECT_EQ (A::unit (panel).getText(), "mm");
-    EXPECT_EQ (processor.clockMode, 1);
+    EXPECT_EQ (processor.getSettings().clockMode.get(), 1);
 
     processor.currentFrame = 90061 + 1; // 40 ms on: redrawn
     panel.refresh();
@@ -35,7 +35,7 @@ TEST_F (EditorTimecodeDisplay, FourDisplayModes)
     EXPECT_EQ (A::unit (panel).getText(), "mmm");
 
     click (A::clockMode (panel));
-    EXPECT_EQ (processor.clockMode, 0);
+    EXPECT_EQ (processor.getSettings().clockMode.get(), 0);
     EXPECT_EQ (A::timecode (panel).getText(), "01:00:02.12");
     EXPECT_EQ (modesTold, (std::vector<int> { 1, 2, 0 }));
 

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     processor.setStateInformation (data, (int) std::min (size, (std::size_t) std::numeric_limits<int>::max()));
 
     // A restored address may lie anywhere; this process sends to no network.
-    processor.artnetenabled = false;
+    processor.change (&Settings::artnetenabled, false);
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);

@@ -161,15 +161,15 @@ TEST (OutputsGolden, AScriptedRunSendsWhatItSentBefore)
     processor.setPlayConfigDetails (0, 2, sampleRate, 480);
     processor.setPlayHead (&playHead);
     destinations->addDestination ("Desk", "desk");
-    processor.midistring = "Desk";
+    processor.change (&Settings::midistring, "Desk");
     processor.updateMidiOutput();
-    processor.applyFrameRate (1);
-    processor.midienabled = true;
-    processor.mmcenabled = true;
-    processor.artnetenabled = true;
-    processor.streamId = 9;
-    processor.setArtNetAddress ("127.0.0.9");
-    processor.setUserBits ("0A1B2C3D");
+    processor.chooseFrameRate (1);
+    processor.change (&Settings::midienabled, true);
+    processor.change (&Settings::mmcenabled, true);
+    processor.change (&Settings::artnetenabled, true);
+    processor.change (&Settings::streamId, 9);
+    processor.change (&Settings::ip, "127.0.0.9");
+    processor.change (&Settings::userBits, "0A1B2C3D");
 
     RunTranscript transcript;
     std::size_t midiTaken = 0;
@@ -235,20 +235,20 @@ TEST (OutputsGolden, AScriptedRunSendsWhatItSentBefore)
     endStep();
 
     // Still: the standing frame held, a Locate and a full frame for each new position.
-    processor.still = true;
+    processor.change (&Settings::still, true);
     block (false, 100.0);
     expect (3, 0, 4);
     block (false, 200.0);
     expect (6, 0, 8);
-    processor.still = false;
+    processor.change (&Settings::still, false);
     block (false, 200.0);
     endStep();
 
     // Play at 30 fps, then a delay that relocks the clock 40 ms behind the host.
-    processor.applyFrameRate (3);
+    processor.chooseFrameRate (3);
     block (true, 10.0);
     expect (2, 16, 6);
-    processor.mtcArtnetDelayMs = 40;
+    processor.change (&Settings::mtcArtnetDelayMs, 40);
     block (true, 10.01);
     expect (4, 32, 6);
     block (false, 10.02);
@@ -256,12 +256,12 @@ TEST (OutputsGolden, AScriptedRunSendsWhatItSentBefore)
     endStep();
 
     // The project's 29.97 drop-frame rate, followed from its start time.
-    processor.mtcArtnetDelayMs = 0;
+    processor.change (&Settings::mtcArtnetDelayMs, 0);
     playHead.frameRateBase = 30;
     playHead.frameRateDrop = true;
     playHead.frameRatePullDown = true;
     playHead.projectStartSeconds = 3540.0;
-    processor.followProject = true;
+    processor.change (&Settings::followProject, true);
     block (true, 30.0);
     expect (2, 16, 6);
     block (false, 30.01);

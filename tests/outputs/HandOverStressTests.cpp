@@ -29,11 +29,11 @@ public:
     {
         processor.setPlayConfigDetails (0, 2, 48000.0, 480);
         processor.setPlayHead (&playHead);
-        processor.applyFrameRate (1);
-        processor.midienabled = true;
-        processor.mmcenabled = true;
-        processor.artnetenabled = true;
-        processor.ltcenabled = true;
+        processor.chooseFrameRate (1);
+        processor.change (&Settings::midienabled, true);
+        processor.change (&Settings::mmcenabled, true);
+        processor.change (&Settings::artnetenabled, true);
+        processor.change (&Settings::ltcenabled, true);
         thread = std::thread ([this]
                               { run(); });
     }
@@ -124,8 +124,8 @@ TEST (OutputsHandOver, SwappingPortsAndDestinationsWhileSending)
 
         for (int swap = 0; swap < 1000; ++swap)
         {
-            processor.chooseMidiDestination (swap % 2 == 0 ? "Desk A" : "Desk B");
-            processor.setArtNetAddress (addresses[swap % 3]);
+            processor.change (&Settings::midistring, swap % 2 == 0 ? "Desk A" : "Desk B");
+            processor.change (&Settings::ip, addresses[swap % 3]);
 
             // Now and then a port stays long enough for its MTC to start with a full frame.
             sleepMicroseconds (swap % 25 == 0 ? 50000 : 1500);
@@ -149,7 +149,7 @@ TEST (OutputsHandOver, DestinationLeavingAndReturningWhileSending)
 
     {
         TimeCodeGeneratorAudioProcessor processor (destinations);
-        processor.chooseMidiDestination ("Desk");
+        processor.change (&Settings::midistring, "Desk");
         AudioThreadStoppingNowAndThen audio (processor);
         ASSERT_TRUE (waitUntil ([&]
                                 { return locatesSent (*destinations) > 0; }));
@@ -214,8 +214,8 @@ TEST (OutputsHandOver, TestPressedAndReleasedWhileTheHostStartsAndStops)
 
     {
         TimeCodeGeneratorAudioProcessor processor (destinations);
-        processor.chooseMidiDestination ("Desk");
-        processor.setArtNetAddress ("127.0.0.9");
+        processor.change (&Settings::midistring, "Desk");
+        processor.change (&Settings::ip, "127.0.0.9");
         AudioThreadStoppingNowAndThen audio (processor);
         auto testsSeen = 0;
 
@@ -227,7 +227,7 @@ TEST (OutputsHandOver, TestPressedAndReleasedWhileTheHostStartsAndStops)
                 processor.endTest();
 
             if (press % 7 == 0)
-                processor.applyFrameRate (press % 3 == 0 ? 2 : 1);
+                processor.chooseFrameRate (press % 3 == 0 ? 2 : 1);
 
             testsSeen += processor.testPositionNow().has_value() ? 1 : 0;
             processor.ltcWaitsForHost();

@@ -31,11 +31,11 @@ struct OutputsMidiPort : ::testing::Test
 TEST_F (OutputsMidiPort, NoMidiClosesAndStaysClosed)
 {
     destinations->addDestination ("Desk", "desk");
-    processor.midistring = "Desk";
+    processor.change (&Settings::midistring, "Desk");
     processor.updateMidiOutput();
     ASSERT_TRUE (processor.midiOutput.isOpen());
 
-    processor.midistring = "No MIDI";
+    processor.change (&Settings::midistring, "No MIDI");
     processor.updateMidiOutput();
     processor.updateMidiOutput();
 
@@ -46,7 +46,7 @@ TEST_F (OutputsMidiPort, NoMidiClosesAndStaysClosed)
 
 TEST_F (OutputsMidiPort, DestinationAppearingLaterOpensAtTheNextCall)
 {
-    processor.midistring = "Desk";
+    processor.change (&Settings::midistring, "Desk");
     processor.updateMidiOutput();
     EXPECT_FALSE (processor.midiOutput.isOpen());
 
@@ -62,7 +62,7 @@ TEST_F (OutputsMidiPort, OfTwoDestinationsWithOneNameTheLastIsUsed)
     destinations->addDestination ("Desk", "first");
     destinations->addDestination ("Other", "other");
     destinations->addDestination ("Desk", "second");
-    processor.midistring = "Desk";
+    processor.change (&Settings::midistring, "Desk");
     processor.updateMidiOutput();
 
     EXPECT_EQ (destinationReceivingMessages(), "second");
@@ -72,9 +72,9 @@ TEST_F (OutputsMidiPort, PickingAnotherClosesTheOldPortBeforeOpeningTheNew)
 {
     destinations->addDestination ("Desk", "desk");
     destinations->addDestination ("Video", "video");
-    processor.midistring = "Desk";
+    processor.change (&Settings::midistring, "Desk");
     processor.updateMidiOutput();
-    processor.midistring = "Video";
+    processor.change (&Settings::midistring, "Video");
     processor.updateMidiOutput();
 
     EXPECT_EQ (destinations->getPortEvents(), (Events { "open desk", "close desk", "open video" }));
@@ -85,7 +85,7 @@ TEST_F (OutputsMidiPort, NamesCompareWholeAndCaseSensitive)
 {
     destinations->addDestination ("desk", "lower");
     destinations->addDestination ("Desk 2", "longer");
-    processor.midistring = "Desk";
+    processor.change (&Settings::midistring, "Desk");
     processor.updateMidiOutput();
 
     EXPECT_FALSE (processor.midiOutput.isOpen());
@@ -126,8 +126,8 @@ struct MidiFollowing : ::testing::TestWithParam<FollowCase>
     {
         processor.setPlayConfigDetails (0, 2, 48000.0, 480);
         processor.setPlayHead (&playHead);
-        processor.applyFrameRate (1);
-        processor.midienabled = true;
+        processor.chooseFrameRate (1);
+        processor.change (&Settings::midienabled, true);
     }
 
     void TearDown() override { processor.setPlayHead (nullptr); }
@@ -162,7 +162,7 @@ TEST_P (MidiFollowing, TheStreamFollowsTheDestination)
         destinations->addDestination ("Desk", "twin");
 
     destinations->addDestination ("Desk", "desk-1");
-    processor.chooseMidiDestination ("Desk");
+    processor.change (&Settings::midistring, "Desk");
     ASSERT_EQ (processor.midiOutput.getIdentifier(), "desk-1");
 
     juce::MemoryBlock savedProject;
@@ -198,7 +198,7 @@ TEST_P (MidiFollowing, TheStreamFollowsTheDestination)
                 changeSeenMs = std::min (changeSeenMs, now());
                 break;
             case Step::chooseNoMidi:
-                processor.chooseMidiDestination ("No MIDI");
+                processor.change (&Settings::midistring, "No MIDI");
                 break;
             case Step::loadSavedState:
                 processor.setStateInformation (savedProject.getData(), (int) savedProject.getSize());
@@ -251,7 +251,7 @@ TEST_P (MidiFollowing, TheStreamFollowsTheDestination)
 
     // The setting changes only when the user chooses.
     const auto noMidiChosen = std::find (followCase.steps.begin(), followCase.steps.end(), Step::chooseNoMidi) != followCase.steps.end();
-    EXPECT_EQ (processor.midistring, noMidiChosen ? "No MIDI" : "Desk");
+    EXPECT_EQ (processor.getSettings().midistring.get(), noMidiChosen ? "No MIDI" : "Desk");
     EXPECT_EQ (destinations->getCallsOffTheMessageThread(), 0);
 }
 

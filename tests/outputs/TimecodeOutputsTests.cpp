@@ -42,9 +42,9 @@ struct OutputsLive : ::testing::Test
     {
         processor->setPlayConfigDetails (0, 2, sampleRate, 480);
         processor->setPlayHead (&playHead);
-        processor->applyFrameRate (1);
+        processor->chooseFrameRate (1);
         destinations->addDestination ("Desk", "desk");
-        processor->midistring = "Desk";
+        processor->change (&Settings::midistring, "Desk");
         processor->updateMidiOutput();
     }
 
@@ -67,8 +67,8 @@ struct OutputsLive : ::testing::Test
     /** Switches Art-Net on, sending to this address. */
     void sendArtNetTo (const juce::String& address)
     {
-        processor->artnetenabled = true;
-        processor->setArtNetAddress (address);
+        processor->change (&Settings::artnetenabled, true);
+        processor->change (&Settings::ip, address);
     }
 
     static void wait (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
@@ -94,7 +94,7 @@ TEST_F (OutputsArtNet, PacketsFollowTheFramesWhilePlayingOnly)
     LoopbackReceiver receiver ("127.0.0.2");
     ASSERT_TRUE (receiver.isBound());
 
-    processor->streamId = 7;
+    processor->change (&Settings::streamId, 7);
     sendArtNetTo ("127.0.0.2");
 
     block (true, 3723.16); // 01:02:03:04
@@ -132,7 +132,7 @@ TEST_F (OutputsArtNet, PullDownRatesSendTheirArtNetType)
 
     for (const auto& [rateIndex, type] : { std::pair { 4, 0 }, std::pair { 5, 3 } })
     {
-        processor->applyFrameRate (rateIndex);
+        processor->chooseFrameRate (rateIndex);
         block (true, 10.0);
         const auto packets = receiver.receiveAtLeast (3);
         block (false, 10.0);
@@ -151,7 +151,7 @@ TEST_F (OutputsArtNet, NewDestinationTakesOverAtTheNextFrame)
 
     block (true, 100.0);
     auto before = first.receiveAtLeast (3);
-    processor->setArtNetAddress ("127.0.0.5");
+    processor->change (&Settings::ip, "127.0.0.5");
     const auto after = second.receiveAtLeast (3);
     block (false, 100.0);
     const auto stragglers = first.receiveUntilQuiet(); // sent before the change, read since
@@ -201,12 +201,12 @@ TEST (OutputsArtNetSender, FailingSendsAreReportedUntilOneGetsThrough)
 // later after the moment the host reached the frame the sequence carries.
 TEST_F (OutputsMtc, QuarterFramesMoveWithTheDelay)
 {
-    processor->midienabled = true;
+    processor->change (&Settings::midienabled, true);
     std::map<int, double> medianAfterFrameStart;
 
     for (const auto delayMs : { 0, 40, -25 })
     {
-        processor->mtcArtnetDelayMs = delayMs;
+        processor->change (&Settings::mtcArtnetDelayMs, delayMs);
         const auto alreadySent = sent().size();
         const auto hostSeconds = 3600.0;
         const auto playedMs = juce::Time::getMillisecondCounterHiRes();
@@ -251,7 +251,7 @@ TEST_F (OutputsMtc, QuarterFramesMoveWithTheDelay)
 
 TEST_F (OutputsMtc, FullFrameThenQuarterFramesCarryingTheTimecode)
 {
-    processor->midienabled = true;
+    processor->change (&Settings::midienabled, true);
     block (true, 3723.16);
     ASSERT_TRUE (waitUntil ([&]
                             { return sent().size() >= 1 + 8 * 12; }));
@@ -307,7 +307,7 @@ TEST_F (OutputsMtc, FullFrameThenQuarterFramesCarryingTheTimecode)
 TEST_F (OutputsMmc, TheAudioThreadNeverWaitsForALocateToBeSent)
 {
     destinations->setSendDurationMs (20.0);
-    processor->mmcenabled = true;
+    processor->change (&Settings::mmcenabled, true);
 
     const auto locatesSent = [this]
     {
@@ -375,7 +375,7 @@ TEST_F (OutputsRealTime, OneSecondAt25fps)
 {
     LoopbackReceiver receiver ("127.0.0.6");
     ASSERT_TRUE (receiver.isBound());
-    processor->midienabled = true;
+    processor->change (&Settings::midienabled, true);
     sendArtNetTo ("127.0.0.6");
 
     block (true, 60.0);
@@ -441,7 +441,7 @@ TEST_F (OutputsRealTime, WithoutMtcTheClockWakesForFramesOnly)
     }
     EXPECT_TRUE (sent().empty());
 
-    processor->midienabled = true;
+    processor->change (&Settings::midienabled, true);
     block (true, 61.0);
     const auto quarterFrames = [this]
     {
@@ -486,9 +486,9 @@ TEST_F (OutputsLive, OutputsFollowTheProjectsRateAndStart)
 {
     LoopbackReceiver receiver ("127.0.0.21");
     ASSERT_TRUE (receiver.isBound());
-    processor->followProject = true;
-    processor->midienabled = true;
-    processor->mmcenabled = true;
+    processor->change (&Settings::followProject, true);
+    processor->change (&Settings::midienabled, true);
+    processor->change (&Settings::mmcenabled, true);
     sendArtNetTo ("127.0.0.21");
 
     /** The first full frame from message `from` on, once it arrived. */
@@ -566,8 +566,8 @@ TEST_F (OutputsLive, StillSendsTheStandingFrame)
 {
     LoopbackReceiver receiver ("127.0.0.22");
     ASSERT_TRUE (receiver.isBound());
-    processor->still = true;
-    processor->midienabled = true;
+    processor->change (&Settings::still, true);
+    processor->change (&Settings::midienabled, true);
     sendArtNetTo ("127.0.0.22");
 
     const auto fullFrameLabels = [this]
@@ -632,9 +632,9 @@ TEST_F (OutputsLive, ATestRunsWithoutTheTransportUntilTheHostPlays)
 {
     LoopbackReceiver receiver ("127.0.0.23");
     ASSERT_TRUE (receiver.isBound());
-    processor->midienabled = true;
+    processor->change (&Settings::midienabled, true);
     sendArtNetTo ("127.0.0.23");
-    processor->testStart = { 10, 0, 0, 0 };
+    processor->change (&Settings::testStart, { 10, 0, 0, 0 });
 
     const auto start = label25 (10, 0, 0, 0);
     processor->startTest();
@@ -687,9 +687,9 @@ TEST_F (OutputsLive, ATestRunsWithoutTheTransportUntilTheHostPlays)
 // transport cues with Still.
 TEST_F (OutputsMtc, UserBitsFollowEachFullFrame)
 {
-    processor->midienabled = true;
-    processor->still = true;
-    processor->setUserBits ("2026-12-13 +01:00");
+    processor->change (&Settings::midienabled, true);
+    processor->change (&Settings::still, true);
+    processor->change (&Settings::userBits, "2026-12-13 +01:00");
     const std::vector<juce::uint8> userBits { 0xF0, 0x7F, 0x7F, 0x01, 0x02, 3, 1, 2, 1, 6, 2, 5, 2, 0x02, 0xF7 };
 
     block (true, 3723.16);
@@ -716,7 +716,7 @@ TEST_F (OutputsLive, DestroyingWhilePlayingEndsAllOutput)
 {
     LoopbackReceiver receiver ("127.0.0.11");
     ASSERT_TRUE (receiver.isBound());
-    processor->midienabled = true;
+    processor->change (&Settings::midienabled, true);
     sendArtNetTo ("127.0.0.11");
 
     block (true, 5.0);

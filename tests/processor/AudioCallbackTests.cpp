@@ -25,11 +25,11 @@ struct ProcessorAudio : ::testing::Test
     {
         processor.setPlayConfigDetails (0, 2, sampleRate, 512);
         processor.setPlayHead (&playHead);
-        processor.applyFrameRate (1);
+        processor.chooseFrameRate (1);
         destinations->addDestination ("Desk", "desk");
-        processor.midistring = "Desk";
+        processor.change (&Settings::midistring, "Desk");
         processor.updateMidiOutput();
-        processor.setArtNetAddress ("127.0.0.12"); // nothing listens there
+        processor.change (&Settings::ip, "127.0.0.12"); // nothing listens there
     }
 
     void TearDown() override { processor.setPlayHead (nullptr); }
@@ -100,15 +100,15 @@ TEST_F (ProcessorAudio, HostPositionBecomesTheFrameLabel)
     EXPECT_EQ (processor.hostPositionMs, 1000);
     EXPECT_EQ (processor.currentFrame, 25);
 
-    processor.offsetenabled = true;
-    processor.offsetval = -1000;
+    processor.change (&Settings::offsetenabled, true);
+    processor.change (&Settings::offsetval, -1000);
     timeInSamples = 47999;
     runBlock (true);
     EXPECT_EQ (processor.currentFrame, 0);
 
     // At 23.976 one second of offset spans 1.001 s of host time: 2.001 s is frame 47.
-    processor.applyFrameRate (4);
-    processor.offsetval = 1000;
+    processor.chooseFrameRate (4);
+    processor.change (&Settings::offsetval, 1000);
     timeInSamples = 47999;
     runBlock (true);
     EXPECT_EQ (processor.currentFrame, 47);
@@ -116,8 +116,8 @@ TEST_F (ProcessorAudio, HostPositionBecomesTheFrameLabel)
 
 TEST_F (ProcessorAudio, NoPlayHeadOrPositionIsSilentAndStopped)
 {
-    processor.ltcenabled = true;
-    processor.midienabled = true;
+    processor.change (&Settings::ltcenabled, true);
+    processor.change (&Settings::midienabled, true);
     processor.setPlayHead (nullptr);
 
     juce::AudioBuffer<float> buffer (2, 480);
@@ -131,7 +131,7 @@ TEST_F (ProcessorAudio, NoPlayHeadOrPositionIsSilentAndStopped)
 
 TEST_F (ProcessorAudio, LtcOnTheFirstChannelOnly)
 {
-    processor.ltcenabled = true;
+    processor.change (&Settings::ltcenabled, true);
     timeInSamples = 1919; // exactly 00:00:00:01 with the host's one-sample lead
 
     std::vector<float> left;
@@ -156,7 +156,7 @@ TEST_F (ProcessorAudio, LtcOnTheFirstChannelOnly)
 
 TEST_F (ProcessorAudio, MonoOutputCarriesLtc)
 {
-    processor.ltcenabled = true;
+    processor.change (&Settings::ltcenabled, true);
     playHead.playing = true;
     playHead.timeInSamples = 0;
     juce::AudioBuffer<float> buffer (1, 4800);
@@ -169,7 +169,7 @@ TEST_F (ProcessorAudio, MonoOutputCarriesLtc)
 // A jump of more than 10 ms restarts the stream at the new position; less is followed on.
 TEST_F (ProcessorAudio, JumpsOfElevenMillisecondsResyncNineDoNot)
 {
-    processor.ltcenabled = true;
+    processor.change (&Settings::ltcenabled, true);
     timeInSamples = 1919;
     play (4800);
 
@@ -191,11 +191,11 @@ TEST_F (ProcessorAudio, JumpsOfElevenMillisecondsResyncNineDoNot)
 
 TEST_F (ProcessorAudio, RateChangeWhilePlayingResyncs)
 {
-    processor.ltcenabled = true;
+    processor.change (&Settings::ltcenabled, true);
     timeInSamples = 47999;
     play (4800);
 
-    processor.applyFrameRate (0);
+    processor.chooseFrameRate (0);
     const auto out = play (9600);
     const auto frames = decode (out, 24.0);
     ASSERT_GE (frames.size(), 3u);
@@ -210,8 +210,8 @@ TEST_F (ProcessorAudio, RateChangeWhilePlayingResyncs)
 // carry the LTC from the next frame on; a host that gives no rate leaves the chosen one.
 TEST_F (ProcessorAudio, LtcFollowsTheProjectsRateAndStart)
 {
-    processor.ltcenabled = true;
-    processor.followProject = true;
+    processor.change (&Settings::ltcenabled, true);
+    processor.change (&Settings::followProject, true);
     playHead.frameRateBase = 30;
     playHead.projectStartSeconds = 3570.0;
     timeInSamples = -1; // the project's first sample
@@ -249,8 +249,8 @@ TEST_F (ProcessorAudio, LtcFollowsTheProjectsRateAndStart)
 // new position at the next frame and goes on from the play position when play starts.
 TEST_F (ProcessorAudio, StillRepeatsTheStandingFrame)
 {
-    processor.ltcenabled = true;
-    processor.still = true;
+    processor.change (&Settings::ltcenabled, true);
+    processor.change (&Settings::still, true);
     timeInSamples = 3723 * 48000 + 4 * 1920 - 1; // 01:02:03:04
     play (9600);
 
@@ -312,14 +312,14 @@ TEST_F (ProcessorAudio, ATestRunsLtcFromItsStartInBlocksOfAnySize)
         { 44100.0, 333, 2, { 0, 0, 59, 28 } }, // over a minute that drops ;00 and ;01
     };
 
-    processor.ltcenabled = true;
+    processor.change (&Settings::ltcenabled, true);
     timeInSamples = 5 * 48000;
 
     for (const auto& c : cases)
     {
         processor.setPlayConfigDetails (0, 2, c.sampleRate, c.blockSize);
-        processor.applyFrameRate (c.rateIndex);
-        processor.testStart = c.start;
+        processor.chooseFrameRate (c.rateIndex);
+        processor.change (&Settings::testStart, c.start);
         runBlock (false, c.blockSize);
 
         processor.startTest();
@@ -352,7 +352,7 @@ TEST_F (ProcessorAudio, ATestRunsLtcFromItsStartInBlocksOfAnySize)
 
     // The host plays: the test ends, and LTC runs from the play position.
     processor.setPlayConfigDetails (0, 2, sampleRate, 480);
-    processor.applyFrameRate (1);
+    processor.chooseFrameRate (1);
     processor.startTest();
     runBlock (false);
     timeInSamples = 3723 * 48000 + 4 * 1920 - 1; // 01:02:03:04
@@ -365,8 +365,8 @@ TEST_F (ProcessorAudio, ATestRunsLtcFromItsStartInBlocksOfAnySize)
 
 TEST_F (ProcessorAudio, RestoredRateResyncsTheNextBlock)
 {
-    processor.ltcenabled = true;
-    processor.applyFrameRate (0);
+    processor.change (&Settings::ltcenabled, true);
+    processor.chooseFrameRate (0);
     timeInSamples = 47999;
     play (4800);
 
@@ -391,7 +391,7 @@ TEST_F (ProcessorAudio, RestoredRateResyncsTheNextBlock)
 // one choice whole, so after the last switch LTC runs on the grid of the last rate.
 TEST_F (ProcessorAudio, RatesSwitchedWhileBlocksRunEndOnTheLastChoice)
 {
-    processor.ltcenabled = true;
+    processor.change (&Settings::ltcenabled, true);
     timeInSamples = 3600 * 48000;
 
     std::atomic<bool> switching { true };
@@ -399,11 +399,11 @@ TEST_F (ProcessorAudio, RatesSwitchedWhileBlocksRunEndOnTheLastChoice)
                         {
         for (int i = 0; i < 1000; ++i)
         {
-            processor.applyFrameRate (i % 6);
+            processor.chooseFrameRate (i % 6);
             std::this_thread::sleep_for (std::chrono::microseconds (50));
         }
 
-        processor.applyFrameRate (2);
+        processor.chooseFrameRate (2);
         switching = false; });
 
     while (switching)
@@ -440,24 +440,24 @@ TEST_F (ProcessorAudio, ClockRunsOnlyForMtcOrArtNetWhilePlaying)
     runBlock (true);
     EXPECT_FALSE (processor.clockPlan().running);
 
-    processor.artnetenabled = true;
+    processor.change (&Settings::artnetenabled, true);
     runBlock (true);
     EXPECT_TRUE (processor.clockPlan().running);
 
     runBlock (false);
     EXPECT_FALSE (processor.clockPlan().running);
 
-    processor.artnetenabled = false;
-    processor.midienabled = true;
+    processor.change (&Settings::artnetenabled, false);
+    processor.change (&Settings::midienabled, true);
     runBlock (true);
     EXPECT_TRUE (processor.clockPlan().running);
 }
 
 TEST_F (ProcessorAudio, OfflineRenderingRendersLtcOnly)
 {
-    processor.ltcenabled = true;
-    processor.midienabled = true;
-    processor.mmcenabled = true;
+    processor.change (&Settings::ltcenabled, true);
+    processor.change (&Settings::midienabled, true);
+    processor.change (&Settings::mmcenabled, true);
     processor.setNonRealtime (true);
 
     const auto played = runBlock (true, 1920, noteOn (3, 100));
@@ -467,9 +467,9 @@ TEST_F (ProcessorAudio, OfflineRenderingRendersLtcOnly)
     EXPECT_FALSE (processor.clockPlan().running);
     EXPECT_TRUE (sentMessages().empty());
 
-    processor.offsetval = 5000;
+    processor.change (&Settings::offsetval, 5000);
     runBlock (false, 480, noteOn (3, 100));
-    EXPECT_EQ (processor.offsetval, 5000);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 5000);
 }
 
 TEST_F (ProcessorMidiControl, NotesSetTheOffset)
@@ -478,20 +478,20 @@ TEST_F (ProcessorMidiControl, NotesSetTheOffset)
     runBlock (false);
 
     runBlock (false, 480, noteOn (0, 30, 5)); // any channel
-    EXPECT_EQ (processor.hostPositionMs + processor.offsetval, 30000);
+    EXPECT_EQ (processor.hostPositionMs + processor.getSettings().offsetval.get(), 30000);
 
     runBlock (false, 480, noteOn (2, 25)); // hours above 23 count as 0
-    EXPECT_EQ (processor.offsetval, 30000 - 10250);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 30000 - 10250);
 
     runBlock (false, 480, noteOn (3, 0)); // velocity 0 is a note-off
-    EXPECT_EQ (processor.offsetval, 30000 - 10250);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 30000 - 10250);
 
     runBlock (false, 480, noteOn (3, 1));
-    EXPECT_EQ (processor.offsetval, 0);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 0);
 
-    processor.midiControlStartVal = 0;
+    processor.change (&Settings::midiControlStartVal, 0);
     runBlock (false, 480, noteOn (0, 30));
-    EXPECT_EQ (processor.offsetval, 0);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 0);
 }
 
 TEST_F (ProcessorMidiControl, OffsetFromNotesMovesThePositionOnlyWhenEnabled)
@@ -499,17 +499,17 @@ TEST_F (ProcessorMidiControl, OffsetFromNotesMovesThePositionOnlyWhenEnabled)
     timeInSamples = 47999;
     runBlock (false);
     runBlock (false, 480, noteOn (1, 2)); // minutes to 2
-    EXPECT_EQ (processor.offsetval, 120000);
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 120000);
     EXPECT_EQ (processor.currentFrame, 25);
 
-    processor.offsetenabled = true;
+    processor.change (&Settings::offsetenabled, true);
     runBlock (false);
     EXPECT_EQ (processor.currentFrame, 25 * 121);
 }
 
 TEST_F (ProcessorMmc, LocateOnStopAndOnEveryStoppedMove)
 {
-    processor.mmcenabled = true;
+    processor.change (&Settings::mmcenabled, true);
     timeInSamples = 25 * 61 * 1920 + 10 * 1920 - 1 - 4800; // stops at 00:01:01:10 after the blocks below
 
     play (4800);
@@ -535,7 +535,7 @@ TEST_F (ProcessorMmc, NothingWhileMmcIsOffButTheMemoryFollows)
 {
     timeInSamples = 48000;
     runBlock (false);
-    processor.mmcenabled = true;
+    processor.change (&Settings::mmcenabled, true);
     runBlock (false); // the frame seen before: nothing
     timeInSamples += 1920;
     runBlock (false);
@@ -555,8 +555,8 @@ TEST_F (ProcessorAudio, LtcDoesNotDependOnTheHostBlockSize)
         TimeCodeGeneratorAudioProcessor fresh (std::make_shared<InMemoryMidiDestinations>());
         fresh.setPlayConfigDetails (0, 2, sampleRate, blockSize);
         fresh.setPlayHead (&playHead);
-        fresh.applyFrameRate (2);
-        fresh.ltcenabled = true;
+        fresh.chooseFrameRate (2);
+        fresh.change (&Settings::ltcenabled, true);
 
         std::vector<float> out;
         juce::AudioBuffer<float> buffer (2, blockSize);

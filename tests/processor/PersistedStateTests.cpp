@@ -61,17 +61,17 @@ TEST_F (ProcessorState, FreshInstanceSavesTheStoredBlock)
 
 TEST_F (ProcessorState, SaveRestoreSaveIsIdentical)
 {
-    processor.ltcenabled = true;
-    processor.mmcenabled = true;
-    processor.midistring = "Desk & Lights <A>";
-    processor.offsetenabled = true;
-    processor.offsetval = -3723160;
-    processor.offsetmsf = 7;
-    processor.setArtNetAddress ("10.0.0.255");
-    processor.streamId = 200;
-    processor.clockMode = 2;
-    processor.midiControlStartVal = 11;
-    processor.applyFrameRate (2, true);
+    processor.change (&Settings::ltcenabled, true);
+    processor.change (&Settings::mmcenabled, true);
+    processor.change (&Settings::midistring, "Desk & Lights <A>");
+    processor.change (&Settings::offsetenabled, true);
+    processor.change (&Settings::offsetval, -3723160);
+    processor.change (&Settings::offsetmsf, 7);
+    processor.change (&Settings::ip, "10.0.0.255");
+    processor.change (&Settings::streamId, 200);
+    processor.change (&Settings::clockMode, 2);
+    processor.change (&Settings::midiControlStartVal, 11);
+    processor.chooseFrameRate (2);
     const auto saved = save();
 
     TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
@@ -80,8 +80,8 @@ TEST_F (ProcessorState, SaveRestoreSaveIsIdentical)
     other.getStateInformation (again);
 
     EXPECT_EQ (again, saved);
-    EXPECT_EQ (other.midistring, "Desk & Lights <A>");
-    EXPECT_EQ (other.getArtNetAddress(), "10.0.0.255");
+    EXPECT_EQ (other.getSettings().midistring.get(), "Desk & Lights <A>");
+    EXPECT_EQ (other.getSettings().ip.get(), "10.0.0.255");
     EXPECT_DOUBLE_EQ (other.getFrameRateChoice().exactFps(), 30.0 / 1.001);
     EXPECT_TRUE (other.stateRestored);
     EXPECT_TRUE (xmlTextOf (saved).contains ("midistring=\"Desk &amp; Lights &lt;A&gt;\""));
@@ -93,7 +93,7 @@ TEST_F (ProcessorState, SaveRestoreSaveIsIdentical)
 // state the plug-in writes holds them).
 TEST_F (ProcessorState, UnreadableBlocksChangeNothingButAreNoticed)
 {
-    processor.ltcenabled = true;
+    processor.change (&Settings::ltcenabled, true);
     const auto before = save();
 
     auto wrongMagic = before;
@@ -121,7 +121,7 @@ TEST_F (ProcessorState, UnreadableBlocksChangeNothingButAreNoticed)
 
     // The declaration a saved state starts with is read as always.
     restore (stateBlockWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <state ltcenabled=\"0\"/>"));
-    EXPECT_FALSE (processor.ltcenabled);
+    EXPECT_FALSE (processor.getSettings().ltcenabled.get());
 }
 
 TEST_F (ProcessorState, LengthBeyondTheDataIsCutToTheData)
@@ -130,7 +130,7 @@ TEST_F (ProcessorState, LengthBeyondTheDataIsCutToTheData)
     static_cast<juce::uint32*> (block.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 100000);
     restore (block);
 
-    EXPECT_TRUE (processor.ltcenabled);
+    EXPECT_TRUE (processor.getSettings().ltcenabled.get());
     EXPECT_EQ (processor.getFrameRateChoice().index, 3);
 }
 
@@ -138,9 +138,9 @@ TEST_F (ProcessorState, MissingKeysReadAsOffZeroAndEmpty)
 {
     restore (stateBlockWithText ("<STATE fps=\"1\"/>")); // the tag's letter case does not matter
 
-    EXPECT_EQ (processor.midiControlStartVal, 0);
-    EXPECT_EQ (processor.midistring, "");
-    EXPECT_EQ (processor.getArtNetAddress(), "");
+    EXPECT_EQ (processor.getSettings().midiControlStartVal.get(), 0);
+    EXPECT_EQ (processor.getSettings().midistring.get(), "");
+    EXPECT_EQ (processor.getSettings().ip.get(), "");
     EXPECT_EQ (processor.getFrameRateChoice().index, 1);
     EXPECT_EQ (processor.getFrameRateChoice().exactFps(), 25.0);
 }
@@ -150,7 +150,7 @@ TEST_F (ProcessorState, UnknownAttributesKeepTheirPlace)
     restore (stateBlockWithText ("<state future=\"x\" ltcenabled=\"yes\"/>"));
 
     const auto text = xmlTextOf (save());
-    EXPECT_TRUE (processor.ltcenabled);
+    EXPECT_TRUE (processor.getSettings().ltcenabled.get());
     EXPECT_TRUE (text.contains ("<state future=\"x\" ltcenabled=\"1\" midienabled=\"0\""));
 }
 
@@ -158,19 +158,19 @@ TEST_F (ProcessorState, UnknownAttributesKeepTheirPlace)
 // when it is not 0, so that a new instance still writes the block every project holds.
 TEST_F (ProcessorState, DelayIsStoredAfterTheOthersOnlyWhenSet)
 {
-    processor.mtcArtnetDelayMs = -25;
+    processor.change (&Settings::mtcArtnetDelayMs, -25);
     const auto saved = save();
     EXPECT_TRUE (xmlTextOf (saved).endsWith ("midiControlStartVal=\"1\" mtcArtnetDelayMs=\"-25\"/>")) << xmlTextOf (saved);
 
     TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
     other.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (other.mtcArtnetDelayMs, -25);
+    EXPECT_EQ (other.getSettings().mtcArtnetDelayMs.get(), -25);
     juce::MemoryBlock again;
     other.getStateInformation (again);
     EXPECT_EQ (again, saved);
 
     // Back at 0 the attribute goes, also the one the restored block brought.
-    other.mtcArtnetDelayMs = 0;
+    other.change (&Settings::mtcArtnetDelayMs, 0);
     other.getStateInformation (again);
     EXPECT_EQ (again, readTestData ("fresh-instance.state"));
 
@@ -179,11 +179,11 @@ TEST_F (ProcessorState, DelayIsStoredAfterTheOthersOnlyWhenSet)
     for (const auto& [text, delayMs] : stored)
     {
         restore (stateBlockWithText (juce::String ("<state mtcArtnetDelayMs=\"") + text + "\"/>"));
-        EXPECT_EQ (processor.mtcArtnetDelayMs, delayMs) << '"' << text << '"';
+        EXPECT_EQ (processor.getSettings().mtcArtnetDelayMs.get(), delayMs) << '"' << text << '"';
     }
 
     restore (stateBlockWithText ("<state ltcenabled=\"1\"/>"));
-    EXPECT_EQ (processor.mtcArtnetDelayMs, 0);
+    EXPECT_EQ (processor.getSettings().mtcArtnetDelayMs.get(), 0);
 }
 
 // Following the project and Still are stored after the delay, only when on, and load back.
@@ -191,41 +191,41 @@ TEST_F (ProcessorState, DelayIsStoredAfterTheOthersOnlyWhenSet)
 // their default; a test run never is, so that a project saved during one opens without it.
 TEST_F (ProcessorState, LaterSettingsAreStoredOnlyWhenNotTheDefault)
 {
-    processor.followProject = true;
-    processor.still = true;
-    processor.mtcArtnetDelayMs = 12;
-    processor.testStart = { 1, 2, 3, 4 };
-    processor.setUserBits ("2026-12-13 +01:00");
+    processor.change (&Settings::followProject, true);
+    processor.change (&Settings::still, true);
+    processor.change (&Settings::mtcArtnetDelayMs, 12);
+    processor.change (&Settings::testStart, { 1, 2, 3, 4 });
+    processor.change (&Settings::userBits, "2026-12-13 +01:00");
     processor.startTest();
     const auto saved = save();
     EXPECT_TRUE (xmlTextOf (saved).endsWith ("mtcArtnetDelayMs=\"12\" followProject=\"1\" still=\"1\" testStart=\"01:02:03:04\" userBits=\"2026-12-13 +01:00\"/>")) << xmlTextOf (saved);
 
     TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
     other.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_TRUE (other.followProject);
-    EXPECT_TRUE (other.still);
-    EXPECT_EQ (other.testStart, (mirelka::Timecode { 1, 2, 3, 4 }));
-    EXPECT_EQ (other.getUserBitsText(), "2026-12-13 +01:00");
+    EXPECT_TRUE (other.getSettings().followProject.get());
+    EXPECT_TRUE (other.getSettings().still.get());
+    EXPECT_EQ (other.getSettings().testStart.get(), (mirelka::Timecode { 1, 2, 3, 4 }));
+    EXPECT_EQ (other.getSettings().userBits.get(), "2026-12-13 +01:00");
     EXPECT_FALSE (other.isTestRunning());
 
     // Restored into the instance running the test, it ends the test too.
     restore (saved);
     EXPECT_FALSE (processor.isTestRunning());
 
-    other.followProject = false;
-    other.still = false;
-    other.mtcArtnetDelayMs = 0;
-    other.testStart = {};
-    other.setUserBits ("");
+    other.change (&Settings::followProject, false);
+    other.change (&Settings::still, false);
+    other.change (&Settings::mtcArtnetDelayMs, 0);
+    other.change (&Settings::testStart, {});
+    other.change (&Settings::userBits, "");
     juce::MemoryBlock again;
     other.getStateInformation (again);
     EXPECT_EQ (again, readTestData ("fresh-instance.state"));
 
     restore (readTestData ("fresh-instance.state"));
-    EXPECT_FALSE (processor.followProject);
-    EXPECT_FALSE (processor.still);
-    EXPECT_EQ (processor.testStart, mirelka::Timecode {});
-    EXPECT_EQ (processor.getUserBitsText(), "");
+    EXPECT_FALSE (processor.getSettings().followProject.get());
+    EXPECT_FALSE (processor.getSettings().still.get());
+    EXPECT_EQ (processor.getSettings().testStart.get(), mirelka::Timecode {});
+    EXPECT_EQ (processor.getSettings().userBits.get(), "");
 }
 
 // A stored value that is no setting loads as the default; the rest of the block as usual.
@@ -245,20 +245,20 @@ TEST_F (ProcessorState, StoredValuesThatAreNoSettingLoadAsTheDefault)
 
     for (const auto& [key, text] : cases)
     {
-        processor.testStart = { 1, 0, 0, 0 };
-        processor.setUserBits ("0A1B2C3D");
-        processor.still = true;
+        processor.change (&Settings::testStart, { 1, 0, 0, 0 });
+        processor.change (&Settings::userBits, "0A1B2C3D");
+        processor.change (&Settings::still, true);
         const auto saved = save();
         auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
         xml->setAttribute (key, text);
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (*xml, block);
-        processor.still = false;
+        processor.change (&Settings::still, false);
         restore (block);
         const auto storedStart = juce::String (key) == "testStart" ? mirelka::Timecode {} : mirelka::Timecode { 1, 0, 0, 0 };
-        EXPECT_EQ (processor.testStart, storedStart) << key << " " << text;
-        EXPECT_EQ (processor.getUserBitsText(), juce::String (key) == "userBits" ? "" : "0A1B2C3D") << key << " " << text;
-        EXPECT_TRUE (processor.still) << key << " " << text;
+        EXPECT_EQ (processor.getSettings().testStart.get(), storedStart) << key << " " << text;
+        EXPECT_EQ (processor.getSettings().userBits.get(), juce::String (key) == "userBits" ? "" : "0A1B2C3D") << key << " " << text;
+        EXPECT_TRUE (processor.getSettings().still.get()) << key << " " << text;
     }
 }
 
@@ -308,9 +308,34 @@ TEST (ProcessorStateValues, IntegerRule)
 TEST (ProcessorStateValues, StreamIdKeepsTheLowEightBits)
 {
     juce::XmlElement state ("state");
+    Settings settings;
     state.setAttribute ("streamId", "300");
-    EXPECT_EQ (PersistedState::readSettings (state).streamId, 44);
+    PersistedState::readSettings (state, settings);
+    EXPECT_EQ (settings.streamId.get(), 44);
 
     state.setAttribute ("streamId", "-1");
-    EXPECT_EQ (PersistedState::readSettings (state).streamId, 255);
+    PersistedState::readSettings (state, settings);
+    EXPECT_EQ (settings.streamId.get(), 255);
+}
+
+// The fuzzer starts from the committed seeds: together they hold every setting of the list,
+// so that a setting added later is fuzzed from its first day.
+TEST (ProcessorStateValues, TheFuzzersSeedsHoldEverySetting)
+{
+    juce::StringArray keysInSeeds;
+
+    for (const auto& seed : juce::File (MIRELKA_FUZZ_CORPUS_DIR).findChildFiles (juce::File::findFiles, false))
+    {
+        juce::MemoryBlock block;
+        seed.loadFileAsData (block);
+
+        if (const auto state = PersistedState::readBlock (block.getData(), (int) block.getSize()))
+            for (int i = 0; i < state->getNumAttributes(); ++i)
+                keysInSeeds.addIfNotAlreadyThere (state->getAttributeName (i));
+    }
+
+    const Settings settings;
+
+    for (const auto* setting : settings.all())
+        EXPECT_TRUE (keysInSeeds.contains (setting->key)) << setting->key;
 }

@@ -54,21 +54,21 @@ TEST_F (ProcessorDefaults, DeclaresOneStereoOutputBusAndNoInput)
 
 TEST_F (ProcessorDefaults, EverySettingStartsAtItsDefault)
 {
-    EXPECT_FALSE (processor.ltcenabled);
-    EXPECT_FALSE (processor.midienabled);
-    EXPECT_FALSE (processor.mmcenabled);
-    EXPECT_FALSE (processor.artnetenabled);
-    EXPECT_FALSE (processor.offsetenabled);
-    EXPECT_EQ (processor.offsetval, 0);
-    EXPECT_EQ (processor.offsetmsf, 0);
+    EXPECT_FALSE (processor.getSettings().ltcenabled.get());
+    EXPECT_FALSE (processor.getSettings().midienabled.get());
+    EXPECT_FALSE (processor.getSettings().mmcenabled.get());
+    EXPECT_FALSE (processor.getSettings().artnetenabled.get());
+    EXPECT_FALSE (processor.getSettings().offsetenabled.get());
+    EXPECT_EQ (processor.getSettings().offsetval.get(), 0);
+    EXPECT_EQ (processor.getSettings().offsetmsf.get(), 0);
     EXPECT_EQ (processor.getFrameRateChoice().index, 0);
     EXPECT_EQ (processor.getFrameRateChoice().exactFps(), 24.0);
     EXPECT_FALSE (processor.getFrameRateChoice().dropFrameFlag);
-    EXPECT_EQ (processor.midistring, "No MIDI");
-    EXPECT_EQ (processor.getArtNetAddress(), "127.0.0.1");
-    EXPECT_EQ (processor.streamId, 0);
-    EXPECT_EQ (processor.midiControlStartVal, 1);
-    EXPECT_EQ (processor.clockMode, 0);
+    EXPECT_EQ (processor.getSettings().midistring.get(), "No MIDI");
+    EXPECT_EQ (processor.getSettings().ip.get(), "127.0.0.1");
+    EXPECT_EQ (processor.getSettings().streamId.get(), 0);
+    EXPECT_EQ (processor.getSettings().midiControlStartVal.get(), 1);
+    EXPECT_EQ (processor.getSettings().clockMode.get(), 0);
     EXPECT_FALSE (processor.stateRestored);
 }
 
@@ -85,12 +85,12 @@ TEST_F (ProcessorDefaults, OpensNoMidiPortDuringConstruction)
 
 TEST_F (ProcessorLifecycle, SelectingARateSetsTheIndexAndTheExactRate)
 {
-    processor.applyFrameRate (2);
+    processor.chooseFrameRate (2);
     EXPECT_EQ (processor.getFrameRateChoice().index, 2);
     EXPECT_DOUBLE_EQ (processor.getFrameRateChoice().exactFps(), 30.0 / 1.001);
 
     // An index from outside reaches the setting but leaves the exact rate.
-    processor.applyFrameRate (9);
+    processor.chooseFrameRate (9);
     EXPECT_EQ (processor.getFrameRateChoice().index, 9);
     EXPECT_DOUBLE_EQ (processor.getFrameRateChoice().exactFps(), 30.0 / 1.001);
 }
@@ -109,7 +109,7 @@ TEST_F (ProcessorLifecycle, PrepareToPlayChangesNothing)
 TEST_F (ProcessorLifecycle, HousekeepingTimerOpensTheChosenDestinationWithoutAnEditor)
 {
     destinations->addDestination ("Show Control", "port-1");
-    processor.midistring = "Show Control";
+    processor.change (&Settings::midistring, "Show Control");
 
     EXPECT_TRUE (runMessageLoopUntil ([this]
                                       { return processor.midiOutput.isOpen(); },
@@ -125,8 +125,8 @@ TEST_F (ProcessorLifecycle, RestoredStateOpensItsDestinationAtOnce)
     juce::MemoryBlock project;
     {
         TimeCodeGeneratorAudioProcessor saved (std::make_shared<InMemoryMidiDestinations>());
-        saved.midistring = "Show Control";
-        saved.midienabled = true;
+        saved.change (&Settings::midistring, "Show Control");
+        saved.change (&Settings::midienabled, true);
         saved.getStateInformation (project);
     }
 
@@ -167,7 +167,7 @@ TEST (ProcessorDestruction, EndsAllTickingBeforeReleasingOutputs)
 
     {
         TimeCodeGeneratorAudioProcessor processor (destinations);
-        processor.midistring = "Show Control";
+        processor.change (&Settings::midistring, "Show Control");
         processor.updateMidiOutput();
         ASSERT_TRUE (processor.midiOutput.isOpen());
     }

@@ -117,10 +117,10 @@ void measure (double sendDurationMs, bool withMtc, int stops)
     destinations->setSendDurationMs (sendDurationMs);
 
     TimeCodeGeneratorAudioProcessor processor (destinations);
-    processor.midienabled = withMtc;
-    processor.mmcenabled = true;
-    processor.applyFrameRate (rateIndex);
-    processor.chooseMidiDestination ("Desk");
+    processor.change (&Settings::midienabled, withMtc);
+    processor.change (&Settings::mmcenabled, true);
+    processor.chooseFrameRate (rateIndex);
+    processor.change (&Settings::midistring, "Desk");
 
     StoppingHost host (processor);
 

@@ -178,9 +178,9 @@ void measureReplugging (int trials)
     destinations->addDestination ("Desk", identifier);
 
     TimeCodeGeneratorAudioProcessor processor (destinations);
-    processor.midienabled = true;
-    processor.applyFrameRate (1);
-    processor.chooseMidiDestination ("Desk");
+    processor.change (&Settings::midienabled, true);
+    processor.chooseFrameRate (1);
+    processor.change (&Settings::midistring, "Desk");
     const PacedHost host (processor, 0);
 
     Figure closed ("leave -> port closed"), reopened ("return -> port opened anew"), fullFrame ("return -> first full frame"), quarterFrame ("return -> first quarter frame");
@@ -221,9 +221,9 @@ void measureLoadingAndPlaying (int trials, bool loadOnAnotherThread)
     juce::MemoryBlock project;
     {
         TimeCodeGeneratorAudioProcessor saved (std::make_shared<InMemoryMidiDestinations>());
-        saved.midienabled = true;
-        saved.midistring = "Desk";
-        saved.applyFrameRate (1);
+        saved.change (&Settings::midienabled, true);
+        saved.change (&Settings::midistring, "Desk");
+        saved.chooseFrameRate (1);
         saved.getStateInformation (project);
     }
 

@@ -1,0 +1,51 @@
+#include "Settings.h"
+
+#include "../core/OutputDelay.h"
+#include "../core/StartTime.h"
+#include "../core/UserBits.h"
+#include "PersistedState.h"
+
+namespace
+{
+using PersistedState::readBoolean;
+using PersistedState::readInteger;
+
+juce::String asText (const juce::String& text) { return text; }
+
+juce::uint8 readLowByte (const juce::String& text) { return (juce::uint8) (readInteger (text) & 0xff); }
+
+int readDelay (const juce::String& text) { return mirelka::OutputDelay::clamped (readInteger (text)); }
+
+/** Read at 30 fps, whose frames run highest and whose numbering skips none, so that a start
+    time typed at any rate loads; the rate in use decides where a run starts. One that is no
+    time reads as 00:00:00:00.
+*/
+mirelka::Timecode readStartTime (const juce::String& text)
+{
+    constexpr auto anyRate = 3;
+    return mirelka::readStartTime (text.toStdString(), anyRate).time.value_or (mirelka::Timecode {});
+}
+
+juce::String startTimeText (const mirelka::Timecode& time) { return mirelka::startTimeText (time); }
+
+/** As the window shows them; text that is no setting reads as none. */
+juce::String readUserBits (const juce::String& text) { return mirelka::readUserBits (text.toStdString()).text; }
+} // namespace
+
+Settings::Settings()
+    : ltcenabled ("ltcenabled", false, readBoolean), midienabled ("midienabled", false, readBoolean), mmcenabled ("mmcenabled", false, readBoolean), artnetenabled ("artnetenabled", false, readBoolean), midistring ("midistring", "No MIDI", asText, asText), offsetenabled ("offsetenabled", false, readBoolean), offsetval ("offsetval", 0, readInteger), offsetmsf ("offsetmsf", 0, readInteger), fps ("fps", 0, readInteger), ip ("ip", "127.0.0.1", asText, asText), streamId ("streamId", 0, readLowByte), fps2997 ("fps2997", false, readBoolean), clockMode ("clockMode", 0, readInteger), midiControlStartVal ("midiControlStartVal", 1, readInteger), mtcArtnetDelayMs ("mtcArtnetDelayMs", 0, readDelay, Stored::unlessDefault), followProject ("followProject", false, readBoolean, Stored::unlessDefault), still ("still", false, readBoolean, Stored::unlessDefault), testStart ("testStart", {}, readStartTime, startTimeText, Stored::unlessDefault), userBits ("userBits", {}, readUserBits, asText, Stored::unlessDefault)
+{
+}
+
+std::array<Setting*, 19> Settings::all() noexcept
+{
+    return { &ltcenabled, &midienabled, &mmcenabled, &artnetenabled, &midistring, &offsetenabled, &offsetval, &offsetmsf, &fps, &ip, &streamId, &fps2997, &clockMode, &midiControlStartVal, &mtcArtnetDelayMs, &followProject, &still, &testStart, &userBits };
+}
+
+std::array<const Setting*, 19> Settings::all() const noexcept
+{
+    const auto entries = const_cast<Settings&> (*this).all();
+    std::array<const Setting*, 19> constEntries {};
+    std::copy (entries.begin(), entries.end(), constEntries.begin());
+    return constEntries;
+}
