@@ -137,8 +137,6 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
 
     clock.generation = block.test.generation;
 
-    const auto playing = timecode.source == TimecodeSource::host;
-    const auto still = timecode.source == TimecodeSource::still;
     const auto wanted = (settings.mtcEnabled || settings.artNetEnabled) && ! host.offline;
     const auto rateIndex = timecode.rate.index;
 
@@ -152,31 +150,44 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
     };
 
     // Without MTC, or while the transport stands still, the clock need not wake for quarter frames.
-    clock.quarterFramesWanted = settings.mtcEnabled && ! still;
+    clock.quarterFramesWanted = settings.mtcEnabled && timecode.source != TimecodeSource::still;
 
-    if (wanted && playing)
+    switch (timecode.source)
     {
-        // The clock runs the delay behind the host; a new delay relocks it, but moves no LTC.
-        if (restart || settings.delayMs != clockDelayMs || ! clock.running)
-        {
-            lock (timecode.position * 1000.0 - settings.delayMs);
-            clockDelayMs = settings.delayMs;
-        }
+        case TimecodeSource::host:
+            // The clock runs the delay behind the host; a new delay relocks it, but moves no LTC.
+            if (wanted && (restart || settings.delayMs != clockDelayMs || ! clock.running))
+            {
+                lock (timecode.position * 1000.0 - settings.delayMs);
+                clockDelayMs = settings.delayMs;
+            }
 
-        clock.still = false;
-    }
-    else if (wanted && still)
-    {
-        // A move changes the still label, not when frames fall due.
-        clock.still = true;
-        clock.stillLabel = frame;
+            if (wanted)
+                clock.still = false;
 
-        if (! clock.running || clock.rateIndex != rateIndex)
-            lock (timecode.position * 1000.0);
-    }
-    else if (clock.running && ! playing)
-    {
-        clock.running = false;
+            break;
+
+        case TimecodeSource::still:
+            if (wanted)
+            {
+                // A move changes the still label, not when frames fall due.
+                clock.still = true;
+                clock.stillLabel = frame;
+
+                if (! clock.running || clock.rateIndex != rateIndex)
+                    lock (timecode.position * 1000.0);
+            }
+            else
+            {
+                clock.running = false;
+            }
+
+            break;
+
+        case TimecodeSource::none:
+        case TimecodeSource::test:
+            clock.running = false;
+            break;
     }
 
     return clock;
