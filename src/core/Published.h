@@ -60,8 +60,9 @@ public:
         if ((before & 1) != 0)
             return std::nullopt;
 
-        auto value = load();
-        std::atomic_thread_fence (std::memory_order_acquire);
+        // Words read with acquire: a word from a write that began after `before` brings
+        // that write's odd count along, which the second reading then sees.
+        auto value = load (std::memory_order_acquire);
 
         if (sequence.load (std::memory_order_relaxed) != before)
             return std::nullopt;
@@ -82,12 +83,12 @@ public:
 private:
     static constexpr std::size_t numWords = (sizeof (Value) + sizeof (std::uint64_t) - 1) / sizeof (std::uint64_t);
 
-    Value load() const noexcept
+    Value load (std::memory_order order = std::memory_order_relaxed) const noexcept
     {
         std::array<std::uint64_t, numWords> copy {};
 
         for (std::size_t i = 0; i < numWords; ++i)
-            copy[i] = words[i].load (std::memory_order_relaxed);
+            copy[i] = words[i].load (order);
 
         Value value;
         std::memcpy (static_cast<void*> (&value), copy.data(), sizeof (Value));
@@ -99,12 +100,13 @@ private:
         std::array<std::uint64_t, numWords> copy {};
         std::memcpy (copy.data(), &value, sizeof (Value));
 
+        // Each word is written with release, so that a reader who sees it also sees the odd
+        // count before it.
         const auto count = sequence.load (std::memory_order_relaxed);
         sequence.store (count + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_release);
 
         for (std::size_t i = 0; i < numWords; ++i)
-            words[i].store (copy[i], std::memory_order_relaxed);
+            words[i].store (copy[i], std::memory_order_release);
 
         sequence.store (count + 2, std::memory_order_release);
     }
