@@ -70,6 +70,11 @@ public:
         return value;
     }
 
+    /** A count that every write moves on: a reader that saw it before has the value
+        already, unless the count moved. [any thread]
+    */
+    std::uint32_t writes() const noexcept { return sequence.load (std::memory_order_acquire); }
+
     /** The value published last, waiting out a write in progress: for threads that may
         wait. [message thread]
     */

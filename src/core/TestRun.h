@@ -91,6 +91,11 @@ public:
     /** The run that is on now, waiting out a start or end in progress. [message thread] */
     State current() const noexcept { return stateOf (word.read()); }
 
+    /** A count that moves with every start and end, read in one go: a reader that saw it
+        before still has the current answer. [any thread]
+    */
+    std::uint32_t changes() const noexcept { return word.writes(); }
+
     /** As current(), or nothing while a start or end is in progress: a real-time thread
         keeps what it had. [audio thread, clock thread]
     */

@@ -16,14 +16,14 @@ constexpr std::uint64_t testLockBit = std::uint64_t { 1 } << 63;
 bool isTestPlan (const ClockPlan& plan) noexcept { return (plan.lockId & testLockBit) != 0; }
 } // namespace
 
-BlockDecisions TimecodeEngine::decide (const EngineBlock& block, const EngineSettings& settings) noexcept
+const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const EngineSettings& settings) noexcept
 {
+    blockReadingMs.reset();
     followTestRunChanges (block.test);
 
     const auto& host = block.host;
     const auto test = testOfBlock (block);
 
-    BlockDecisions decisions;
     decisions.endsTest = block.test.run.has_value() && host.playing;
     decisions.rendersTest = test.has_value();
     decisions.timecode = timecodeOfBlock (host, { settings.chosenRate, settings.followProject, settings.offsetEnabled, settings.offsetMs, settings.still, test });
@@ -54,6 +54,9 @@ BlockDecisions TimecodeEngine::decide (const EngineBlock& block, const EngineSet
 
     // A test moves no machine: its frames are no position of the host's. The Locate goes
     // before the full frame, as a receiver cues to a position after moving there.
+    decisions.locate.reset();
+    decisions.fullFrameCue.reset();
+
     if (! testing && mmcLocateTrigger.shouldLocate (host.offline, playing, frame) && settings.mmcEnabled)
         decisions.locate = TimecodeHandOver::Message { labelToTimecode (frame, rateIndex), rateIndex };
 
@@ -74,23 +77,24 @@ BlockDecisions TimecodeEngine::decide (const EngineBlock& block, const EngineSet
     ltc.restart = restart;
     ltc.userBits = settings.userBits;
 
+    // Ending the run moves the generation on by one, unless the window moved it too; then
+    // the next block takes the clock as stopped and locks it afresh.
     if (decisions.endsTest)
-        testRunSeen.reset();
+        generationSeen = block.test.generation + 1;
 
     return decisions;
 }
 
 void TimecodeEngine::followTestRunChanges (const TestRun::State& test) noexcept
 {
-    const auto runNow = test.run.has_value() ? std::optional<std::uint32_t> (test.run->number) : std::nullopt;
-
-    if (runNow == testRunSeen)
+    if (test.generation == generationSeen)
         return;
 
     // The window handed the clock the run's plan when it started one, and stopped the
-    // clock when it ended one.
-    testRunSeen = runNow;
+    // clock when it ended one, also a run that came and went between two blocks.
+    generationSeen = test.generation;
     clock = test.run.has_value() ? planOfTest (*test.run, test.generation) : ClockPlan {};
+    clock.generation = test.generation;
 }
 
 std::optional<TestBlock> TimecodeEngine::testOfBlock (const EngineBlock& block) noexcept
@@ -111,7 +115,7 @@ std::optional<TestBlock> TimecodeEngine::testOfBlock (const EngineBlock& block) 
     {
         testRunCounted = run->number;
         testSamplesCounted = 0;
-        testStartSeconds = frameStartMs (run->labelAt (block.readingMs), run->rate.index) * 0.001;
+        testStartSeconds = frameStartMs (run->labelAt (readingOf (block)), run->rate.index) * 0.001;
     }
 
     // Half a sample in, so that rounding never puts a frame's first sample in the frame before.
@@ -145,7 +149,7 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
         clock.running = true;
         clock.rateIndex = rateIndex;
         clock.lockPositionMs = std::isfinite (positionMs) ? positionMs : 0.0;
-        clock.lockReadingMs = block.readingMs;
+        clock.lockReadingMs = readingOf (block);
         clock.lockId = ++locksMade;
     };
 
@@ -191,6 +195,14 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
     }
 
     return clock;
+}
+
+double TimecodeEngine::readingOf (const EngineBlock& block) noexcept
+{
+    if (! blockReadingMs.has_value())
+        blockReadingMs = block.readClockMs != nullptr ? block.readClockMs() : 0.0;
+
+    return *blockReadingMs;
 }
 
 ClockPlan TimecodeEngine::planOfTest (const TestRun::Run& run, std::uint32_t generation) noexcept

@@ -36,7 +36,12 @@ struct EngineBlock
     HostBlock host;
     double sampleRate = 0;
     int numSamples = 0;
-    double readingMs = 0; ///< the clock reading as the block began
+    /** Reads the clock, in milliseconds: asked only when a decision needs the reading (a
+        new lock, a test run's first block), and then once, so that a block costs no clock
+        read otherwise.
+    */
+    double (*readClockMs)() noexcept = nullptr;
+
     TestRun::State test; ///< the test run as the block began
 };
 
@@ -66,8 +71,8 @@ struct BlockDecisions
 class TimecodeEngine final
 {
 public:
-    /** Decides one block. [audio thread] */
-    BlockDecisions decide (const EngineBlock& block, const EngineSettings& settings) noexcept;
+    /** Decides one block; the answer holds until the next call. [audio thread] */
+    const BlockDecisions& decide (const EngineBlock& block, const EngineSettings& settings) noexcept;
 
     /** The host position of the last block in whole milliseconds, which MIDI control
         notes of the next block count from. [audio thread]
@@ -88,10 +93,15 @@ private:
 
     ClockPlan planOfClock (const EngineBlock& block, const EngineSettings& settings, const BlockTimecode& timecode, int frame, bool restart) noexcept;
 
+    /** The block's clock reading, read at the first call. */
+    double readingOf (const EngineBlock& block) noexcept;
+
     /** The clock as the engine left it, unless the window started or ended a test run
         since: then as the window left it.
     */
     void followTestRunChanges (const TestRun::State& test) noexcept;
+
+    BlockDecisions decisions; ///< the last block's, filled anew for each block
 
     JumpDetector jumpDetector;
     MmcLocateTrigger mmcLocateTrigger;
@@ -102,7 +112,8 @@ private:
     ClockPlan clock; ///< the plan last handed to the clock
     int clockDelayMs = 0; ///< the delay of the clock's last lock while playing
     std::uint64_t locksMade = 0;
-    std::optional<std::uint32_t> testRunSeen; ///< the run on after the last block, if any
+    std::uint32_t generationSeen = 0; ///< the test run generation the clock plan follows
+    std::optional<double> blockReadingMs; ///< the clock reading of the block being decided
 
     std::optional<std::uint32_t> testRunCounted; ///< the run whose LTC is counted in samples
     double testStartSeconds = 0;

@@ -68,7 +68,8 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
             lastPosition = *position;
 
     const auto reportedSeconds = lastPosition.getTimeInSeconds();
-    hostTimeSeconds = reportedSeconds.hasValue() ? *reportedSeconds : std::numeric_limits<double>::quiet_NaN();
+    // What the window shows is published value by value: none is read together with another.
+    hostTimeSeconds.store (reportedSeconds.hasValue() ? *reportedSeconds : std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
 
     const auto offline = isNonRealtime();
 
@@ -84,13 +85,21 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     block.host = hostBlock (offline);
     block.sampleRate = getSampleRate();
     block.numSamples = buffer.getNumSamples();
-    block.readingMs = mirelka::TimecodeGeneratorHiRes::readingMs();
-    block.test = testRun.tryCurrent().value_or (testRunSeen);
-    testRunSeen = block.test;
-    hostFrameRate = block.host.frameRate.value_or (mirelka::HostFrameRate {});
+    block.readClockMs = &mirelka::TimecodeGeneratorHiRes::readingMs;
+    // The test run is read whole only when it changed since the last block.
+    if (const auto changes = testRun.changes(); changes != testRunChangesSeen)
+    {
+        if (const auto test = testRun.tryCurrent())
+        {
+            testRunSeen = *test;
+            testRunChangesSeen = changes;
+        }
+    }
 
-    auto decisions = engine.decide (block, engineSettings());
-    carryOut (decisions, buffer);
+    block.test = testRunSeen;
+    hostFrameRate.store (block.host.frameRate.value_or (mirelka::HostFrameRate {}), std::memory_order_relaxed);
+
+    carryOut (engine.decide (block, engineSettings()), buffer);
 }
 
 mirelka::EngineSettings TimeCodeGeneratorAudioProcessor::engineSettings() const noexcept
@@ -110,19 +119,27 @@ mirelka::EngineSettings TimeCodeGeneratorAudioProcessor::engineSettings() const 
     return snapshot;
 }
 
-void TimeCodeGeneratorAudioProcessor::carryOut (mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept
+void TimeCodeGeneratorAudioProcessor::carryOut (const mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept
 {
-    hostPositionMs = decisions.hostPositionMs;
-    currentFrame = decisions.frame;
+    hostPositionMs.store (decisions.hostPositionMs, std::memory_order_relaxed);
+    currentFrame.store (decisions.frame, std::memory_order_relaxed);
+
+    auto plan = decisions.clock;
 
     if (decisions.endsTest)
         if (const auto generation = testRun.end())
-            decisions.clock.generation = *generation;
+            plan.generation = *generation;
 
     if (decisions.rendersTest)
         lastTestBlockAtMs = mirelka::TimecodeGeneratorHiRes::readingMs();
 
-    clock->follow (decisions.clock);
+    // A plan the same as the last one this thread handed over changes nothing: a test run
+    // started or ended meanwhile moves the generation, and with it the next plan.
+    if (plan != planHandedOver)
+    {
+        clock->follow (plan);
+        planHandedOver = plan;
+    }
 
     // The clock's thread sends them: a MIDI driver may take its time over a System Exclusive
     // message, and the host's audio thread must not wait for it.

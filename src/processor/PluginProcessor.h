@@ -214,7 +214,7 @@ private:
     /** Hands the block's decisions to the window, the clock and the LTC encoder.
         [audio thread]
     */
-    void carryOut (mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept;
+    void carryOut (const mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept;
 
     Settings settings;
 
@@ -234,6 +234,8 @@ private:
     mirelka::TimecodeEngine engine; ///< [audio thread]
     mirelka::TestRun testRun;
     mirelka::TestRun::State testRunSeen; ///< the test run as the last block saw it [audio thread]
+    std::uint32_t testRunChangesSeen = 0; ///< TestRun::changes() when it was read [audio thread]
+    mirelka::ClockPlan planHandedOver; ///< the plan the last block handed the clock [audio thread]
     std::atomic<double> lastTestBlockAtMs { 0 }; ///< clock reading at the last block of a test run
     mirelka::LtcEncoder ltcEncoder; ///< [audio thread]
 

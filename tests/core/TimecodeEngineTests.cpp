@@ -31,6 +31,10 @@ struct Step
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 480;
+
+/** The clock reading the engine gets, when it asks. */
+double readingNowMs = 0;
+double readTestClock() noexcept { return readingNowMs; }
 } // namespace
 
 // Host, Still and a test run through one engine, block after block, at 25 fps with every
@@ -80,7 +84,8 @@ TEST (CoreTimecodeEngine, DecidesEveryTransitionOfEverySource)
         block.host.offline = step.offline;
         block.sampleRate = sampleRate;
         block.numSamples = blockSize;
-        block.readingMs = readingMs;
+        block.readClockMs = readTestClock;
+        readingNowMs = readingMs;
         block.test = test;
         settings.still = step.still;
 
@@ -122,11 +127,12 @@ TEST (CoreTimecodeEngine, LocksTheClockBehindTheHostByTheDelay)
     settings.delayMs = 40;
 
     EngineBlock block;
+    block.readClockMs = readTestClock;
     block.host.seconds = 3600.0;
     block.host.playing = true;
     block.sampleRate = sampleRate;
     block.numSamples = blockSize;
-    block.readingMs = 500.0;
+    readingNowMs = 500.0;
 
     const auto plan = engine.decide (block, settings).clock;
     EXPECT_TRUE (plan.running);
@@ -164,10 +170,11 @@ TEST (CoreTimecodeEngine, TakesOverWhatTheWindowHandedTheClock)
 
     TestRun testRun;
     EngineBlock block;
+    block.readClockMs = readTestClock;
     block.host.seconds = 10.0;
     block.sampleRate = sampleRate;
     block.numSamples = blockSize;
-    block.readingMs = 100.0;
+    readingNowMs = 100.0;
     block.test = testRun.current();
     const auto stillPlan = engine.decide (block, settings).clock;
     ASSERT_TRUE (stillPlan.still);
@@ -176,11 +183,11 @@ TEST (CoreTimecodeEngine, TakesOverWhatTheWindowHandedTheClock)
     // lock of its own, in the generation after the run.
     const auto started = testRun.start (0, FrameRateChoice::of (3), 105.0);
     block.test = started;
-    block.readingMs = 110.0;
+    readingNowMs = 110.0;
     const auto testPlan = engine.decide (block, settings).clock;
     EXPECT_EQ (testPlan, TimecodeEngine::planOfTest (*started.run, started.generation));
 
-    block.readingMs = 145.0;
+    readingNowMs = 145.0;
     testRun.end();
     block.test = testRun.current();
     const auto after = engine.decide (block, settings).clock;
