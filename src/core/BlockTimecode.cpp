@@ -5,10 +5,15 @@
 namespace mirelka
 {
 
+std::optional<FrameRateIndex> followedHostRate (const std::optional<HostFrameRate>& hostRate, bool followProject) noexcept
+{
+    return followProject && hostRate.has_value() ? timecodeRateOfHost (*hostRate) : std::nullopt;
+}
+
 BlockTimecode timecodeOfBlock (const HostBlock& host, const TimecodeSettings& settings) noexcept
 {
     const auto testRuns = settings.test.has_value() && ! host.playing && ! host.offline;
-    const auto hostRate = settings.followProject && host.frameRate.has_value() ? timecodeRateOfHost (*host.frameRate) : std::nullopt;
+    const auto hostRate = followedHostRate (host.frameRate, settings.followProject);
 
     BlockTimecode timecode;
     timecode.rate = hostRate.has_value() ? FrameRateChoice::of (*hostRate) : settings.chosenRate;

@@ -61,6 +61,9 @@ struct BlockTimecode
     friend bool operator== (const BlockTimecode&, const BlockTimecode&) = default;
 };
 
+/** The project's rate, when it is followed and the host gives one with a timecode form. */
+std::optional<FrameRateIndex> followedHostRate (const std::optional<HostFrameRate>& hostRate, bool followProject) noexcept;
+
 /** The timecode of a block. Following the project, its rate is the one the host reports,
     where that has a timecode form (the chosen one otherwise), and the host's position is
     that of its timeline: its time plus the project's start time. The offset, when on, adds

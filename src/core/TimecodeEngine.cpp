@@ -31,8 +31,7 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     const auto& timecode = decisions.timecode;
     const auto rateIndex = timecode.rate.index;
     const auto position = timecode.position;
-    hostPositionMs = Saturating::truncateToInt (timecode.hostPosition * 1000.0);
-    decisions.hostPositionMs = hostPositionMs;
+    decisions.hostPositionMs = Saturating::truncateToInt (timecode.hostPosition * 1000.0);
 
     const auto source = timecode.source;
     const auto playing = source == TimecodeSource::host;

@@ -77,7 +77,7 @@ public:
     /** The host position of the last block in whole milliseconds, which MIDI control
         notes of the next block count from. [audio thread]
     */
-    int lastHostPositionMs() const noexcept { return hostPositionMs; }
+    int lastHostPositionMs() const noexcept { return decisions.hostPositionMs; }
 
     /** What the clock runs for a test run: from the run's start label at the reading it
         started, with MTC from a full frame, decided the same way whether a block or the
@@ -107,7 +107,6 @@ private:
     MmcLocateTrigger mmcLocateTrigger;
     TimecodeSource lastSource = TimecodeSource::none;
     std::optional<int> lastStillFullFrame; ///< the still frame whose full frame went out
-    int hostPositionMs = 0;
 
     ClockPlan clock; ///< the plan last handed to the clock
     int clockDelayMs = 0; ///< the delay of the clock's last lock while playing

@@ -281,14 +281,11 @@ void TimeCodeGeneratorAudioProcessor::chooseFrameRate (int index)
 
 mirelka::FrameRateChoice TimeCodeGeneratorAudioProcessor::getFrameRateInUse() const noexcept
 {
-    const auto chosen = frameRateChoice.load();
-
-    if (! settings.followProject.get())
-        return chosen;
-
+    // The host's rate is published with a base rate of 0 when it reported none.
     const auto hostRate = hostFrameRate.load();
-    const auto followed = hostRate.baseFps != 0 ? mirelka::timecodeRateOfHost (hostRate) : std::nullopt;
-    return followed.has_value() ? mirelka::FrameRateChoice::of (*followed) : chosen;
+    const auto reported = hostRate.baseFps != 0 ? std::optional<mirelka::HostFrameRate> (hostRate) : std::nullopt;
+    const auto followed = mirelka::followedHostRate (reported, settings.followProject.get());
+    return followed.has_value() ? mirelka::FrameRateChoice::of (*followed) : frameRateChoice.load();
 }
 
 void TimeCodeGeneratorAudioProcessor::startTest()

@@ -110,6 +110,7 @@ public:
     /** [any thread but the audio and clock threads] */
     void set (const Value& newValue)
     {
+        // The old value is swapped out and released after the lock, never under it.
         auto old = newValue;
 
         {
