@@ -1,7 +1,7 @@
 // One second of LTC at 48000 Hz and 25 fps, in 512-sample blocks: this encoder, without and
-// with user bits, against libltc's (with and without its rise-time filter) and against
-// copying the same number of floats from a table, the memory-bound limit of any encoder that
-// writes floats.
+// with user bits, with square edges and with SMPTE's rise time, against libltc's (with and
+// without its rise-time filter) and against copying the same number of floats from a table,
+// the memory-bound limit of any encoder that writes floats.
 #include "core/LtcEncoder.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +34,8 @@ void LtcRenderOneSecond (benchmark::State& state)
 
     if (state.range (0) != 0)
         info.userBits = *mirelka::readUserBits ("2026-12-13 +01:00").bits;
+
+    info.signal.smpteRiseTime = state.range (1) != 0;
 
     encoder.renderLtc (block.data(), blockSize, info); // start the stream
     info.restart = false;
@@ -109,7 +111,7 @@ void CopyFloatsOneSecond (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (LtcRenderOneSecond)->ArgName ("userBits")->Arg (0)->Arg (1);
+BENCHMARK (LtcRenderOneSecond)->ArgNames ({ "userBits", "smpteEdges" })->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 1 });
 BENCHMARK (LibltcDefaultOneSecond);
 BENCHMARK (LibltcSquareWaveOneSecond);
 BENCHMARK (CopyFloatsOneSecond);

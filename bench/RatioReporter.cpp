@@ -8,11 +8,17 @@
 
 namespace
 {
-/** Each benchmark named first is compared with the ones named after it. */
+const std::string ltcSquare = "LtcRenderOneSecond/userBits:0/smpteEdges:0";
+const std::string ltcShaped = "LtcRenderOneSecond/userBits:0/smpteEdges:1";
+
+/** Each benchmark named first is compared with the ones named after it, by their full
+    names (arguments and all).
+*/
 const std::multimap<std::string, std::string> comparisons {
-    { "LtcRenderOneSecond", "LibltcDefaultOneSecond" },
-    { "LtcRenderOneSecond", "LibltcSquareWaveOneSecond" },
-    { "LtcRenderOneSecond", "CopyFloatsOneSecond" },
+    { ltcSquare, "LibltcSquareWaveOneSecond" },
+    { ltcSquare, "CopyFloatsOneSecond" },
+    { ltcShaped, "LibltcDefaultOneSecond" },
+    { ltcShaped, ltcSquare },
 };
 
 class RatioReporter final : public benchmark::ConsoleReporter

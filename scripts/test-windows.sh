@@ -71,6 +71,13 @@ for fps in 1 2; do
     "$linux_host" decode "$work/windows-$fps.wav" --fps "$([ "$fps" = 1 ] && echo 25 || echo 29.97)"
 done
 
+echo "-- ten seconds of LTC at a level set, on both channels, with SMPTE's edges, the same to the bit"
+render=(--set ltcenabled=1 --set fps=3 --set ltcLevel=-17.5 --set ltcChannel=2 --set smpteRiseTime=1 --rate 44100 --start 3600 --duration 10)
+"$linux_host" render "$linux_bundle" "$work/linux-signal.wav" "${render[@]}" > /dev/null
+windows_host render "Z:$windows_bundle" "Z:$work/windows-signal.wav" "${render[@]}" > /dev/null
+cmp "$work/linux-signal.wav" "$work/windows-signal.wav"
+"$linux_host" decode "$work/windows-signal.wav" --fps 30
+
 echo "-- ten seconds of LTC at the project's 30 fps from 00:59:30:00, as the host reports them"
 render=(--set ltcenabled=1 --set followProject=1 --frame-rate 30 --project-start 3570 --duration 10)
 "$linux_host" render "$linux_bundle" "$work/linux-project.wav" "${render[@]}" > /dev/null

@@ -36,10 +36,6 @@ static_assert (LtcEncoder::maxSampleRate / (24.0 / 1.001) < maxFrameSamples - 1.
 /** Samples written at once when filling a half-bit; the queue has this many to spare. */
 constexpr int fillChunk = 16;
 
-/** The sample values of the two levels, computed in double and stored as float. */
-const float highLevel = (float) (+1 * LtcEncoder::level);
-const float lowLevel = (float) (-1 * LtcEncoder::level);
-
 /** Halves away from zero. */
 double nearest (double x) noexcept
 {
@@ -184,7 +180,27 @@ void LtcEncoder::buildLtcFrame (const LtcBlock& block) noexcept
     ltcStep = ltcFrameSamples > 0.0 ? halfBitsPerFrame / ltcFrameSamples : 0.0;
 
     writeFrameBits (block);
-    appendHalfBitSamples();
+    prepareSignal (block.signal, block.sampleRate);
+    appendHalfBitSamples (block.signal);
+}
+
+void LtcEncoder::prepareSignal (const LtcSignal& signal, double sampleRate) noexcept
+{
+    const auto edgesChanged = signal.smpteRiseTime && edgeShape.preparedSampleRate() != sampleRate;
+
+    if (signal.levelDbfs == levelInUse && ! edgesChanged)
+        return;
+
+    levelInUse = signal.levelDbfs;
+    // Computed in double and stored as float, as every sample is.
+    const auto amplitude = LtcLevel::amplitudeOf (signal.levelDbfs);
+    highLevel = (float) amplitude;
+
+    if (edgesChanged)
+        edgeShape.prepare (sampleRate);
+
+    for (int offset = -LtcEdgeShape::maxHalfWidth; offset < LtcEdgeShape::maxHalfWidth; ++offset)
+        risingEdge[(std::size_t) (offset + LtcEdgeShape::maxHalfWidth)] = (float) (amplitude * edgeShape.fractionAt (offset));
 }
 
 void LtcEncoder::writeFrameBits (const LtcBlock& block) noexcept
@@ -259,7 +275,7 @@ const LtcEncoder::FrameShape& LtcEncoder::shapeOfCurrentFrame() noexcept
     return shape;
 }
 
-void LtcEncoder::appendHalfBitSamples() noexcept
+void LtcEncoder::appendHalfBitSamples (const LtcSignal& signal) noexcept
 {
     const auto count = (std::size_t) ltcSamplesThisFrame;
 
@@ -273,9 +289,9 @@ void LtcEncoder::appendHalfBitSamples() noexcept
     const auto& shape = shapeOfCurrentFrame();
     auto* frame = ltcQueue.data() + ltcQueueEnd;
 
-    const auto fillRun = [frame] (int start, int end, int runLevel)
+    const auto fillRun = [frame, this] (int start, int end, int runLevel)
     {
-        const auto value = runLevel > 0 ? highLevel : lowLevel;
+        const auto value = runLevel > 0 ? highLevel : -highLevel;
 
         for (auto j = start; j < end; j += fillChunk)
             for (int k = 0; k < fillChunk; ++k)
@@ -283,6 +299,7 @@ void LtcEncoder::appendHalfBitSamples() noexcept
     };
 
     auto runLevel = ltcLevel;
+    const auto firstLevel = -ltcLevel;
 
     for (std::size_t bit = 0; bit < ltcBits.size(); ++bit)
     {
@@ -303,8 +320,37 @@ void LtcEncoder::appendHalfBitSamples() noexcept
         }
     }
 
+    if (signal.smpteRiseTime)
+        shapeEdges (frame, (int) count, shape.halfBitStart, firstLevel);
+
     ltcLevel = runLevel;
     ltcQueueEnd += count;
+}
+
+void LtcEncoder::shapeEdges (float* frame, int frameLength, const std::array<int, 161>& halfBitStart, int firstLevel) const noexcept
+{
+    const auto width = edgeShape.halfWidth();
+    auto newLevel = firstLevel;
+
+    // Edges lie at every bit's start and in the middle of every 1; the frame's end is the
+    // next frame's first edge, whose samples before it lie in this frame. Edges are at
+    // least a half-bit (208 µs) apart and ramps at most 80 µs long, so none overlap.
+    for (std::size_t halfBit = 0; halfBit < halfBitStart.size(); ++halfBit)
+    {
+        if (halfBit % 2 != 0 && ltcBits[halfBit / 2] == 0)
+            continue;
+
+        const auto edge = halfBitStart[halfBit];
+        const auto first = std::max (edge - width, 0);
+        const auto end = std::min (edge + width, frameLength);
+        for (auto sample = first; sample < end; ++sample)
+        {
+            const auto rising = risingEdge[(std::size_t) (LtcEdgeShape::maxHalfWidth + sample - edge)];
+            frame[sample] = newLevel > 0 ? rising : -rising;
+        }
+
+        newLevel = -newLevel;
+    }
 }
 
 } // namespace mirelka

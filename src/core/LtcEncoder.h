@@ -1,11 +1,13 @@
 #pragma once
 
+#include "LtcSignal.h"
 #include "Timecode.h"
 #include "UserBits.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace mirelka
@@ -25,6 +27,7 @@ struct LtcBlock
     bool restart = false; ///< the host jumped or the rate changed
     bool still = false; ///< the transport stands still: every frame carries currentFrame, the stream runs on
     UserBits userBits; ///< what every frame's user bits carry; all zero when none are set
+    LtcSignal signal; ///< the level and edges, taken up by each frame as it is built
 
     /** Takes fps, frameRate and fps2997 from one rate choice. */
     void setRate (const FrameRateChoice& rate) noexcept
@@ -51,7 +54,7 @@ struct LtcFlagBits
 };
 
 /** Turns timecode into linear timecode: 80-bit SMPTE frames, bi-phase mark coded, one
-    level per output sample. Every frame carries the user bits with the binary group flags
+    level per output sample, with square edges or those of SMPTE's rise time. Every frame carries the user bits with the binary group flags
     that say what they hold, and its polarity correction bit makes the zeros of its 80 bits
     even, so that every sync word starts with the same edge.
 
@@ -62,9 +65,6 @@ struct LtcFlagBits
 class LtcEncoder final
 {
 public:
-    /** Output level of a set half-bit: -3 dBFS. */
-    static constexpr double level = 0.7;
-
     /** Sample rates up to this are rendered; frames at a higher rate would not fit the buffer. */
     static constexpr double maxSampleRate = 768000.0;
 
@@ -89,7 +89,13 @@ private:
     void buildLtcFrame (const LtcBlock& block) noexcept;
     void writeFrameBits (const LtcBlock& block) noexcept;
     /** Codes the frame's bits bi-phase mark into samples, after what is queued. */
-    void appendHalfBitSamples() noexcept;
+    void appendHalfBitSamples (const LtcSignal& signal) noexcept;
+    /** Takes up a level and edges that changed. */
+    void prepareSignal (const LtcSignal& signal, double sampleRate) noexcept;
+    /** Ramps every edge of the frame just coded, and the one into the next frame as far as
+        it lies in this one: each edge, including the last, inverts the level.
+    */
+    void shapeEdges (float* frame, int frameLength, const std::array<int, 161>& halfBitStart, int firstLevel) const noexcept;
     static double samplesPerFrameOf (const LtcBlock& block) noexcept;
 
     /** Where each half-bit begins in a frame of a given length and bit clock: sample j
@@ -130,6 +136,14 @@ private:
 
     int ltcLevel = -1;
     std::array<int, 80> ltcBits {};
+
+    /** The level and edges in use, and the samples they give: a set half-bit, and a rising
+        edge from its sample -maxHalfWidth on (a falling edge is its negation).
+    */
+    double levelInUse = std::numeric_limits<double>::quiet_NaN();
+    float highLevel = 0;
+    LtcEdgeShape edgeShape;
+    std::array<float, 2 * LtcEdgeShape::maxHalfWidth> risingEdge {};
 };
 
 } // namespace mirelka

@@ -75,6 +75,7 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     ltc.positionInFrames = position * ltc.frameRate;
     ltc.restart = restart;
     ltc.userBits = settings.userBits;
+    ltc.signal = settings.ltcSignal;
 
     // Ending the run moves the generation on by one, unless the window moved it too; then
     // the next block takes the clock as stopped and locks it afresh.

@@ -28,6 +28,7 @@ struct EngineSettings
     bool artNetEnabled = false;
     int delayMs = 0; ///< MTC and Art-Net go out as if the host were this much earlier
     UserBits userBits;
+    LtcSignal ltcSignal;
 };
 
 /** What is known of an audio block before it is decided. */

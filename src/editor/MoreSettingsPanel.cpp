@@ -1,8 +1,10 @@
 #include "MoreSettingsPanel.h"
 
+#include "../core/LtcSignal.h"
 #include "../core/StartTime.h"
 #include "../core/UserBits.h"
 #include "../processor/PluginProcessor.h"
+#include "../style/IosLookAndFeel.h"
 #include "EditorStyle.h"
 
 namespace
@@ -10,7 +12,8 @@ namespace
 const juce::String testTooltip ("Runs the enabled outputs from this start time at the rate in use, without the transport: MTC and Art-Net at once, LTC with the host's next audio block. Pressed again, or when the host plays, it ends");
 const juce::String startTimeTooltip ("Where a test run starts: hours:minutes:seconds:frames");
 const juce::String userBitsTooltip ("What every LTC frame's user bits carry, and MTC after each full frame: eight hex digits, a date with its time zone (2026-12-13 +01:00), or nothing for none. Art-Net carries no user bits");
-const juce::String ltcWaitTooltip ("LTC waits for the host, which passes no audio block while its transport stands; MTC and Art-Net run");
+const juce::String ltcLevelTooltip ("The LTC's peak, from -40 to 0 dBFS; most receivers read it best between -20 and -6");
+const juce::String ltcWaitTooltip ("The test run is on, but its LTC waits for the host, which passes no audio block while its transport stands; MTC and Art-Net run");
 } // namespace
 
 MoreSettingsPanel::MoreSettingsPanel (TimeCodeGeneratorAudioProcessor& processorToEdit)
@@ -44,6 +47,27 @@ MoreSettingsPanel::MoreSettingsPanel (TimeCodeGeneratorAudioProcessor& processor
     userBitsField.onTextChange = [this]
     { userBitsTyped(); };
     addRow ("User bits", userBitsTooltip, { { &userBitsField, 2 } });
+
+    setUpField (ltcLevelField, "0123456789.,-+ dBFSbfs", 12, [this]
+                { return juce::String (mirelka::LtcLevel::storedText (audioProcessor.getSettings().ltcLevel.get())); });
+    ltcLevelField.onTextChange = [this]
+    { ltcLevelTyped(); };
+    addRow ("LTC level", ltcLevelTooltip, { { &ltcLevelField, 2 } });
+
+    // Item ids are the stored choice plus one: a combo box's ids start at 1.
+    ltcChannelBox.addItem ("Left", (int) mirelka::LtcChannel::left + 1);
+    ltcChannelBox.addItem ("Right", (int) mirelka::LtcChannel::right + 1);
+    ltcChannelBox.addItem ("Both", (int) mirelka::LtcChannel::both + 1);
+    ltcChannelBox.onChange = [this]
+    { audioProcessor.change (&Settings::ltcChannel, ltcChannelBox.getSelectedId() - 1); };
+    addRow ("LTC channel", "The output channel that carries the LTC on a stereo track; a mono track carries it on its one channel. The other channel stays silent", { &ltcChannelBox });
+
+    EditorStyle::setUpToggle (riseTimeButton, juce::String::fromUTF8 ("40 \xc2\xb5s"), 0);
+    riseTimeButton.onClick = [this]
+    { audioProcessor.change (&Settings::smpteRiseTime, riseTimeButton.getToggleState()); };
+    addRow ("SMPTE rise time",
+            "LTC's edges rise in 40 microseconds, as SMPTE asks, so that a converter or the interface's output filter passes them without ringing. Off, they are square",
+            { &riseTimeButton });
 
     showSettings();
 }
@@ -86,6 +110,13 @@ void MoreSettingsPanel::addRow (const juce::String& captionText, const juce::Str
         addAndMakeVisible (cell.control);
 }
 
+void MoreSettingsPanel::paint (juce::Graphics& g)
+{
+    // The box draws its text only: it sits on a button's area, so that it reads as one.
+    g.setColour (EditorStyle::areaOff);
+    g.fillRoundedRectangle (ltcChannelBox.getBounds().toFloat(), IosLookAndFeel::cornerSize);
+}
+
 void MoreSettingsPanel::resized()
 {
     // Cells of the rate buttons' grid: 66 wide, the last ending 100 right of the centre.
@@ -123,6 +154,9 @@ void MoreSettingsPanel::showSettings()
     stillButton.setToggleState (audioProcessor.getSettings().still.get(), juce::dontSendNotification);
     startTimeField.setText (mirelka::startTimeText (audioProcessor.getSettings().testStart.get()), juce::dontSendNotification);
     showUserBits();
+    showLtcLevel();
+    ltcChannelBox.setSelectedId ((int) mirelka::ltcChannelOf (audioProcessor.getSettings().ltcChannel.get()) + 1, juce::dontSendNotification);
+    riseTimeButton.setToggleState (audioProcessor.getSettings().smpteRiseTime.get(), juce::dontSendNotification);
     showTestState();
 }
 
@@ -156,6 +190,23 @@ void MoreSettingsPanel::showUserBits()
     showRefusal (userBitsField, userBitsRefusal, userBitsTooltip);
 }
 
+void MoreSettingsPanel::ltcLevelTyped()
+{
+    const auto reading = mirelka::LtcLevel::read (ltcLevelField.getText().toStdString());
+    ltcLevelRefusal = reading.refusal;
+
+    if (reading.dbfs.has_value())
+        audioProcessor.change (&Settings::ltcLevel, *reading.dbfs);
+
+    showLtcLevel();
+}
+
+void MoreSettingsPanel::showLtcLevel()
+{
+    ltcLevelField.setText (mirelka::LtcLevel::displayText (audioProcessor.getSettings().ltcLevel.get()), juce::dontSendNotification);
+    showRefusal (ltcLevelField, ltcLevelRefusal, ltcLevelTooltip);
+}
+
 void MoreSettingsPanel::showTestState()
 {
     const auto on = audioProcessor.isTestRunning();
@@ -170,7 +221,7 @@ void MoreSettingsPanel::showTestState()
     if (ltcWaits != ltcWaitShown)
     {
         ltcWaitShown = ltcWaits;
-        testCaption->setText (ltcWaits ? "Test run\nLTC waits" : "Test run", juce::dontSendNotification);
+        testCaption->setText (ltcWaits ? "LTC waits" : "Test run", juce::dontSendNotification);
         testCaption->setColour (juce::Label::textColourId, ltcWaits ? EditorStyle::problem : EditorStyle::grey);
         testCaption->setTooltip (ltcWaits ? ltcWaitTooltip : testTooltip);
     }

@@ -17,12 +17,15 @@ class MoreSettingsPanel final : public EditorPanel
 public:
     explicit MoreSettingsPanel (TimeCodeGeneratorAudioProcessor& processorToEdit);
 
+    void paint (juce::Graphics& g) override;
     void resized() override;
     void refresh() override;
     void showSettings() override;
 
-    /** The height of one row. */
-    static constexpr int rowHeight = 35;
+    /** The height of one row: six fit where the delay and the outputs stand in the main
+        view.
+    */
+    static constexpr int rowHeight = 22;
 
 private:
     friend class EditorTestAccess;
@@ -60,6 +63,12 @@ private:
     /** Shows the user bits set, or "None". */
     void showUserBits();
 
+    /** Takes the LTC level typed, or keeps the last good one and shows why not. */
+    void ltcLevelTyped();
+
+    /** Shows the LTC level set, in dBFS. */
+    void showLtcLevel();
+
     /** A field that is typed into in place, in the row's look, starting from the text
         given.
     */
@@ -70,7 +79,7 @@ private:
     */
     static void showRefusal (juce::Label& field, const juce::String& refusal, const juce::String& tooltip);
 
-    /** The test row's look: the button lit while a run is on, the caption saying when
+    /** The test row's look: the button lit while a run is on, the caption saying so when
         LTC waits for the host, the start time red while the last one typed was refused.
     */
     void showTestState();
@@ -82,6 +91,10 @@ private:
     juce::String startTimeRefusal;
     juce::Label userBitsField;
     juce::String userBitsRefusal;
+    juce::Label ltcLevelField;
+    juce::String ltcLevelRefusal;
+    juce::ComboBox ltcChannelBox;
+    MirelkaTextButton riseTimeButton;
     bool testShownOn = false, ltcWaitShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoreSettingsPanel)

@@ -116,6 +116,7 @@ mirelka::EngineSettings TimeCodeGeneratorAudioProcessor::engineSettings() const 
     snapshot.artNetEnabled = settings.artnetenabled.get();
     snapshot.delayMs = settings.mtcArtnetDelayMs.get();
     snapshot.userBits = mirelka::UserBits::unpacked (userBitsInUse).value_or (mirelka::UserBits {});
+    snapshot.ltcSignal = { settings.ltcLevel.get(), settings.smpteRiseTime.get() };
     return snapshot;
 }
 
@@ -149,7 +150,12 @@ void TimeCodeGeneratorAudioProcessor::carryOut (const mirelka::BlockDecisions& d
     if (decisions.fullFrameCue.has_value())
         clock->cueFullFrame (*decisions.fullFrameCue);
 
-    ltcEncoder.renderLtc (buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr, buffer.getNumSamples(), decisions.ltc);
+    // The buffer was cleared: the channels that carry no LTC stay silent.
+    const auto channels = mirelka::ltcChannelsOf (mirelka::ltcChannelOf (settings.ltcChannel.get()), buffer.getNumChannels());
+    ltcEncoder.renderLtc (channels.rendered >= 0 ? buffer.getWritePointer (channels.rendered) : nullptr, buffer.getNumSamples(), decisions.ltc);
+
+    if (channels.copy >= 0)
+        buffer.copyFrom (channels.copy, 0, buffer, channels.rendered, 0, buffer.getNumSamples());
 }
 
 bool TimeCodeGeneratorAudioProcessor::isHostPlaying() const noexcept

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "../core/LtcSignal.h"
 #include "../core/OutputDelay.h"
 #include "../core/StartTime.h"
 #include "../core/UserBits.h"
@@ -26,6 +27,12 @@ mirelka::Timecode readStartTime (const juce::String& text)
     return mirelka::readStartTime (text.toStdString(), anyRate).time.value_or (mirelka::Timecode {});
 }
 
+double readLtcLevel (const juce::String& text) { return mirelka::LtcLevel::readStored (text.toStdString()); }
+
+juce::String ltcLevelText (double dbfs) { return mirelka::LtcLevel::storedText (dbfs); }
+
+int readLtcChannel (const juce::String& text) { return (int) mirelka::ltcChannelOf (readInteger (text)); }
+
 juce::String startTimeText (const mirelka::Timecode& time) { return mirelka::startTimeText (time); }
 
 /** As the window shows them; text that is no setting reads as none. */
@@ -33,19 +40,19 @@ juce::String readUserBits (const juce::String& text) { return mirelka::readUserB
 } // namespace
 
 Settings::Settings()
-    : ltcenabled ("ltcenabled", false, readBoolean), midienabled ("midienabled", false, readBoolean), mmcenabled ("mmcenabled", false, readBoolean), artnetenabled ("artnetenabled", false, readBoolean), midistring ("midistring", "No MIDI", asText, asText), offsetenabled ("offsetenabled", false, readBoolean), offsetval ("offsetval", 0, readInteger), offsetmsf ("offsetmsf", 0, readInteger), fps ("fps", 0, readInteger), ip ("ip", "127.0.0.1", asText, asText), streamId ("streamId", 0, readLowByte), fps2997 ("fps2997", false, readBoolean), clockMode ("clockMode", 0, readInteger), midiControlStartVal ("midiControlStartVal", 1, readInteger), mtcArtnetDelayMs ("mtcArtnetDelayMs", 0, readDelay, Stored::unlessDefault), followProject ("followProject", false, readBoolean, Stored::unlessDefault), still ("still", false, readBoolean, Stored::unlessDefault), testStart ("testStart", {}, readStartTime, startTimeText, Stored::unlessDefault), userBits ("userBits", {}, readUserBits, asText, Stored::unlessDefault)
+    : ltcenabled ("ltcenabled", false, readBoolean), midienabled ("midienabled", false, readBoolean), mmcenabled ("mmcenabled", false, readBoolean), artnetenabled ("artnetenabled", false, readBoolean), midistring ("midistring", "No MIDI", asText, asText), offsetenabled ("offsetenabled", false, readBoolean), offsetval ("offsetval", 0, readInteger), offsetmsf ("offsetmsf", 0, readInteger), fps ("fps", 0, readInteger), ip ("ip", "127.0.0.1", asText, asText), streamId ("streamId", 0, readLowByte), fps2997 ("fps2997", false, readBoolean), clockMode ("clockMode", 0, readInteger), midiControlStartVal ("midiControlStartVal", 1, readInteger), mtcArtnetDelayMs ("mtcArtnetDelayMs", 0, readDelay, Stored::unlessDefault), followProject ("followProject", false, readBoolean, Stored::unlessDefault), still ("still", false, readBoolean, Stored::unlessDefault), testStart ("testStart", {}, readStartTime, startTimeText, Stored::unlessDefault), userBits ("userBits", {}, readUserBits, asText, Stored::unlessDefault), ltcLevel ("ltcLevel", mirelka::LtcLevel::defaultDbfs, readLtcLevel, Stored::unlessDefault, ltcLevelText), ltcChannel ("ltcChannel", (int) mirelka::LtcChannel::left, readLtcChannel, Stored::unlessDefault), smpteRiseTime ("smpteRiseTime", false, readBoolean, Stored::unlessDefault)
 {
 }
 
-std::array<Setting*, 19> Settings::all() noexcept
+std::array<Setting*, 22> Settings::all() noexcept
 {
-    return { &ltcenabled, &midienabled, &mmcenabled, &artnetenabled, &midistring, &offsetenabled, &offsetval, &offsetmsf, &fps, &ip, &streamId, &fps2997, &clockMode, &midiControlStartVal, &mtcArtnetDelayMs, &followProject, &still, &testStart, &userBits };
+    return { &ltcenabled, &midienabled, &mmcenabled, &artnetenabled, &midistring, &offsetenabled, &offsetval, &offsetmsf, &fps, &ip, &streamId, &fps2997, &clockMode, &midiControlStartVal, &mtcArtnetDelayMs, &followProject, &still, &testStart, &userBits, &ltcLevel, &ltcChannel, &smpteRiseTime };
 }
 
-std::array<const Setting*, 19> Settings::all() const noexcept
+std::array<const Setting*, 22> Settings::all() const noexcept
 {
     const auto entries = const_cast<Settings&> (*this).all();
-    std::array<const Setting*, 19> constEntries {};
+    std::array<const Setting*, 22> constEntries {};
     std::copy (entries.begin(), entries.end(), constEntries.begin());
     return constEntries;
 }

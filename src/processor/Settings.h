@@ -50,7 +50,7 @@ public:
 };
 
 /** A setting held in one atomic, for the audio and clock threads to read: a switch or a
-    number, stored as a decimal number.
+    number, stored as a whole number unless a rule for its text is given.
 */
 template <typename ValueType>
 class AtomicSetting final : public Setting
@@ -58,9 +58,10 @@ class AtomicSetting final : public Setting
 public:
     using Value = ValueType;
     using ReadRule = Value (*) (const juce::String&);
+    using WriteRule = juce::String (*) (Value);
 
-    AtomicSetting (const char* keyInState, Value defaultValueToUse, ReadRule readRule, Stored howStored = Stored::always) noexcept
-        : Setting (keyInState, howStored), value (defaultValueToUse), defaultValue (defaultValueToUse), read (readRule) {}
+    AtomicSetting (const char* keyInState, Value defaultValueToUse, ReadRule readRule, Stored howStored = Stored::always, WriteRule writeRule = &wholeNumber) noexcept
+        : Setting (keyInState, howStored), value (defaultValueToUse), defaultValue (defaultValueToUse), read (readRule), write (writeRule) {}
 
     /** [any thread] */
     Value get() const noexcept { return value.load(); }
@@ -73,14 +74,17 @@ public:
     */
     bool replace (Value expected, Value newValue) noexcept { return value.compare_exchange_strong (expected, newValue); }
 
-    juce::String storedText() const override { return juce::String ((int) get()); }
+    juce::String storedText() const override { return write (get()); }
     void restore (const juce::String& text) override { set (read (text)); }
     bool isDefault() const override { return get() == defaultValue; }
 
 private:
+    static juce::String wholeNumber (Value number) { return juce::String ((int) number); }
+
     std::atomic<Value> value;
     const Value defaultValue;
     const ReadRule read;
+    const WriteRule write;
 
     static_assert (std::atomic<Value>::is_always_lock_free);
 };
@@ -176,9 +180,13 @@ public:
     LockedSetting<mirelka::Timecode> testStart; ///< where a test run starts
     LockedSetting<juce::String> userBits; ///< as the window shows it; empty for none
 
+    AtomicSetting<double> ltcLevel; ///< dBFS, in tenths of a dB
+    AtomicSetting<int> ltcChannel; ///< a mirelka::LtcChannel
+    AtomicSetting<bool> smpteRiseTime; ///< LTC's edges rise as SMPTE asks, not as a square wave's
+
     /** The list, in the order of the stored state. */
-    std::array<Setting*, 19> all() noexcept;
-    std::array<const Setting*, 19> all() const noexcept;
+    std::array<Setting*, 22> all() noexcept;
+    std::array<const Setting*, 22> all() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (Settings)
 };

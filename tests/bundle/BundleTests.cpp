@@ -2,8 +2,10 @@
 #include "LtcDecoder.h"
 #include "Renderer.h"
 #include "core/LtcEncoder.h"
+#include "core/LtcSignal.h"
 #include "core/Timecode.h"
 #include "core/UserBits.h"
+#include "support/LibltcReader.h"
 #include "support/LoopbackReceiver.h"
 #include "support/TimecodeText.h"
 
@@ -380,6 +382,79 @@ TEST (BundleRender, UserBitsAsLibltcReadsThem)
         }
 
         EXPECT_GE (read, (int) (2.5 * rate.exactFps));
+    }
+}
+
+// The level, channel and edges as set, through the real bundle: the channels that carry the
+// LTC peak at the level within 0.1 dB and hold the same samples, the other stays silent, and
+// libltc reads every frame, at each level from -40 dBFS to full scale.
+TEST (BundleRender, LevelChannelAndEdgesAsSet)
+{
+    struct Case
+    {
+        const char* level;
+        mirelka::LtcChannel channel;
+        bool smpteEdges;
+        double sampleRate;
+        int channels;
+    };
+
+    const Case cases[] = {
+        { "-40", mirelka::LtcChannel::right, true, 48000.0, 2 },
+        { "-20", mirelka::LtcChannel::both, true, 44100.0, 2 },
+        { "-3.1", mirelka::LtcChannel::both, false, 96000.0, 2 },
+        { "0", mirelka::LtcChannel::left, true, 192000.0, 2 },
+        { "-12.5", mirelka::LtcChannel::right, true, 48000.0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.level << " dBFS, channel " << (int) c.channel << " of " << c.channels << ", SMPTE edges " << c.smpteEdges << ", " << c.sampleRate << " Hz");
+        Renderer::Options options;
+        options.sampleRate = c.sampleRate;
+        options.channels = c.channels;
+        options.startSeconds = 3600.0;
+        options.durationSeconds = 2.0;
+        options.settings.set ("ltcenabled", "1");
+        options.settings.set ("fps", "1");
+        options.settings.set ("ltcLevel", c.level);
+        options.settings.set ("ltcChannel", juce::String ((int) c.channel));
+        options.settings.set ("smpteRiseTime", c.smpteEdges ? "1" : "0");
+
+        juce::String error;
+        auto instance = BundleProbe::createInstance (bundle, options.sampleRate, options.blockSize, error);
+        ASSERT_NE (instance, nullptr) << error;
+        const auto audio = Renderer::render (*instance, options, error);
+        ASSERT_TRUE (audio.has_value()) << error;
+
+        const auto carrying = mirelka::ltcChannelsOf (c.channel, c.channels);
+        const auto dbfs = std::stod (c.level);
+
+        for (int channel = 0; channel < c.channels; ++channel)
+        {
+            const auto peak = audio->getMagnitude (channel, 0, audio->getNumSamples());
+
+            if (channel == carrying.rendered || channel == carrying.copy)
+                EXPECT_NEAR (20.0 * std::log10 (peak), dbfs, 0.1) << "channel " << channel;
+            else
+                EXPECT_EQ (peak, 0.0f) << "channel " << channel;
+        }
+
+        const auto* ltc = audio->getReadPointer (carrying.rendered);
+        const std::vector<float> samples (ltc, ltc + audio->getNumSamples());
+
+        if (carrying.copy >= 0)
+            EXPECT_TRUE (std::equal (samples.begin(), samples.end(), audio->getReadPointer (carrying.copy)));
+
+        const auto frames = readWithLibltc (samples, (int) (c.sampleRate / 25.0));
+        ASSERT_GE (frames.size(), 48u);
+        auto label = 3600 * 25 + (int) (frames.front().frame.off_start / (c.sampleRate / 25.0) + 0.5);
+
+        for (const auto& read : frames)
+        {
+            EXPECT_EQ (timecodeText (read.time.hours, read.time.mins, read.time.secs, read.time.frame), timecodeText (mirelka::labelToTimecode (label, 1)));
+            label = mirelka::advanceLabel (label, false);
+        }
     }
 }
 

@@ -29,6 +29,9 @@ public:
     static MirelkaTextButton& test (MoreSettingsPanel& p) { return p.testButton; }
     static juce::Label& testCaption (MoreSettingsPanel& p) { return *p.testCaption; }
     static juce::Label& userBits (MoreSettingsPanel& p) { return p.userBitsField; }
+    static juce::Label& ltcLevel (MoreSettingsPanel& p) { return p.ltcLevelField; }
+    static juce::ComboBox& ltcChannel (MoreSettingsPanel& p) { return p.ltcChannelBox; }
+    static MirelkaTextButton& riseTime (MoreSettingsPanel& p) { return p.riseTimeButton; }
 
     static juce::Label& delayField (DelayPanel& p) { return p.delayField; }
     static juce::Label& delayCaption (DelayPanel& p) { return p.caption; }

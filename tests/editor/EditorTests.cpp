@@ -539,7 +539,7 @@ TEST_F (EditorSnapshots, ATestRunWithoutAudioBlocks)
     auto& timecode = A::timecode (A::display (*editor));
     EXPECT_EQ (timecode.findColour (juce::Label::textColourId), juce::Colour (0xffffbf40));
     EXPECT_TRUE (timecode.getText().startsWith ("10:00:")) << timecode.getText();
-    EXPECT_EQ (A::testCaption (A::moreSettings (*editor)).getText(), "Test run\nLTC waits");
+    EXPECT_EQ (A::testCaption (A::moreSettings (*editor)).getText(), "LTC waits");
 
     // The time runs on with the clock: the picture pins it at the start.
     timecode.setText (mirelka::EditorText::timecodeDisplay (mirelka::startLabel ({ 10, 0, 0, 0 }, 0), 24, 0), juce::dontSendNotification);
@@ -549,6 +549,18 @@ TEST_F (EditorSnapshots, ATestRunWithoutAudioBlocks)
     editor->refresh();
     EXPECT_FALSE (processor.isTestRunning());
     EXPECT_EQ (timecode.findColour (juce::Label::textColourId), juce::Colours::lightblue);
+}
+
+// All six rows of the second view, the LTC's set: a level typed, both channels, SMPTE edges.
+TEST_F (EditorSnapshots, LtcLevelChannelAndEdgesSet)
+{
+    click (A::viewButton (*editor));
+    auto& more = A::moreSettings (*editor);
+    enter (A::ltcLevel (more), "-18");
+    A::ltcChannel (more).setText ("Both", juce::sendNotificationSync);
+    click (A::riseTime (more));
+    EXPECT_EQ (processor.getSettings().ltcLevel.get(), -18.0);
+    expectLooksAsStored ("ltc-signal-set");
 }
 
 TEST_F (EditorSnapshots, UserBitsCarryingADate)

@@ -1,5 +1,6 @@
 // The second view's settings alone.
 #include "EditorTestSupport.h"
+#include "core/LtcSignal.h"
 #include "core/StartTime.h"
 #include "core/UserBits.h"
 #include "support/TestPlayHead.h"
@@ -125,4 +126,56 @@ TEST_F (EditorMoreSettings, UserBitsTakeHexDigitsOrADateAndKeepTheLastGoodOnes)
     restore (processor, saved);
     panel.showSettings();
     EXPECT_EQ (field.getText(), "1999-12-31 -03:30");
+}
+
+// The level takes a number of dBFS within the range and shows it with its unit; what is
+// refused leaves the last good level, red, with the reason under the mouse. The channel and
+// the edges are chosen as shown, and a restored state shows all three.
+TEST_F (EditorMoreSettings, LtcLevelChannelAndEdges)
+{
+    auto& field = A::ltcLevel (panel);
+    EXPECT_EQ (field.getText(), "-3.1 dBFS");
+    EXPECT_EQ (A::ltcChannel (panel).getText(), "Left");
+    EXPECT_FALSE (A::riseTime (panel).getToggleState());
+
+    enter (field, "-12.5");
+    EXPECT_EQ (processor.getSettings().ltcLevel.get(), -12.5);
+    EXPECT_EQ (field.getText(), "-12.5 dBFS");
+    EXPECT_EQ (field.findColour (juce::Label::textColourId), grey);
+
+    const std::pair<const char*, const char*> refused[] = {
+        { "3", "Above 0 dBFS the LTC would clip: type a level from -40 to 0" },
+        { "-41", "The level goes down to -40 dBFS" },
+        { "-", "Type the level in dBFS, from -40 to 0, such as -12" },
+    };
+
+    for (const auto& [text, reason] : refused)
+    {
+        enter (field, text);
+        EXPECT_EQ (processor.getSettings().ltcLevel.get(), -12.5) << text;
+        EXPECT_EQ (field.getText(), "-12.5 dBFS") << text;
+        EXPECT_EQ (field.findColour (juce::Label::textColourId), problem) << text;
+        EXPECT_EQ (field.getTooltip(), reason) << text;
+    }
+
+    enter (field, "-20 dBFS");
+    EXPECT_EQ (processor.getSettings().ltcLevel.get(), -20.0);
+    EXPECT_EQ (field.findColour (juce::Label::textColourId), grey);
+
+    A::ltcChannel (panel).setText ("Both", juce::sendNotificationSync);
+    EXPECT_EQ (processor.getSettings().ltcChannel.get(), (int) mirelka::LtcChannel::both);
+    A::ltcChannel (panel).setText ("Right", juce::sendNotificationSync);
+    EXPECT_EQ (processor.getSettings().ltcChannel.get(), (int) mirelka::LtcChannel::right);
+
+    click (A::riseTime (panel));
+    EXPECT_TRUE (processor.getSettings().smpteRiseTime.get());
+
+    TimeCodeGeneratorAudioProcessor saved (std::make_shared<InMemoryMidiDestinations>());
+    saved.change (&Settings::ltcLevel, -40.0);
+    saved.change (&Settings::ltcChannel, (int) mirelka::LtcChannel::both);
+    restore (processor, saved);
+    panel.showSettings();
+    EXPECT_EQ (field.getText(), "-40.0 dBFS");
+    EXPECT_EQ (A::ltcChannel (panel).getText(), "Both");
+    EXPECT_FALSE (A::riseTime (panel).getToggleState());
 }

@@ -196,9 +196,12 @@ TEST_F (ProcessorState, LaterSettingsAreStoredOnlyWhenNotTheDefault)
     processor.change (&Settings::mtcArtnetDelayMs, 12);
     processor.change (&Settings::testStart, { 1, 2, 3, 4 });
     processor.change (&Settings::userBits, "2026-12-13 +01:00");
+    processor.change (&Settings::ltcLevel, -12.5);
+    processor.change (&Settings::ltcChannel, (int) mirelka::LtcChannel::both);
+    processor.change (&Settings::smpteRiseTime, true);
     processor.startTest();
     const auto saved = save();
-    EXPECT_TRUE (xmlTextOf (saved).endsWith ("mtcArtnetDelayMs=\"12\" followProject=\"1\" still=\"1\" testStart=\"01:02:03:04\" userBits=\"2026-12-13 +01:00\"/>")) << xmlTextOf (saved);
+    EXPECT_TRUE (xmlTextOf (saved).endsWith ("mtcArtnetDelayMs=\"12\" followProject=\"1\" still=\"1\" testStart=\"01:02:03:04\" userBits=\"2026-12-13 +01:00\" ltcLevel=\"-12.5\" ltcChannel=\"2\" smpteRiseTime=\"1\"/>")) << xmlTextOf (saved);
 
     TimeCodeGeneratorAudioProcessor other (std::make_shared<InMemoryMidiDestinations>());
     other.setStateInformation (saved.getData(), (int) saved.getSize());
@@ -206,6 +209,9 @@ TEST_F (ProcessorState, LaterSettingsAreStoredOnlyWhenNotTheDefault)
     EXPECT_TRUE (other.getSettings().still.get());
     EXPECT_EQ (other.getSettings().testStart.get(), (mirelka::Timecode { 1, 2, 3, 4 }));
     EXPECT_EQ (other.getSettings().userBits.get(), "2026-12-13 +01:00");
+    EXPECT_EQ (other.getSettings().ltcLevel.get(), -12.5);
+    EXPECT_EQ (other.getSettings().ltcChannel.get(), (int) mirelka::LtcChannel::both);
+    EXPECT_TRUE (other.getSettings().smpteRiseTime.get());
     EXPECT_FALSE (other.isTestRunning());
 
     // Restored into the instance running the test, it ends the test too.
@@ -217,6 +223,9 @@ TEST_F (ProcessorState, LaterSettingsAreStoredOnlyWhenNotTheDefault)
     other.change (&Settings::mtcArtnetDelayMs, 0);
     other.change (&Settings::testStart, {});
     other.change (&Settings::userBits, "");
+    other.change (&Settings::ltcLevel, mirelka::LtcLevel::defaultDbfs);
+    other.change (&Settings::ltcChannel, (int) mirelka::LtcChannel::left);
+    other.change (&Settings::smpteRiseTime, false);
     juce::MemoryBlock again;
     other.getStateInformation (again);
     EXPECT_EQ (again, readTestData ("fresh-instance.state"));
@@ -226,6 +235,9 @@ TEST_F (ProcessorState, LaterSettingsAreStoredOnlyWhenNotTheDefault)
     EXPECT_FALSE (processor.getSettings().still.get());
     EXPECT_EQ (processor.getSettings().testStart.get(), mirelka::Timecode {});
     EXPECT_EQ (processor.getSettings().userBits.get(), "");
+    EXPECT_EQ (processor.getSettings().ltcLevel.get(), mirelka::LtcLevel::defaultDbfs);
+    EXPECT_EQ (processor.getSettings().ltcChannel.get(), (int) mirelka::LtcChannel::left);
+    EXPECT_FALSE (processor.getSettings().smpteRiseTime.get());
 }
 
 // A stored value that is no setting loads as the default; the rest of the block as usual.
@@ -241,13 +253,23 @@ TEST_F (ProcessorState, StoredValuesThatAreNoSettingLoadAsTheDefault)
         { "userBits", "2026-02-30" },
         { "userBits", "2026-12-13 +05:45" },
         { "userBits", "date" },
+        { "ltcLevel", "loud" },
+        { "ltcLevel", "-12.5.1" },
+        { "ltcLevel", "" },
+        { "ltcChannel", "3" },
+        { "ltcChannel", "-1" },
+        { "ltcChannel", "right" },
     };
+
+    const juce::StringArray setBeforehand { "still", "testStart", "userBits", "ltcLevel", "ltcChannel" };
 
     for (const auto& [key, text] : cases)
     {
         processor.change (&Settings::testStart, { 1, 0, 0, 0 });
         processor.change (&Settings::userBits, "0A1B2C3D");
         processor.change (&Settings::still, true);
+        processor.change (&Settings::ltcLevel, -20.0);
+        processor.change (&Settings::ltcChannel, (int) mirelka::LtcChannel::right);
         const auto saved = save();
         auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
         xml->setAttribute (key, text);
@@ -255,10 +277,12 @@ TEST_F (ProcessorState, StoredValuesThatAreNoSettingLoadAsTheDefault)
         juce::AudioProcessor::copyXmlToBinary (*xml, block);
         processor.change (&Settings::still, false);
         restore (block);
-        const auto storedStart = juce::String (key) == "testStart" ? mirelka::Timecode {} : mirelka::Timecode { 1, 0, 0, 0 };
-        EXPECT_EQ (processor.getSettings().testStart.get(), storedStart) << key << " " << text;
-        EXPECT_EQ (processor.getSettings().userBits.get(), juce::String (key) == "userBits" ? "" : "0A1B2C3D") << key << " " << text;
-        EXPECT_TRUE (processor.getSettings().still.get()) << key << " " << text;
+
+        // The value that is none loads as the default, the others as they were saved.
+        for (const auto* setting : processor.getSettings().all())
+            EXPECT_EQ (setting->isDefault(), juce::String (setting->key) == key || ! setBeforehand.contains (setting->key)) << key << " " << text << ": " << setting->key;
+
+        EXPECT_EQ (processor.getSettings().ltcLevel.get(), juce::String (key) == "ltcLevel" ? mirelka::LtcLevel::defaultDbfs : -20.0) << key << " " << text;
     }
 }
 
