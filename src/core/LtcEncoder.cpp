@@ -343,6 +343,7 @@ void LtcEncoder::shapeEdges (float* frame, int frameLength, const std::array<int
         const auto edge = halfBitStart[halfBit];
         const auto first = std::max (edge - width, 0);
         const auto end = std::min (edge + width, frameLength);
+
         for (auto sample = first; sample < end; ++sample)
         {
             const auto rising = risingEdge[(std::size_t) (LtcEdgeShape::maxHalfWidth + sample - edge)];

@@ -54,9 +54,10 @@ struct LtcFlagBits
 };
 
 /** Turns timecode into linear timecode: 80-bit SMPTE frames, bi-phase mark coded, one
-    level per output sample, with square edges or those of SMPTE's rise time. Every frame carries the user bits with the binary group flags
-    that say what they hold, and its polarity correction bit makes the zeros of its 80 bits
-    even, so that every sync word starts with the same edge.
+    level per output sample, at the level set, with square edges or those of SMPTE's rise
+    time. Every frame carries the user bits with the binary group flags that say what they
+    hold, and its polarity correction bit makes the zeros of its 80 bits even, so that every
+    sync word starts with the same edge.
 
     Frames are built whole into a buffer that the render reads from, so the signal runs on
     across blocks regardless of their size. Every buffer is sized up front: rendering never
@@ -134,7 +135,7 @@ private:
     std::array<FrameShape, 4> frameShapes;
     std::size_t nextShapeToReplace = 0;
 
-    int ltcLevel = -1;
+    int ltcLevel = -1; ///< the polarity of the last half-bit written: +1 high, -1 low
     std::array<int, 80> ltcBits {};
 
     /** The level and edges in use, and the samples they give: a set half-bit, and a rising
