@@ -1,0 +1,212 @@
+// The lock on frames read: it takes a few frames in a row, tells the rate, holds through a
+// frame read wrongly, follows a jump at its second frame, and reads backward as forward.
+#include "core/LtcLock.h"
+#include "support/LtcReading.h"
+#include "support/LtcTransport.h"
+#include "support/TimecodeText.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirelka;
+
+namespace
+{
+using Change = LtcLock::Change;
+
+/** Frames one period apart from sample 0 on, with the given labels at a rate. */
+std::vector<LtcFrameRead> framesOf (const std::vector<int>& labels, FrameRateIndex rate, double periodSamples, bool backward = false)
+{
+    std::vector<LtcFrameRead> frames;
+
+    for (std::size_t i = 0; i < labels.size(); ++i)
+    {
+        LtcFrameRead frame;
+        frame.time = labelToTimecode (labels[i], rate);
+        frame.dropFrame = frameRates[(std::size_t) rate].dropFrame;
+        frame.backward = backward;
+        frame.startSample = (double) i * periodSamples;
+        frame.lengthSamples = periodSamples;
+        frames.push_back (frame);
+    }
+
+    return frames;
+}
+
+std::vector<int> labelsFrom (int first, int count, bool dropFrame = false)
+{
+    std::vector<int> labels { first };
+
+    while ((int) labels.size() < count)
+        labels.push_back (advanceLabel (labels.back(), dropFrame));
+
+    return labels;
+}
+
+std::vector<Change> changesOf (LtcLock& lock, const std::vector<LtcFrameRead>& frames)
+{
+    std::vector<Change> changes;
+
+    for (const auto& frame : frames)
+        changes.push_back (lock.frameRead (frame));
+
+    return changes;
+}
+} // namespace
+
+// Read from rendered LTC at each rate and two sample rates: the third frame locks, with the
+// rate, 24 told from 23.976 and 30 from 29.97 by the frame period, and the label of the frame.
+TEST (CoreLtcLock, LocksOnTheThirdFrameWithTheRate)
+{
+    for (const auto sampleRate : { 44100.0, 48000.0 })
+    {
+        for (FrameRateIndex rate = 0; rate < numFrameRates; ++rate)
+        {
+            SCOPED_TRACE (::testing::Message() << "rate " << rate << " at " << sampleRate << " Hz");
+            const auto nominal = frameRates[(std::size_t) rate].nominalFps;
+            // Just before a second turns over, where the families' numberings part.
+            Transport transport { sampleRate, rate, 3600.0 * nominal - 2.0 };
+            const auto frames = readLtcFrames (transport.render ((std::size_t) sampleRate / 4), sampleRate);
+            ASSERT_GE (frames.size(), 5u);
+
+            LtcLock lock (sampleRate);
+            const auto changes = changesOf (lock, frames);
+            EXPECT_EQ (changes[0], Change::none);
+            EXPECT_EQ (changes[1], Change::none);
+            EXPECT_EQ (changes[2], Change::locked);
+
+            for (std::size_t i = 3; i < changes.size(); ++i)
+                EXPECT_EQ (changes[i], Change::held) << "frame " << i;
+
+            EXPECT_EQ (lock.anchor().rate, rate);
+            EXPECT_EQ (timecodeText (labelToTimecode (lock.anchor().label, rate)), timecodeText (frames.back().time));
+            EXPECT_NEAR (lock.anchor().periodSamples, sampleRate / frameRates[(std::size_t) rate].exactFps, 0.5);
+        }
+    }
+}
+
+// A frame whose label is wrong (read from a damaged frame whose cells stayed whole) is never
+// taken: the lock holds on the frames around it.
+TEST (CoreLtcLock, AWrongFrameIsNeverTaken)
+{
+    auto labels = labelsFrom (90000, 12);
+    labels[6] = 90123;
+    LtcLock lock;
+    const auto changes = changesOf (lock, framesOf (labels, 1, 1920.0));
+
+    EXPECT_EQ (changes[6], Change::none);
+    EXPECT_EQ (changes[7], Change::held);
+    EXPECT_EQ (changes[11], Change::held);
+    EXPECT_EQ (lock.anchor().label, labels[11]);
+}
+
+// A locate at the source: the lock moves on the second frame at the new place, at once.
+TEST (CoreLtcLock, AJumpMovesTheLockOnItsSecondFrame)
+{
+    auto labels = labelsFrom (90000, 8);
+    const auto after = labelsFrom (180000, 4);
+    labels.insert (labels.end(), after.begin(), after.end());
+    LtcLock lock;
+    const auto changes = changesOf (lock, framesOf (labels, 1, 1920.0));
+
+    EXPECT_EQ (changes[7], Change::held);
+    EXPECT_EQ (changes[8], Change::none);
+    EXPECT_EQ (changes[9], Change::moved);
+    EXPECT_EQ (changes[10], Change::held);
+    EXPECT_EQ (lock.anchor().label, after.back());
+}
+
+// Labels that step across a minute at 29.97 drop-frame and across midnight, forward and
+// backward: the lock holds throughout, read backward with the labels falling.
+TEST (CoreLtcLock, HoldsAcrossMinutesAndMidnightBothWays)
+{
+    struct Case
+    {
+        FrameRateIndex rate;
+        int firstLabel;
+    };
+
+    const Case cases[] = {
+        { 2, labelOf ({ 0, 0, 59, 25 }, 30) },
+        { 2, labelOf ({ 0, 9, 59, 25 }, 30) },
+        { 1, labelOf ({ 23, 59, 59, 20 }, 25) },
+        { 0, labelOf ({ 23, 59, 59, 18 }, 24) },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto backward : { false, true })
+        {
+            SCOPED_TRACE (::testing::Message() << "rate " << c.rate << ", from " << timecodeText (labelToTimecode (c.firstLabel, c.rate)) << ", backward " << backward);
+            const auto dropFrame = frameRates[(std::size_t) c.rate].dropFrame;
+            auto labels = labelsFrom (c.firstLabel, 12, dropFrame);
+
+            for (auto& label : labels)
+                label %= 24 * 3600 * nominalFps (c.rate);
+
+            if (backward)
+                std::reverse (labels.begin(), labels.end());
+
+            LtcLock lock;
+            const auto changes = changesOf (lock, framesOf (labels, c.rate, 48000.0 / frameRates[(std::size_t) c.rate].exactFps, backward));
+            EXPECT_EQ (changes[2], Change::locked);
+
+            for (std::size_t i = 3; i < changes.size(); ++i)
+                EXPECT_EQ (changes[i], Change::held) << timecodeText (labelToTimecode (labels[i], c.rate));
+
+            EXPECT_EQ (lock.anchor().backward, backward);
+            EXPECT_EQ (lock.anchor().rate, c.rate);
+        }
+    }
+}
+
+// The source changes its rate: the lock moves to the new rate on the second frame of it.
+TEST (CoreLtcLock, ARateChangeMovesTheLock)
+{
+    LtcLock lock;
+    auto frames = framesOf (labelsFrom (90000, 6), 1, 1920.0);
+    auto thirty = framesOf (labelsFrom (108000, 4), 3, 1600.0);
+
+    for (auto& frame : thirty)
+        frame.startSample += frames.back().startSample + 1920.0;
+
+    frames.insert (frames.end(), thirty.begin(), thirty.end());
+    const auto changes = changesOf (lock, frames);
+
+    EXPECT_EQ (changes[5], Change::held);
+    EXPECT_EQ (changes[6], Change::none);
+    EXPECT_EQ (changes[7], Change::moved);
+    EXPECT_EQ (lock.anchor().rate, 3);
+}
+
+// Frames that are no run: none locks, whatever their labels.
+TEST (CoreLtcLock, FramesOutOfStepNeverLock)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> labels;
+        double periodSamples;
+    };
+
+    const Case cases[] = {
+        { "labels that do not follow", { 100, 102, 104, 106, 108 }, 1920.0 },
+        { "the same label again", { 100, 100, 100, 100 }, 1920.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        LtcLock lock;
+        changesOf (lock, framesOf (c.labels, 1, c.periodSamples));
+        EXPECT_FALSE (lock.isLocked()) << c.name;
+    }
+
+    // Frames that follow by label but not a frame period apart.
+    auto frames = framesOf (labelsFrom (100, 5), 1, 1920.0);
+
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        frames[i].startSample = (double) i * 2 * 1920.0;
+
+    LtcLock lock;
+    changesOf (lock, frames);
+    EXPECT_FALSE (lock.isLocked());
+}

@@ -1,0 +1,238 @@
+// The LTC reader on the project's own LTC, played at every rate, level, speed, direction
+// and polarity, and on input that is no LTC: it reads every frame where there is one and
+// never reads one where there is none.
+#include "core/LtcReader.h"
+#include "support/AllocationCounter.h"
+#include "support/LtcReading.h"
+#include "support/LtcTransport.h"
+#include "support/TimecodeText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace mirelka;
+
+namespace
+{
+constexpr double readRate = 48000.0;
+
+/** The labels of the frames a render holds, as text, in the order rendered. */
+std::vector<std::string> renderedLabels (const Transport& transport, std::size_t count)
+{
+    const auto first = (int) std::ceil (transport.startFrames);
+    auto label = transport.fps == 2 ? toDropFrameLabel (first) : first;
+    std::vector<std::string> labels;
+
+    for (std::size_t i = 0; i < count; ++i, label = advanceLabel (label, transport.fps == 2))
+        labels.push_back (timecodeText (labelToTimecode (label, transport.fps)));
+
+    return labels;
+}
+
+/** Checks that the frames read are consecutive frames of the render, in the order played:
+    the order rendered forward, the reverse backward.
+*/
+void expectFramesOfTheRender (const std::vector<LtcFrameRead>& frames, std::vector<std::string> labels, bool backward, bool dropFrame)
+{
+    ASSERT_FALSE (frames.empty());
+
+    if (backward)
+        std::reverse (labels.begin(), labels.end());
+
+    const auto first = std::find (labels.begin(), labels.end(), timecodeText (frames.front().time));
+    ASSERT_NE (first, labels.end()) << timecodeText (frames.front().time);
+
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        ASSERT_LT ((std::size_t) (first - labels.begin()) + i, labels.size());
+        ASSERT_EQ (timecodeText (frames[i].time), *(first + (std::ptrdiff_t) i)) << "frame " << i;
+        EXPECT_EQ (frames[i].backward, backward);
+        EXPECT_EQ (frames[i].dropFrame, dropFrame);
+    }
+}
+
+std::vector<float> scaled (std::vector<float> samples, double gain, bool backward)
+{
+    for (auto& sample : samples)
+        sample = (float) (sample * gain);
+
+    if (backward)
+        std::reverse (samples.begin(), samples.end());
+
+    return samples;
+}
+} // namespace
+
+// Every rate at 90, 100 and 110 % speed, at -40, -20 and 0 dBFS, forward and backward,
+// either polarity, with square edges and with SMPTE's: every whole frame is read, each where
+// the encoder put it.
+TEST (CoreLtcReader, ReadsEveryFrameAtEveryRateLevelSpeedAndDirection)
+{
+    for (FrameRateIndex fps = 0; fps < numFrameRates; ++fps)
+    {
+        for (const auto speed : { 0.9, 1.0, 1.1 })
+        {
+            for (const auto smpteEdges : { false, true })
+            {
+                // Rendered at a sample rate that plays at this speed when read at readRate.
+                Transport transport { readRate / speed, fps, 3600.0 * frameRates[(std::size_t) fps].nominalFps };
+                transport.signal.smpteRiseTime = smpteEdges;
+                transport.signal.levelDbfs = 0.0;
+                const auto seconds = 2.0;
+                const auto rendered = transport.render ((std::size_t) (seconds * transport.sampleRate));
+                const auto framesRendered = (std::size_t) std::floor (seconds * frameRates[(std::size_t) fps].exactFps);
+                const auto labels = renderedLabels (transport, framesRendered);
+
+                for (const auto dbfs : { -40.0, -20.0, 0.0 })
+                {
+                    for (const auto backward : { false, true })
+                    {
+                        for (const auto polarity : { 1.0, -1.0 })
+                        {
+                            SCOPED_TRACE (::testing::Message() << "rate " << fps << ", speed " << speed << ", SMPTE edges " << smpteEdges << ", " << dbfs << " dBFS, backward " << backward << ", polarity " << polarity);
+                            const auto input = scaled (rendered, polarity * std::pow (10.0, dbfs / 20.0), backward);
+                            const auto frames = readLtcFrames (input, readRate);
+
+                            EXPECT_GE (frames.size() + 1, framesRendered);
+                            expectFramesOfTheRender (frames, labels, backward, frameRates[(std::size_t) fps].dropFrame);
+
+                            const auto samplesPerFrame = readRate / (frameRates[(std::size_t) fps].exactFps * speed);
+
+                            for (const auto& frame : frames)
+                                EXPECT_NEAR (frame.lengthSamples, samplesPerFrame, 2.0);
+
+                            // Forward at full speed, each frame starts where the encoder began it:
+                            // half a sample before its first sample, where the level crosses zero.
+                            if (! backward && speed == 1.0)
+                            {
+                                // 48000 / (24 / 1.001) is 2002 exactly, as the encoder takes it.
+                                const auto wholeSamples = std::round (samplesPerFrame);
+                                const auto encoderSpf = std::abs (samplesPerFrame - wholeSamples) < 1.0e-9 ? wholeSamples : samplesPerFrame;
+                                auto start = 0.0;
+
+                                for (std::size_t i = 0; i < frames.size(); ++i)
+                                {
+                                    EXPECT_NEAR (frames[i].startSample, start - 0.5, 0.55) << "frame " << i;
+                                    start += LtcEncoder::samplesForFrame ((std::int64_t) i, encoderSpf);
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The user bits come with the frame, the date flag where the rate puts it.
+TEST (CoreLtcReader, ReadsTheUserBits)
+{
+    for (const FrameRateIndex fps : { 1, 3 })
+    {
+        Transport transport { readRate, fps, 1000.0 };
+        transport.userBits = *readUserBits ("2026-12-13 +01:00").bits;
+        const auto frames = readLtcFrames (transport.render (48000), readRate);
+        ASSERT_GE (frames.size(), 20u);
+
+        for (const auto& frame : frames)
+            EXPECT_EQ (frame.userBits (fps), transport.userBits);
+    }
+}
+
+// Input that is no LTC gives no frame: silence, noise, a tone, music-like sound, and LTC
+// quieter than the range. LTC clipped hard is read as any other.
+TEST (CoreLtcReader, NothingButLtcGivesAFrame)
+{
+    std::mt19937 random (12345);
+    std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
+    const auto seconds = 5;
+    const auto length = (std::size_t) (seconds * readRate);
+    const auto twoPi = 2.0 * 3.141592653589793;
+
+    std::vector<float> whiteNoise (length), tone (length), music (length);
+
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const auto t = (double) i / readRate;
+        whiteNoise[i] = noise (random);
+        tone[i] = (float) (0.5 * std::sin (twoPi * 1000.0 * t));
+
+        // A chord whose notes change four times a second, with a beat and some noise.
+        const auto note = 220.0 * std::pow (2.0, (double) ((i / 12000) % 12) / 12.0);
+        music[i] = (float) (0.3 * std::sin (twoPi * note * t) + 0.2 * std::sin (twoPi * 1.5 * note * t) * (0.5 + 0.5 * std::sin (twoPi * 2.0 * t)) + 0.1 * std::sin (twoPi * 2.0 * note * t)) + 0.5f * noise (random);
+    }
+
+    Transport transport { readRate, 3, 1000.0 };
+    const auto ltc = transport.render (length);
+    const auto tooQuiet = scaled (ltc, std::pow (10.0, -45.0 / 20.0) / 0.7, false);
+
+    const std::pair<const char*, std::vector<float>> inputs[] = {
+        { "silence", std::vector<float> (length, 0.0f) },
+        { "white noise", whiteNoise },
+        { "a 1 kHz tone", tone },
+        { "music", music },
+        { "LTC at -45 dBFS", tooQuiet },
+    };
+
+    for (const auto& [name, samples] : inputs)
+        EXPECT_TRUE (readLtcFrames (samples, readRate).empty()) << name;
+
+    auto clipped = scaled (ltc, 8.0, false);
+
+    for (auto& sample : clipped)
+        sample = std::clamp (sample, -1.0f, 1.0f);
+
+    EXPECT_GE (readLtcFrames (clipped, readRate).size(), (std::size_t) (seconds * 30 - 1));
+}
+
+// A frame whose cells break (a dropout or a click inside it) is not read; the frames around
+// it are.
+TEST (CoreLtcReader, AFrameWithBrokenCellsIsNotRead)
+{
+    Transport transport { readRate, 1, 1000.0 };
+    auto ltc = transport.render (48000);
+    const auto spf = 1920;
+
+    // Frame 10 loses a millisecond; frame 20 gets a click of a few samples.
+    std::fill_n (ltc.begin() + 10 * spf + 600, 48, 0.0f);
+    std::fill_n (ltc.begin() + 20 * spf + 1000, 3, 1.0f);
+
+    const auto frames = readLtcFrames (ltc, readRate);
+    std::vector<std::string> read;
+
+    for (const auto& frame : frames)
+        read.push_back (timecodeText (frame.time));
+
+    EXPECT_EQ (std::count (read.begin(), read.end(), "00:00:40:10"), 0);
+    EXPECT_EQ (std::count (read.begin(), read.end(), "00:00:40:20"), 0);
+    EXPECT_EQ (std::count (read.begin(), read.end(), "00:00:40:09"), 1);
+    EXPECT_EQ (std::count (read.begin(), read.end(), "00:00:40:21"), 1);
+    EXPECT_GE (read.size(), 22u);
+}
+
+// Reading never allocates, frames or not, at any block size.
+TEST (CoreLtcReader, ReadingNeverAllocates)
+{
+    Transport transport { readRate, 2, 1790.0 };
+    const auto ltc = transport.render (96000);
+    LtcReader reader (readRate);
+    int frames = 0;
+
+    const AllocationCounter counter;
+
+    for (std::size_t done = 0; done < ltc.size(); done += 7)
+    {
+        const auto count = (int) std::min<std::size_t> (7, ltc.size() - done);
+
+        for (int read = 0; read < count;)
+        {
+            read += reader.read (ltc.data() + done + (std::size_t) read, count - read);
+            frames += reader.frame().has_value() ? 1 : 0;
+        }
+    }
+
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_GE (frames, 58);
+}
