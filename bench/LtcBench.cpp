@@ -3,11 +3,14 @@
 // without its rise-time filter) and against copying the same number of floats from a table,
 // the memory-bound limit of any encoder that writes floats.
 #include "core/LtcEncoder.h"
+#include "core/LtcLock.h"
+#include "core/LtcReader.h"
 
 #include <benchmark/benchmark.h>
 #include <ltc.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -109,8 +112,90 @@ void CopyFloatsOneSecond (benchmark::State& state)
 
     reportPerSample (state);
 }
+/** One second of this encoder's LTC at 48000 Hz and 25 fps, with SMPTE's edges at -20 dBFS:
+    the input both readers read.
+*/
+const std::vector<float>& oneSecondToRead()
+{
+    static const auto samples = []
+    {
+        mirelka::LtcEncoder encoder;
+        mirelka::LtcBlock info;
+        info.outputsRun = true;
+        info.ltcenabled = true;
+        info.setRate (mirelka::FrameRateChoice::of (1));
+        info.sampleRate = sampleRate;
+        info.restart = true;
+        info.positionInFrames = 90000;
+        info.currentFrame = 90000;
+        info.signal = { -20.0, true };
+        std::vector<float> out (sampleRate);
+        encoder.renderLtc (out.data(), sampleRate, info);
+        return out;
+    }();
+
+    return samples;
+}
+
+/** The project's reader and lock on the second, in 512-sample blocks, as the reader plug-in
+    takes them.
+*/
+void LtcReadOneSecond (benchmark::State& state)
+{
+    const auto& input = oneSecondToRead();
+    mirelka::LtcReader reader (sampleRate);
+    mirelka::LtcLock lock (sampleRate);
+    int frames = 0;
+
+    for (auto _ : state)
+    {
+        for (int done = 0; done < sampleRate; done += blockSize)
+        {
+            const auto count = std::min (blockSize, sampleRate - done);
+
+            for (int read = 0; read < count;)
+            {
+                read += reader.read (input.data() + done + read, count - read);
+
+                if (reader.frame().has_value())
+                    frames += lock.frameRead (*reader.frame()) == mirelka::LtcLock::Change::none ? 0 : 1;
+            }
+        }
+    }
+
+    benchmark::DoNotOptimize (frames);
+    reportPerSample (state);
+}
+
+/** libltc's decoder on the same second, fed the same blocks. */
+void LibltcReadOneSecond (benchmark::State& state)
+{
+    auto input = oneSecondToRead();
+    const std::unique_ptr<LTCDecoder, decltype (&ltc_decoder_free)> decoder (ltc_decoder_create (sampleRate / 25, 8), &ltc_decoder_free);
+    ltc_off_t position = 0;
+    int frames = 0;
+
+    for (auto _ : state)
+    {
+        for (int done = 0; done < sampleRate; done += blockSize)
+        {
+            const auto count = std::min (blockSize, sampleRate - done);
+            ltc_decoder_write_float (decoder.get(), input.data() + done, (std::size_t) count, position);
+            position += count;
+            LTCFrameExt frame {};
+
+            while (ltc_decoder_read (decoder.get(), &frame) > 0)
+                ++frames;
+        }
+    }
+
+    benchmark::DoNotOptimize (frames);
+    reportPerSample (state);
+}
 } // namespace
 
+BENCHMARK (LtcReadOneSecond);
+BENCHMARK (LibltcReadOneSecond);
 BENCHMARK (LtcRenderOneSecond)->ArgNames ({ "userBits", "smpteEdges" })->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 1 });
 BENCHMARK (LibltcDefaultOneSecond);
 BENCHMARK (LibltcSquareWaveOneSecond);

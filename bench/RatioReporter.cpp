@@ -19,6 +19,7 @@ const std::multimap<std::string, std::string> comparisons {
     { ltcSquare, "CopyFloatsOneSecond" },
     { ltcShaped, "LibltcDefaultOneSecond" },
     { ltcShaped, ltcSquare },
+    { "LtcReadOneSecond", "LibltcReadOneSecond" },
 };
 
 class RatioReporter final : public benchmark::ConsoleReporter
