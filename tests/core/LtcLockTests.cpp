@@ -1,6 +1,7 @@
 // The lock on frames read: it takes a few frames in a row, tells the rate, holds through a
 // frame read wrongly, follows a jump at its second frame, and reads backward as forward.
 #include "core/LtcLock.h"
+#include "support/LtcFrames.h"
 #include "support/LtcReading.h"
 #include "support/LtcTransport.h"
 #include "support/TimecodeText.h"
@@ -12,35 +13,6 @@ using namespace mirelka;
 namespace
 {
 using Change = LtcLock::Change;
-
-/** Frames one period apart from sample 0 on, with the given labels at a rate. */
-std::vector<LtcFrameRead> framesOf (const std::vector<int>& labels, FrameRateIndex rate, double periodSamples, bool backward = false)
-{
-    std::vector<LtcFrameRead> frames;
-
-    for (std::size_t i = 0; i < labels.size(); ++i)
-    {
-        LtcFrameRead frame;
-        frame.time = labelToTimecode (labels[i], rate);
-        frame.dropFrame = frameRates[(std::size_t) rate].dropFrame;
-        frame.backward = backward;
-        frame.startSample = (double) i * periodSamples;
-        frame.lengthSamples = periodSamples;
-        frames.push_back (frame);
-    }
-
-    return frames;
-}
-
-std::vector<int> labelsFrom (int first, int count, bool dropFrame = false)
-{
-    std::vector<int> labels { first };
-
-    while ((int) labels.size() < count)
-        labels.push_back (advanceLabel (labels.back(), dropFrame));
-
-    return labels;
-}
 
 std::vector<Change> changesOf (LtcLock& lock, const std::vector<LtcFrameRead>& frames)
 {

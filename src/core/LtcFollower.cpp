@@ -1,0 +1,61 @@
+#include "LtcFollower.h"
+
+#include "TimecodeClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mirelka
+{
+
+HostFrameRate hostFrameRateOf (FrameRateIndex rate) noexcept
+{
+    const auto& frameRate = frameRateOrThirty (rate);
+    return { frameRate.nominalFps, frameRate.dropFrame, frameRate.frameStartScale != 1.0 };
+}
+
+FollowedBlock followInput (LtcLock& lock, double firstSample, int numSamples, FollowSettings settings) noexcept
+{
+    FollowedBlock block;
+
+    if (! lock.isLocked())
+        return block;
+
+    const auto& anchor = lock.anchor();
+    const auto period = anchor.periodSamples;
+
+    // A frame is read once its last cell ends, a few samples into the next frame: the frames
+    // after the anchor that ended by then, more than a tenth of a frame before the block's
+    // end, are missing.
+    const auto blockEnd = firstSample + numSamples;
+    const auto missing = std::max (0.0, std::floor ((blockEnd - anchor.startSample - 0.1 * period) / period) - 1.0);
+
+    if (missing > settings.freewheelFrames)
+    {
+        if (! settings.jam)
+        {
+            lock.unlock();
+            return block;
+        }
+
+        block.state = ReadingState::jammed;
+    }
+    else
+    {
+        block.state = missing > 0.0 ? ReadingState::freewheeling : ReadingState::locked;
+    }
+
+    // Forward, a frame's label holds from its start on; backward, the input passes from its
+    // end to its start.
+    const auto framesIn = (firstSample - anchor.startSample) / period;
+    const auto& rate = frameRateOrThirty (anchor.rate);
+    const auto framesFromLabel = anchor.backward ? 1.0 - framesIn : framesIn;
+
+    block.backward = anchor.backward;
+    block.host.playing = ! anchor.backward;
+    block.host.frameRate = hostFrameRateOf (anchor.rate);
+    block.host.seconds = frameStartMs (anchor.label, anchor.rate) * 0.001 + framesFromLabel * rate.frameStartScale / rate.nominalFps;
+    return block;
+}
+
+} // namespace mirelka

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "BlockTimecode.h"
+#include "LtcLock.h"
+
+namespace mirelka
+{
+
+/** Where reading an input stands, as the reader's window shows it. */
+enum class ReadingState
+{
+    noLtc, ///< nothing is read, or not yet enough to lock
+    locked, ///< frames arrive where the lock expects them
+    freewheeling, ///< frames stopped arriving: the outputs run on from the lock for a while
+    jammed ///< the freewheel is over and Jam keeps the outputs running on their own time
+};
+
+/** The reader's settings that decide how long its outputs outlast the input. */
+struct FollowSettings
+{
+    static constexpr int maxFreewheelFrames = 30;
+
+    int freewheelFrames = 10; ///< 0 to maxFreewheelFrames, at the rate read
+    bool jam = false; ///< after the freewheel, run on until the input returns
+};
+
+/** What the reader makes of its input for one audio block, in the terms a host reports its
+    transport in: where the timecode read stands at the block's first sample, at which rate,
+    and whether it runs.
+*/
+struct FollowedBlock
+{
+    ReadingState state = ReadingState::noLtc;
+    HostBlock host; ///< playing while the timecode runs forward; its rate is the one read
+    bool backward = false; ///< the input plays backward: the outputs carry each frame as it passes
+};
+
+/** Follows the lock on an input for the block of numSamples input samples from firstSample
+    on, whose frames the lock has taken: places the block's first sample on the timecode from
+    the last frame that held the lock and the frame period read, and runs the outputs on
+    over a dropout for the freewheel's frames, then stops them, or with Jam keeps them running
+    until the input returns. A freewheel that runs out without Jam unlocks the lock, so that
+    the input must lock anew. Allocates nothing. [audio thread]
+*/
+FollowedBlock followInput (LtcLock& lock, double firstSample, int numSamples, FollowSettings settings) noexcept;
+
+/** The rate as a host reports it, which the engine takes for the project's. */
+HostFrameRate hostFrameRateOf (FrameRateIndex rate) noexcept;
+
+} // namespace mirelka
