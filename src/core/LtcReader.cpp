@@ -177,7 +177,7 @@ void LtcReader::crossedOver (double at) noexcept
 
 void LtcReader::bitRead (int bit, double start, double end) noexcept
 {
-    oldestBits = (std::uint16_t) ((oldestBits << 1) | (newestBits >> 63));
+    oldestBits = (std::uint16_t) (((std::uint64_t) oldestBits << 1) | (newestBits >> 63));
     newestBits = (newestBits << 1) | (std::uint64_t) bit;
     bitStarts[bitCount % bitStarts.size()] = start;
     ++bitCount;
@@ -210,7 +210,7 @@ void LtcReader::frameIfWhole (double end) noexcept
         for (int k = 0; k < 64; ++k)
         {
             const auto back = 79 - k;
-            const auto bit = back >= 64 ? (oldestBits >> (back - 64)) & 1u : (newestBits >> back) & 1u;
+            const auto bit = back >= 64 ? ((std::uint64_t) oldestBits >> (back - 64)) & 1u : (newestBits >> back) & 1u;
             bits |= (std::uint64_t) bit << k;
         }
     }

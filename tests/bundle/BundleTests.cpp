@@ -435,16 +435,22 @@ TEST (BundleRender, LevelChannelAndEdgesAsSet)
             const auto peak = audio->getMagnitude (channel, 0, audio->getNumSamples());
 
             if (channel == carrying.rendered || channel == carrying.copy)
+            {
                 EXPECT_NEAR (20.0 * std::log10 (peak), dbfs, 0.1) << "channel " << channel;
+            }
             else
+            {
                 EXPECT_EQ (peak, 0.0f) << "channel " << channel;
+            }
         }
 
         const auto* ltc = audio->getReadPointer (carrying.rendered);
         const std::vector<float> samples (ltc, ltc + audio->getNumSamples());
 
         if (carrying.copy >= 0)
+        {
             EXPECT_TRUE (std::equal (samples.begin(), samples.end(), audio->getReadPointer (carrying.copy)));
+        }
 
         const auto frames = readWithLibltc (samples, (int) (c.sampleRate / 25.0));
         ASSERT_GE (frames.size(), 48u);
