@@ -28,9 +28,9 @@ void MidiLookWithPortOpen (benchmark::State& state)
     processor.change (&Settings::midistring, "Interface 0 Port 1");
 
     for (auto _ : state)
-        processor.updateMidiOutput();
+        processor.getOutputs().updateMidiOutput();
 
-    if (! processor.midiOutput.isOpen())
+    if (! processor.getOutputs().midiOutput.isOpen())
         state.SkipWithError ("the port did not stay open");
 }
 } // namespace

@@ -114,7 +114,7 @@ void OutputsPanel::refresh()
     }
 
     const auto artNet = artNetProblem();
-    const auto midi = audioProcessor.midiDestinationFailedToOpen();
+    const auto midi = audioProcessor.getOutputs().midiDestinationFailedToOpen();
 
     if (artNet == artNetProblemShown && midi == midiProblemShown)
         return;
@@ -162,7 +162,7 @@ void OutputsPanel::showOutputStates()
 //==============================================================================
 void OutputsPanel::refreshMidiOutputList()
 {
-    const auto devices = audioProcessor.getMidiDestinations().getAvailableDevices();
+    const auto devices = audioProcessor.getOutputs().getMidiDestinations().getAvailableDevices();
     auto same = devices.size() == midiOutputBox.getNumItems() - 1;
 
     for (int i = 0; same && i < devices.size(); ++i)
@@ -207,7 +207,7 @@ void OutputsPanel::midiOutputChosen()
     }
 
     // The bracketed name of a missing destination chooses nothing.
-    for (const auto& device : audioProcessor.getMidiDestinations().getAvailableDevices())
+    for (const auto& device : audioProcessor.getOutputs().getMidiDestinations().getAvailableDevices())
     {
         if (device.name == text)
         {
@@ -242,7 +242,7 @@ juce::String OutputsPanel::artNetProblem() const
     if (! isValidArtNetAddress (address))
         return "\"" + address + "\" is no dotted IPv4 address: no Art-Net is sent";
 
-    if (const auto error = audioProcessor.getArtNetSendError(); error.isNotEmpty())
+    if (const auto error = audioProcessor.getOutputs().getArtNetSendError(); error.isNotEmpty())
         return "Art-Net packets cannot be sent: " + error;
 
     return {};

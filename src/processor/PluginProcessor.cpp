@@ -4,53 +4,20 @@
 #include "../core/Saturating.h"
 #include "../core/StartTime.h"
 #include "../core/Timecode.h"
-#include "../outputs/SystemSocket.h"
 #include "PersistedState.h"
 
 #include <algorithm>
 
 TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_ptr<MidiDestinations> destinations)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , clock (std::make_unique<mirelka::TimecodeGeneratorHiRes>())
-    , midiDestinations (std::move (destinations))
-    , artNet (std::make_unique<ArtNetSender>())
+    , outputs (std::move (destinations), { settings.midienabled, settings.artnetenabled, settings.streamId, settings.midistring })
 {
     for (const auto* setting : settings.all())
         applyRulesOf (*setting);
-
-    startTimerHz (1);
-
-    // What each output sends is its sender's business; whether it sends is the settings'.
-    clock->onFullFrame = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
-    {
-        if (! settings.midienabled.get())
-            return;
-
-        midiOutput.sendFullFrame ({ hours, minutes, seconds, frames }, rateIndex);
-
-        if (const auto bits = mirelka::UserBits::unpacked (userBitsInUse))
-            midiOutput.sendUserBits (*bits);
-    };
-    clock->onQuarterFrame = [this] (int piece, int nibble)
-    {
-        if (settings.midienabled.get())
-            midiOutput.sendQuarterFrame (piece, nibble);
-    };
-    clock->onFrame = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
-    {
-        if (settings.artnetenabled.get())
-            artNet->send (settings.streamId.get(), { hours, minutes, seconds, frames }, rateIndex);
-    };
-    clock->onLocate = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
-    { midiOutput.sendLocate ({ hours, minutes, seconds, frames }, rateIndex); };
 }
 
-TimeCodeGeneratorAudioProcessor::~TimeCodeGeneratorAudioProcessor()
-{
-    stopTimer();
-    cancelPendingUpdate();
-    clock->stopTicking();
-}
+// The outputs stop their clock before anything its callbacks use is released.
+TimeCodeGeneratorAudioProcessor::~TimeCodeGeneratorAudioProcessor() = default;
 
 //==============================================================================
 const juce::String TimeCodeGeneratorAudioProcessor::getName() const { return "MirelkaTimecode"; }
@@ -115,7 +82,7 @@ mirelka::EngineSettings TimeCodeGeneratorAudioProcessor::engineSettings() const 
     snapshot.mmcEnabled = settings.mmcenabled.get();
     snapshot.artNetEnabled = settings.artnetenabled.get();
     snapshot.delayMs = settings.mtcArtnetDelayMs.get();
-    snapshot.userBits = mirelka::UserBits::unpacked (userBitsInUse).value_or (mirelka::UserBits {});
+    snapshot.userBits = mirelka::UserBits::unpacked (outputs.getUserBits()).value_or (mirelka::UserBits {});
     snapshot.ltcSignal = { settings.ltcLevel.get(), settings.smpteRiseTime.get() };
     return snapshot;
 }
@@ -138,17 +105,17 @@ void TimeCodeGeneratorAudioProcessor::carryOut (const mirelka::BlockDecisions& d
     // started or ended meanwhile moves the generation, and with it the next plan.
     if (plan != planHandedOver)
     {
-        clock->follow (plan);
+        outputs.clock().follow (plan);
         planHandedOver = plan;
     }
 
     // The clock's thread sends them: a MIDI driver may take its time over a System Exclusive
     // message, and the host's audio thread must not wait for it.
     if (decisions.locate.has_value())
-        clock->locate (*decisions.locate);
+        outputs.clock().locate (*decisions.locate);
 
     if (decisions.fullFrameCue.has_value())
-        clock->cueFullFrame (*decisions.fullFrameCue);
+        outputs.clock().cueFullFrame (*decisions.fullFrameCue);
 
     // The buffer was cleared: the channels that carry no LTC stay silent.
     const auto channels = mirelka::ltcChannelsOf (mirelka::ltcChannelOf (settings.ltcChannel.get()), buffer.getNumChannels());
@@ -256,13 +223,13 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
 void TimeCodeGeneratorAudioProcessor::applyRulesOf (const Setting& changed)
 {
     if (&changed == &settings.ip)
-        artNet->setDestination (settings.ip.get());
+        outputs.setArtNetAddress (settings.ip.get());
     else if (&changed == &settings.midistring)
-        followMidiDestinationNow();
+        outputs.followMidiDestinationNow();
     else if (&changed == &settings.userBits)
     {
         const auto bits = mirelka::readUserBits (settings.userBits.get().toStdString()).bits;
-        userBitsInUse = bits.has_value() ? bits->packed() : 0;
+        outputs.setUserBits (bits.has_value() ? bits->packed() : 0);
     }
     else if (&changed == &settings.fps || &changed == &settings.fps2997 || &changed == &settings.followProject)
         rateChanged();
@@ -300,7 +267,7 @@ void TimeCodeGeneratorAudioProcessor::startTest()
     const auto started = testRun.start (mirelka::startLabel (settings.testStart.get(), rate.exactRateIndex), rate, mirelka::TimecodeGeneratorHiRes::readingMs());
 
     // MTC and Art-Net leave at once, also from a host that passes no audio block now.
-    clock->follow (mirelka::TimecodeEngine::planOfTest (*started.run, started.generation));
+    outputs.clock().follow (mirelka::TimecodeEngine::planOfTest (*started.run, started.generation));
 }
 
 void TimeCodeGeneratorAudioProcessor::endTest()
@@ -310,7 +277,7 @@ void TimeCodeGeneratorAudioProcessor::endTest()
         // The outputs stop as at a host stop; the next audio block holds a still frame again.
         mirelka::ClockPlan stopped;
         stopped.generation = *generation;
-        clock->follow (stopped);
+        outputs.clock().follow (stopped);
     }
 }
 
@@ -332,69 +299,4 @@ bool TimeCodeGeneratorAudioProcessor::ltcWaitsForHost() const noexcept
     constexpr auto patienceMs = 500.0;
     const auto lastHeardMs = run.has_value() ? std::max (lastTestBlockAtMs.load(), run->startedAtMs) : 0.0;
     return run.has_value() && settings.ltcenabled.get() && mirelka::TimecodeGeneratorHiRes::readingMs() - lastHeardMs > patienceMs;
-}
-
-void TimeCodeGeneratorAudioProcessor::updateMidiOutput()
-{
-    // The system is asked every time, also while a port is open: a destination that left
-    // (a cable pulled) takes the port's subscription with it, and when it comes back,
-    // often under another identifier, only a port opened anew reaches it.
-    const auto devices = midiDestinations->getAvailableDevices();
-    const auto midistring = settings.midistring.get();
-
-    if (midiOutput.isOpen())
-    {
-        const auto stillListed = std::any_of (devices.begin(), devices.end(), [this] (const auto& device)
-                                              { return device.identifier == midiOutput.getIdentifier(); });
-
-        if (stillListed && midiOutput.getName() == midistring)
-            return;
-
-        // Close the old port before opening the new one: some drivers allow one client per port.
-        midiOutput.exchange (nullptr).reset();
-    }
-
-    // Of several destinations with the chosen name, the last one that opens is used.
-    midiOpenFailed = false;
-
-    for (int i = devices.size(); --i >= 0;)
-    {
-        if (devices.getReference (i).name != midistring)
-            continue;
-
-        if (auto port = midiDestinations->openDevice (devices.getReference (i).identifier))
-        {
-            midiOutput.exchange (std::move (port)).reset();
-
-            // A receiver that lost the stream relocks from a full frame.
-            clock->restartMtc();
-            return;
-        }
-
-        midiOpenFailed = true;
-    }
-}
-
-void TimeCodeGeneratorAudioProcessor::followMidiDestinationNow()
-{
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        updateMidiOutput();
-    else
-        triggerAsyncUpdate();
-}
-
-void TimeCodeGeneratorAudioProcessor::handleAsyncUpdate()
-{
-    updateMidiOutput();
-}
-
-juce::String TimeCodeGeneratorAudioProcessor::getArtNetSendError() const
-{
-    const auto error = artNet->getLastSendError();
-    return error != 0 ? SystemSocket::describeError (error) : juce::String();
-}
-
-void TimeCodeGeneratorAudioProcessor::timerCallback()
-{
-    updateMidiOutput();
 }

@@ -3,11 +3,8 @@
 #include "../core/LtcEncoder.h"
 #include "../core/TestRun.h"
 #include "../core/TimecodeEngine.h"
-#include "../outputs/ArtNetSender.h"
-#include "../outputs/MidiDestinations.h"
-#include "../outputs/MidiTimecodeSender.h"
-#include "../outputs/TimecodeGeneratorHiRes.h"
 #include "Settings.h"
+#include "TimecodeOutputs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,16 +17,15 @@
 
 /** The plug-in instance the host creates, and the glue between JUCE and the plug-in's own
     parts: it reads the host's play head for the engine, hands the engine's decisions to the
-    LTC encoder and the clock, keeps the MIDI port and the Art-Net address in line with the
-    settings, and saves and restores the settings.
+    LTC encoder and the clock, keeps the outputs in line with the settings, and saves and
+    restores the settings.
 */
-class TimeCodeGeneratorAudioProcessor final : public juce::AudioProcessor, private juce::Timer, private juce::AsyncUpdater
+class TimeCodeGeneratorAudioProcessor final : public juce::AudioProcessor
 {
 public:
     /** The MIDI destinations come from the system unless a test gives its own. [message thread] */
     explicit TimeCodeGeneratorAudioProcessor (std::shared_ptr<MidiDestinations> midiDestinations = std::make_shared<SystemMidiDestinations>());
 
-    /** Stops every tick before releasing what the ticks use. [message thread] */
     ~TimeCodeGeneratorAudioProcessor() override;
 
     //==============================================================================
@@ -103,25 +99,9 @@ public:
     */
     mirelka::HostFrameRate getHostFrameRate() const noexcept { return hostFrameRate.load(); }
 
-    /** Opens, keeps or closes the MIDI port so that it matches midistring and the
-        destinations the system lists now: a port whose destination left is closed, and
-        a destination of the chosen name is opened, under whatever identifier it is
-        listed. Called once a second, and at once when the choice changes. [message thread]
-    */
-    void updateMidiOutput();
-
-    /** The destinations the editor lists and updateMidiOutput() opens. [message thread] */
-    MidiDestinations& getMidiDestinations() noexcept { return *midiDestinations; }
-
-    /** Why Art-Net packets cannot go out, in the system's words; empty while they do.
-        [message thread]
-    */
-    juce::String getArtNetSendError() const;
-
-    /** True when the last attempt found the chosen MIDI destination but could not open
-        it. [message thread]
-    */
-    bool midiDestinationFailedToOpen() const noexcept { return midiOpenFailed; }
+    /** The MIDI port, the Art-Net sender and the clock that sends on them. */
+    TimecodeOutputs& getOutputs() noexcept { return outputs; }
+    const TimecodeOutputs& getOutputs() const noexcept { return outputs; }
 
     /** True while LTC frames are being built with the host playing. [any thread] */
     bool isLtcRunning() const noexcept { return ltcEncoder.isRunning(); }
@@ -157,11 +137,9 @@ public:
     bool ltcWaitsForHost() const noexcept;
 
     /** What the clock was handed last. [message thread] */
-    mirelka::ClockPlan clockPlan() const noexcept { return clock->plan(); }
+    mirelka::ClockPlan clockPlan() const noexcept { return outputs.clock().plan(); }
 
     //==============================================================================
-    MidiTimecodeSender midiOutput;
-
     /** Set by every restore, also of a block that holds no state. [any thread] */
     std::atomic<bool> stateRestored { false };
 
@@ -180,15 +158,6 @@ public:
     std::atomic<double> hostTimeSeconds { std::numeric_limits<double>::quiet_NaN() };
 
 private:
-    void timerCallback() override;
-
-    /** Brings the MIDI port in line with the settings now: on the message thread at once,
-        from any other thread as soon as the message thread gets to it. [any thread but
-        the audio and clock threads]
-    */
-    void followMidiDestinationNow();
-    void handleAsyncUpdate() override;
-
     /** The host is playing or recording. [audio thread] */
     bool isHostPlaying() const noexcept;
 
@@ -227,8 +196,7 @@ private:
     std::atomic<mirelka::HostFrameRate> hostFrameRate;
     static_assert (std::atomic<mirelka::HostFrameRate>::is_always_lock_free);
 
-    // Stopped first in the destructor, before anything its callbacks use is released.
-    std::unique_ptr<mirelka::TimecodeGeneratorHiRes> clock;
+    TimecodeOutputs outputs;
 
     juce::AudioPlayHead::PositionInfo lastPosition; ///< [audio thread]
     mirelka::TimecodeEngine engine; ///< [audio thread]
@@ -238,14 +206,6 @@ private:
     mirelka::ClockPlan planHandedOver; ///< the plan the last block handed the clock [audio thread]
     std::atomic<double> lastTestBlockAtMs { 0 }; ///< clock reading at the last block of a test run
     mirelka::LtcEncoder ltcEncoder; ///< [audio thread]
-
-    std::shared_ptr<MidiDestinations> midiDestinations;
-
-    // The user bits in use (mirelka::UserBits::packed, 0 for none), read by the audio and
-    // clock threads, published by the user bits' rule.
-    std::atomic<std::uint64_t> userBitsInUse { 0 };
-    std::unique_ptr<ArtNetSender> artNet;
-    bool midiOpenFailed = false; ///< [message thread]
 
     // The stored state as last restored, with attributes and elements of other versions,
     // which every save writes again. Saved and restored on any thread the host calls.

@@ -96,7 +96,7 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
     processor.change (&Settings::offsetenabled, true);
     processor.change (&Settings::userBits, "2026-12-13 +01:00"); // a message of their own after each full frame
     processor.change (&Settings::midistring, "Desk");
-    ASSERT_TRUE (processor.midiOutput.isOpen());
+    ASSERT_TRUE (processor.getOutputs().midiOutput.isOpen());
 
     juce::AudioBuffer<float> buffer (2, 480);
     juce::MidiBuffer midi;

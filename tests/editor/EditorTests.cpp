@@ -470,7 +470,7 @@ TEST_F (EditorSnapshots, MidiDestinationFailing)
     A::midiOutputs (A::outputs (*editor)).setSelectedId (2, juce::sendNotificationSync);
     editor->refresh();
     runMessageLoop (20);
-    EXPECT_TRUE (processor.midiDestinationFailedToOpen());
+    EXPECT_TRUE (processor.getOutputs().midiDestinationFailedToOpen());
     expectLooksAsStored ("midi-failing");
 }
 

@@ -85,11 +85,11 @@ TEST_F (EditorOutputs, MidiOutputChoice)
     ASSERT_EQ (box.getNumItems(), 2);
     box.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (processor.getSettings().midistring.get(), "Desk");
-    EXPECT_TRUE (processor.midiOutput.isOpen());
+    EXPECT_TRUE (processor.getOutputs().midiOutput.isOpen());
 
     box.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (processor.getSettings().midistring.get(), "No MIDI");
-    EXPECT_FALSE (processor.midiOutput.isOpen());
+    EXPECT_FALSE (processor.getOutputs().midiOutput.isOpen());
 }
 
 // An output that cannot work says so in its own control, and stops saying so once it works.
@@ -117,15 +117,15 @@ TEST_F (EditorOutputs, OutputsThatCannotWorkShowIt)
     destinations->addDestination ("Desk", "desk");
     destinations->setRefusesToOpen ("desk", true);
     processor.change (&Settings::midistring, "Desk");
-    processor.updateMidiOutput();
+    processor.getOutputs().updateMidiOutput();
     panel.refresh();
     EXPECT_EQ (A::midiOutputs (panel).findColour (juce::ComboBox::textColourId), problem);
     EXPECT_FALSE (A::midiOutputs (panel).getTooltip().isEmpty());
 
     destinations->setRefusesToOpen ("desk", false);
-    processor.updateMidiOutput();
+    processor.getOutputs().updateMidiOutput();
     panel.refresh();
-    EXPECT_TRUE (processor.midiOutput.isOpen());
+    EXPECT_TRUE (processor.getOutputs().midiOutput.isOpen());
     EXPECT_NE (A::midiOutputs (panel).findColour (juce::ComboBox::textColourId), problem);
     EXPECT_TRUE (A::midiOutputs (panel).getTooltip().isEmpty());
 }
@@ -180,7 +180,7 @@ TEST_F (EditorOutputs, DevicesAppearingAndDisappearing)
     const auto lookAtTheSystem = [this]
     {
         panel.refreshMidiOutputList();
-        processor.updateMidiOutput();
+        processor.getOutputs().updateMidiOutput();
         runMessageLoop (20);
     };
 
@@ -191,7 +191,7 @@ TEST_F (EditorOutputs, DevicesAppearingAndDisappearing)
     auto& box = A::midiOutputs (panel);
     EXPECT_EQ (box.getNumItems(), 2);
     EXPECT_EQ (box.getText(), "Desk");
-    EXPECT_TRUE (processor.midiOutput.isOpen());
+    EXPECT_TRUE (processor.getOutputs().midiOutput.isOpen());
 
     juce::MemoryBlock stateBefore, stateAfter;
     processor.getStateInformation (stateBefore);
@@ -200,12 +200,12 @@ TEST_F (EditorOutputs, DevicesAppearingAndDisappearing)
     lookAtTheSystem();
     EXPECT_EQ (box.getNumItems(), 1);
     EXPECT_EQ (box.getText(), "[Desk]");
-    EXPECT_FALSE (processor.midiOutput.isOpen());
+    EXPECT_FALSE (processor.getOutputs().midiOutput.isOpen());
 
     destinations->addDestination ("Desk", "desk-again");
     lookAtTheSystem();
     EXPECT_EQ (box.getText(), "Desk");
-    EXPECT_EQ (processor.midiOutput.getIdentifier(), "desk-again");
+    EXPECT_EQ (processor.getOutputs().midiOutput.getIdentifier(), "desk-again");
 
     processor.getStateInformation (stateAfter);
     EXPECT_EQ (stateAfter, stateBefore);

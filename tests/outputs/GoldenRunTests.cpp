@@ -162,7 +162,7 @@ TEST (OutputsGolden, AScriptedRunSendsWhatItSentBefore)
     processor.setPlayHead (&playHead);
     destinations->addDestination ("Desk", "desk");
     processor.change (&Settings::midistring, "Desk");
-    processor.updateMidiOutput();
+    processor.getOutputs().updateMidiOutput();
     processor.chooseFrameRate (1);
     processor.change (&Settings::midienabled, true);
     processor.change (&Settings::mmcenabled, true);

@@ -159,7 +159,7 @@ TEST (OutputsHandOver, DestinationLeavingAndReturningWhileSending)
             destinations->removeDestination (identifier);
 
             if (round % 2 == 0)
-                processor.updateMidiOutput();
+                processor.getOutputs().updateMidiOutput();
 
             sleepMicroseconds (1500);
 
@@ -174,12 +174,12 @@ TEST (OutputsHandOver, DestinationLeavingAndReturningWhileSending)
             }
 
             destinations->addDestination ("Desk", identifier);
-            processor.updateMidiOutput();
+            processor.getOutputs().updateMidiOutput();
             sleepMicroseconds (1500);
         }
 
         sleepMicroseconds (500000);
-        EXPECT_EQ (processor.midiOutput.getIdentifier(), identifier);
+        EXPECT_EQ (processor.getOutputs().midiOutput.getIdentifier(), identifier);
     }
 
     EXPECT_FALSE (destinations->getLostMessages().empty());

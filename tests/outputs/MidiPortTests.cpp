@@ -21,7 +21,7 @@ struct OutputsMidiPort : ::testing::Test
     juce::String destinationReceivingMessages()
     {
         const auto before = destinations->getSentMessages().size();
-        processor.midiOutput.sendLocate ({}, 1);
+        processor.getOutputs().midiOutput.sendLocate ({}, 1);
         const auto sent = destinations->getSentMessages();
         return sent.size() > before ? sent.back().identifier : juce::String();
     }
@@ -32,14 +32,14 @@ TEST_F (OutputsMidiPort, NoMidiClosesAndStaysClosed)
 {
     destinations->addDestination ("Desk", "desk");
     processor.change (&Settings::midistring, "Desk");
-    processor.updateMidiOutput();
-    ASSERT_TRUE (processor.midiOutput.isOpen());
+    processor.getOutputs().updateMidiOutput();
+    ASSERT_TRUE (processor.getOutputs().midiOutput.isOpen());
 
     processor.change (&Settings::midistring, "No MIDI");
-    processor.updateMidiOutput();
-    processor.updateMidiOutput();
+    processor.getOutputs().updateMidiOutput();
+    processor.getOutputs().updateMidiOutput();
 
-    EXPECT_FALSE (processor.midiOutput.isOpen());
+    EXPECT_FALSE (processor.getOutputs().midiOutput.isOpen());
     EXPECT_EQ (destinationReceivingMessages(), "");
     EXPECT_EQ (destinations->getPortEvents(), (Events { "open desk", "close desk" }));
 }
@@ -47,13 +47,13 @@ TEST_F (OutputsMidiPort, NoMidiClosesAndStaysClosed)
 TEST_F (OutputsMidiPort, DestinationAppearingLaterOpensAtTheNextCall)
 {
     processor.change (&Settings::midistring, "Desk");
-    processor.updateMidiOutput();
-    EXPECT_FALSE (processor.midiOutput.isOpen());
+    processor.getOutputs().updateMidiOutput();
+    EXPECT_FALSE (processor.getOutputs().midiOutput.isOpen());
 
     destinations->addDestination ("Desk", "desk");
-    processor.updateMidiOutput();
+    processor.getOutputs().updateMidiOutput();
 
-    EXPECT_TRUE (processor.midiOutput.isOpen());
+    EXPECT_TRUE (processor.getOutputs().midiOutput.isOpen());
     EXPECT_EQ (destinationReceivingMessages(), "desk");
 }
 
@@ -63,7 +63,7 @@ TEST_F (OutputsMidiPort, OfTwoDestinationsWithOneNameTheLastIsUsed)
     destinations->addDestination ("Other", "other");
     destinations->addDestination ("Desk", "second");
     processor.change (&Settings::midistring, "Desk");
-    processor.updateMidiOutput();
+    processor.getOutputs().updateMidiOutput();
 
     EXPECT_EQ (destinationReceivingMessages(), "second");
 }
@@ -73,9 +73,9 @@ TEST_F (OutputsMidiPort, PickingAnotherClosesTheOldPortBeforeOpeningTheNew)
     destinations->addDestination ("Desk", "desk");
     destinations->addDestination ("Video", "video");
     processor.change (&Settings::midistring, "Desk");
-    processor.updateMidiOutput();
+    processor.getOutputs().updateMidiOutput();
     processor.change (&Settings::midistring, "Video");
-    processor.updateMidiOutput();
+    processor.getOutputs().updateMidiOutput();
 
     EXPECT_EQ (destinations->getPortEvents(), (Events { "open desk", "close desk", "open video" }));
     EXPECT_EQ (destinationReceivingMessages(), "video");
@@ -86,9 +86,9 @@ TEST_F (OutputsMidiPort, NamesCompareWholeAndCaseSensitive)
     destinations->addDestination ("desk", "lower");
     destinations->addDestination ("Desk 2", "longer");
     processor.change (&Settings::midistring, "Desk");
-    processor.updateMidiOutput();
+    processor.getOutputs().updateMidiOutput();
 
-    EXPECT_FALSE (processor.midiOutput.isOpen());
+    EXPECT_FALSE (processor.getOutputs().midiOutput.isOpen());
 }
 
 //==============================================================================
@@ -163,7 +163,7 @@ TEST_P (MidiFollowing, TheStreamFollowsTheDestination)
 
     destinations->addDestination ("Desk", "desk-1");
     processor.change (&Settings::midistring, "Desk");
-    ASSERT_EQ (processor.midiOutput.getIdentifier(), "desk-1");
+    ASSERT_EQ (processor.getOutputs().midiOutput.getIdentifier(), "desk-1");
 
     juce::MemoryBlock savedProject;
     processor.getStateInformation (savedProject);
@@ -194,7 +194,7 @@ TEST_P (MidiFollowing, TheStreamFollowsTheDestination)
             case Step::look:
                 // Seen once the old port is closed: a send on it may still be under way
                 // while the look begins.
-                processor.updateMidiOutput();
+                processor.getOutputs().updateMidiOutput();
                 changeSeenMs = std::min (changeSeenMs, now());
                 break;
             case Step::chooseNoMidi:
@@ -218,8 +218,8 @@ TEST_P (MidiFollowing, TheStreamFollowsTheDestination)
 
     block (false);
 
-    EXPECT_EQ (processor.midiOutput.isOpen(), finalPort.isNotEmpty());
-    EXPECT_EQ (processor.midiOutput.getIdentifier(), finalPort);
+    EXPECT_EQ (processor.getOutputs().midiOutput.isOpen(), finalPort.isNotEmpty());
+    EXPECT_EQ (processor.getOutputs().midiOutput.getIdentifier(), finalPort);
 
     // Once the processor saw the destination go, nothing more is sent on its port.
     EXPECT_TRUE (stampedFrom (destinations->getLostMessages(), changeSeenMs).empty());

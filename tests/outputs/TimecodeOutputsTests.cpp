@@ -45,7 +45,7 @@ struct OutputsLive : ::testing::Test
         processor->chooseFrameRate (1);
         destinations->addDestination ("Desk", "desk");
         processor->change (&Settings::midistring, "Desk");
-        processor->updateMidiOutput();
+        processor->getOutputs().updateMidiOutput();
     }
 
     void TearDown() override

@@ -28,7 +28,7 @@ struct ProcessorAudio : ::testing::Test
         processor.chooseFrameRate (1);
         destinations->addDestination ("Desk", "desk");
         processor.change (&Settings::midistring, "Desk");
-        processor.updateMidiOutput();
+        processor.getOutputs().updateMidiOutput();
         processor.change (&Settings::ip, "127.0.0.12"); // nothing listens there
     }
 

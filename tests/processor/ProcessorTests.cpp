@@ -79,7 +79,7 @@ TEST_F (ProcessorDefaults, LeavesTheClockStopped)
 
 TEST_F (ProcessorDefaults, OpensNoMidiPortDuringConstruction)
 {
-    EXPECT_FALSE (processor.midiOutput.isOpen());
+    EXPECT_FALSE (processor.getOutputs().midiOutput.isOpen());
     EXPECT_TRUE (destinations->getPortEvents().empty());
 }
 
@@ -112,9 +112,9 @@ TEST_F (ProcessorLifecycle, HousekeepingTimerOpensTheChosenDestinationWithoutAnE
     processor.change (&Settings::midistring, "Show Control");
 
     EXPECT_TRUE (runMessageLoopUntil ([this]
-                                      { return processor.midiOutput.isOpen(); },
+                                      { return processor.getOutputs().midiOutput.isOpen(); },
                                       3000));
-    EXPECT_EQ (processor.midiOutput.getName(), "Show Control");
+    EXPECT_EQ (processor.getOutputs().midiOutput.getName(), "Show Control");
 }
 
 // A project opened and played at once: its destination opens with the state, not at the
@@ -131,7 +131,7 @@ TEST_F (ProcessorLifecycle, RestoredStateOpensItsDestinationAtOnce)
     }
 
     processor.setStateInformation (project.getData(), (int) project.getSize());
-    EXPECT_EQ (processor.midiOutput.getIdentifier(), "port-1");
+    EXPECT_EQ (processor.getOutputs().midiOutput.getIdentifier(), "port-1");
 
     TimeCodeGeneratorAudioProcessor loadedElsewhere (destinations);
     std::thread hostThread ([&]
@@ -140,7 +140,7 @@ TEST_F (ProcessorLifecycle, RestoredStateOpensItsDestinationAtOnce)
 
     // Well before the housekeeping's first look, a second after construction.
     EXPECT_TRUE (runMessageLoopUntil ([&]
-                                      { return loadedElsewhere.midiOutput.isOpen(); },
+                                      { return loadedElsewhere.getOutputs().midiOutput.isOpen(); },
                                       500));
     EXPECT_EQ (destinations->getCallsOffTheMessageThread(), 0);
 }
@@ -168,8 +168,8 @@ TEST (ProcessorDestruction, EndsAllTickingBeforeReleasingOutputs)
     {
         TimeCodeGeneratorAudioProcessor processor (destinations);
         processor.change (&Settings::midistring, "Show Control");
-        processor.updateMidiOutput();
-        ASSERT_TRUE (processor.midiOutput.isOpen());
+        processor.getOutputs().updateMidiOutput();
+        ASSERT_TRUE (processor.getOutputs().midiOutput.isOpen());
     }
 
     EXPECT_EQ (destinations->getPortEvents(), (std::vector<juce::String> { "open port-1", "close port-1" }));

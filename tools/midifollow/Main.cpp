@@ -192,7 +192,7 @@ void measureReplugging (int trials)
         destinations->removeDestination (identifier);
         const auto leaveMs = nowMs();
         closed.add (after (runMessageLoopNoting ([&]
-                                                 { return ! processor.midiOutput.isOpen(); },
+                                                 { return ! processor.getOutputs().midiOutput.isOpen(); },
                                                  2500.0),
                            leaveMs));
 
@@ -200,7 +200,7 @@ void measureReplugging (int trials)
         destinations->addDestination ("Desk", identifier);
         const auto returnMs = nowMs();
         reopened.add (after (runMessageLoopNoting ([&]
-                                                   { return processor.midiOutput.getIdentifier() == identifier; },
+                                                   { return processor.getOutputs().midiOutput.getIdentifier() == identifier; },
                                                    1500.0),
                              returnMs));
 

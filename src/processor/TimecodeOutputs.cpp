@@ -1,0 +1,100 @@
+#include "TimecodeOutputs.h"
+
+#include "../outputs/SystemSocket.h"
+
+#include <algorithm>
+
+TimecodeOutputs::TimecodeOutputs (std::shared_ptr<MidiDestinations> midiDestinations, Switches settingsToRead)
+    : switches (settingsToRead)
+    , destinations (std::move (midiDestinations))
+    , artNet (std::make_unique<ArtNetSender>())
+    , timecodeClock (std::make_unique<mirelka::TimecodeGeneratorHiRes>())
+{
+    // What each output sends is its sender's business; whether it sends is the settings'.
+    timecodeClock->onFullFrame = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
+    {
+        if (! switches.mtc.get())
+            return;
+
+        midiOutput.sendFullFrame ({ hours, minutes, seconds, frames }, rateIndex);
+
+        if (const auto bits = mirelka::UserBits::unpacked (userBitsInUse))
+            midiOutput.sendUserBits (*bits);
+    };
+    timecodeClock->onQuarterFrame = [this] (int piece, int nibble)
+    {
+        if (switches.mtc.get())
+            midiOutput.sendQuarterFrame (piece, nibble);
+    };
+    timecodeClock->onFrame = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
+    {
+        if (switches.artNet.get())
+            artNet->send (switches.streamId.get(), { hours, minutes, seconds, frames }, rateIndex);
+    };
+    timecodeClock->onLocate = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
+    { midiOutput.sendLocate ({ hours, minutes, seconds, frames }, rateIndex); };
+
+    startTimerHz (1);
+}
+
+TimecodeOutputs::~TimecodeOutputs()
+{
+    stopTimer();
+    cancelPendingUpdate();
+    timecodeClock->stopTicking();
+}
+
+void TimecodeOutputs::followMidiDestinationNow()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        updateMidiOutput();
+    else
+        triggerAsyncUpdate();
+}
+
+void TimecodeOutputs::updateMidiOutput()
+{
+    // The system is asked every time, also while a port is open: a destination that left
+    // (a cable pulled) takes the port's subscription with it, and when it comes back,
+    // often under another identifier, only a port opened anew reaches it.
+    const auto devices = destinations->getAvailableDevices();
+    const auto chosen = switches.midiDestination.get();
+
+    if (midiOutput.isOpen())
+    {
+        const auto stillListed = std::any_of (devices.begin(), devices.end(), [this] (const auto& device)
+                                              { return device.identifier == midiOutput.getIdentifier(); });
+
+        if (stillListed && midiOutput.getName() == chosen)
+            return;
+
+        // Close the old port before opening the new one: some drivers allow one client per port.
+        midiOutput.exchange (nullptr).reset();
+    }
+
+    // Of several destinations with the chosen name, the last one that opens is used.
+    midiOpenFailed = false;
+
+    for (int i = devices.size(); --i >= 0;)
+    {
+        if (devices.getReference (i).name != chosen)
+            continue;
+
+        if (auto port = destinations->openDevice (devices.getReference (i).identifier))
+        {
+            midiOutput.exchange (std::move (port)).reset();
+
+            // A receiver that lost the stream relocks from a full frame.
+            timecodeClock->restartMtc();
+            return;
+        }
+
+        midiOpenFailed = true;
+    }
+}
+
+juce::String TimecodeOutputs::getArtNetSendError() const
+{
+    const auto error = artNet->getLastSendError();
+    return error != 0 ? SystemSocket::describeError (error) : juce::String();
+}
