@@ -28,9 +28,9 @@ juce::String::CharPointerType skipSpace (juce::String::CharPointerType text) noe
 }
 } // namespace
 
-void writeSettings (juce::XmlElement& state, const Settings& settings)
+void writeSettings (juce::XmlElement& state, std::span<const Setting* const> settings)
 {
-    for (const auto* setting : settings.all())
+    for (const auto* setting : settings)
     {
         if (setting->stored == Stored::always || ! setting->isDefault())
             state.setAttribute (setting->key, setting->storedText());
@@ -39,9 +39,9 @@ void writeSettings (juce::XmlElement& state, const Settings& settings)
     }
 }
 
-void readSettings (const juce::XmlElement& state, Settings& settings)
+void readSettings (const juce::XmlElement& state, std::span<Setting* const> settings)
 {
-    for (auto* setting : settings.all())
+    for (auto* setting : settings)
         setting->restore (state.getStringAttribute (setting->key));
 }
 

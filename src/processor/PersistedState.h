@@ -1,25 +1,27 @@
 #pragma once
 
-#include "Settings.h"
+#include "Setting.h"
 
 #include <juce_core/juce_core.h>
+
+#include <span>
 
 /** How settings become attributes and back. Stored projects depend on every key, its
     letter case and its value syntax, so none of them may change.
 */
 namespace PersistedState
 {
-/** Sets the attributes in the order of the settings list. An attribute the element already
-    has keeps its place and takes the new value; the others are appended. A setting stored
-    only when it differs from its default is removed otherwise.
+/** Sets the attributes in the order of a plug-in's settings list. An attribute the element
+    already has keeps its place and takes the new value; the others are appended. A setting
+    stored only when it differs from its default is removed otherwise.
 */
-void writeSettings (juce::XmlElement& state, const Settings& settings);
+void writeSettings (juce::XmlElement& state, std::span<const Setting* const> settings);
 
 /** Reads every setting back by its rule. A missing key reads as empty text: false, 0 or
     the empty string for the settings of the first versions (not the default of a new
     instance), the default for those added since.
 */
-void readSettings (const juce::XmlElement& state, Settings& settings);
+void readSettings (const juce::XmlElement& state, std::span<Setting* const> settings);
 
 /** The XML of a state block: the magic number, a length, then that much text (cut to the
     data). Nothing when the block has no such text, or when the text is not well-formed

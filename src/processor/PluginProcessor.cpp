@@ -7,6 +7,7 @@
 #include "PersistedState.h"
 
 #include <algorithm>
+#include <utility>
 
 TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_ptr<MidiDestinations> destinations)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -15,9 +16,6 @@ TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_pt
     for (const auto* setting : settings.all())
         applyRulesOf (*setting);
 }
-
-// The outputs stop their clock before anything its callbacks use is released.
-TimeCodeGeneratorAudioProcessor::~TimeCodeGeneratorAudioProcessor() = default;
 
 //==============================================================================
 const juce::String TimeCodeGeneratorAudioProcessor::getName() const { return "MirelkaTimecode"; }
@@ -189,7 +187,7 @@ void TimeCodeGeneratorAudioProcessor::getStateInformation (juce::MemoryBlock& de
         state = storedState.createXml();
     }
 
-    PersistedState::writeSettings (*state, settings);
+    PersistedState::writeSettings (*state, std::as_const (settings).all());
 
     destData.reset();
     copyXmlToBinary (*state, destData);
@@ -209,7 +207,7 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
         // A project opens with no test running, even one saved during a test.
         endTest();
 
-        PersistedState::readSettings (*state, settings);
+        PersistedState::readSettings (*state, settings.all());
 
         // A project opened and played at once sends MTC from its first block.
         for (const auto* setting : settings.all())

@@ -26,8 +26,6 @@ public:
     /** The MIDI destinations come from the system unless a test gives its own. [message thread] */
     explicit TimeCodeGeneratorAudioProcessor (std::shared_ptr<MidiDestinations> midiDestinations = std::make_shared<SystemMidiDestinations>());
 
-    ~TimeCodeGeneratorAudioProcessor() override;
-
     //==============================================================================
     const juce::String getName() const override;
 

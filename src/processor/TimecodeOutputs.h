@@ -4,7 +4,7 @@
 #include "../outputs/MidiDestinations.h"
 #include "../outputs/MidiTimecodeSender.h"
 #include "../outputs/TimecodeGeneratorHiRes.h"
-#include "Settings.h"
+#include "Setting.h"
 
 #include <juce_events/juce_events.h>
 

@@ -334,11 +334,11 @@ TEST (ProcessorStateValues, StreamIdKeepsTheLowEightBits)
     juce::XmlElement state ("state");
     Settings settings;
     state.setAttribute ("streamId", "300");
-    PersistedState::readSettings (state, settings);
+    PersistedState::readSettings (state, settings.all());
     EXPECT_EQ (settings.streamId.get(), 44);
 
     state.setAttribute ("streamId", "-1");
-    PersistedState::readSettings (state, settings);
+    PersistedState::readSettings (state, settings.all());
     EXPECT_EQ (settings.streamId.get(), 255);
 }
 
