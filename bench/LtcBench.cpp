@@ -23,17 +23,23 @@ void reportPerSample (benchmark::State& state)
     state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * sampleRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void LtcRenderOneSecond (benchmark::State& state)
+/** LTC at 25 fps and 48000 Hz starting, as the first block of a run has it. */
+mirelka::LtcBlock startingLtc()
 {
-    mirelka::LtcEncoder encoder;
-    std::vector<float> block (blockSize);
-
     mirelka::LtcBlock info;
     info.outputsRun = true;
     info.ltcenabled = true;
     info.setRate (mirelka::FrameRateChoice::of (1));
     info.sampleRate = sampleRate;
     info.restart = true;
+    return info;
+}
+
+void LtcRenderOneSecond (benchmark::State& state)
+{
+    mirelka::LtcEncoder encoder;
+    std::vector<float> block (blockSize);
+    auto info = startingLtc();
 
     if (state.range (0) != 0)
         info.userBits = *mirelka::readUserBits ("2026-12-13 +01:00").bits;
@@ -112,6 +118,7 @@ void CopyFloatsOneSecond (benchmark::State& state)
 
     reportPerSample (state);
 }
+
 /** One second of this encoder's LTC at 48000 Hz and 25 fps, with SMPTE's edges at -20 dBFS:
     the input both readers read.
 */
@@ -120,12 +127,7 @@ const std::vector<float>& oneSecondToRead()
     static const auto samples = []
     {
         mirelka::LtcEncoder encoder;
-        mirelka::LtcBlock info;
-        info.outputsRun = true;
-        info.ltcenabled = true;
-        info.setRate (mirelka::FrameRateChoice::of (1));
-        info.sampleRate = sampleRate;
-        info.restart = true;
+        auto info = startingLtc();
         info.positionInFrames = 90000;
         info.currentFrame = 90000;
         info.signal = { -20.0, true };

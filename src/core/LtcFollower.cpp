@@ -7,12 +7,15 @@
 
 namespace mirelka
 {
-
+namespace
+{
+/** A rate as a host reports it, which the engine takes for the project's. */
 HostFrameRate hostFrameRateOf (FrameRateIndex rate) noexcept
 {
     const auto& frameRate = frameRateOrThirty (rate);
     return { frameRate.nominalFps, frameRate.dropFrame, frameRate.frameStartScale != 1.0 };
 }
+} // namespace
 
 FollowedBlock followInput (LtcLock& lock, double firstSample, int numSamples, FollowSettings settings) noexcept
 {

@@ -44,7 +44,4 @@ struct FollowedBlock
 */
 FollowedBlock followInput (LtcLock& lock, double firstSample, int numSamples, FollowSettings settings) noexcept;
 
-/** The rate as a host reports it, which the engine takes for the project's. */
-HostFrameRate hostFrameRateOf (FrameRateIndex rate) noexcept;
-
 } // namespace mirelka

@@ -15,7 +15,7 @@ void LtcInput::prepare (double sampleRate) noexcept
 
 FollowedBlock LtcInput::readBlock (const float* samples, int numSamples, FollowSettings settings) noexcept
 {
-    const auto firstSample = samplesRead;
+    const auto firstSample = reader.samplesRead();
 
     for (int read = 0; read < numSamples;)
     {
@@ -29,7 +29,6 @@ FollowedBlock LtcInput::readBlock (const float* samples, int numSamples, FollowS
         }
     }
 
-    samplesRead += numSamples;
     return followInput (lock, firstSample, numSamples, settings);
 }
 

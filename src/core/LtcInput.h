@@ -35,7 +35,6 @@ public:
 private:
     LtcReader reader;
     LtcLock lock;
-    double samplesRead = 0;
     std::uint64_t lockedUserBits = 0;
 };
 

@@ -9,6 +9,7 @@ namespace
 {
 constexpr int familyFps[] = { 24, 25, 30 };
 constexpr unsigned thirtyFamily = 1u << 2;
+constexpr FrameRateIndex dropFrameRate = 2; ///< the one rate whose numbering drops labels
 
 /** The families whose numbering has this frame's number (and drop frame, only 30's). */
 unsigned familiesOf (const LtcFrameRead& frame) noexcept
@@ -32,19 +33,12 @@ int nextLabel (int label, int nominalFps, bool dropFrame) noexcept
     return advanceLabel (label, dropFrame) % labelsPerDay (nominalFps);
 }
 
-/** A drop-frame label that the numbering skips. */
-bool isDropped (int label) noexcept
-{
-    const auto time = labelToTimecode (label, 2);
-    return time.minutes % 10 != 0 && time.seconds == 0 && time.frames < 2;
-}
-
 int previousLabel (int label, int nominalFps, bool dropFrame) noexcept
 {
     auto previous = (label + labelsPerDay (nominalFps) - 1) % labelsPerDay (nominalFps);
 
     // Skipped labels come in pairs: the one before them is two further back.
-    if (dropFrame && isDropped (previous))
+    if (dropFrame && isSkippedByDropFrame (labelToTimecode (previous, dropFrameRate)))
         previous -= 2;
 
     return previous;
@@ -64,11 +58,6 @@ std::optional<long> wholePeriodsBetween (double fromSample, double toSample, dou
     return whole;
 }
 } // namespace
-
-int labelOf (const Timecode& time, int nominalFps) noexcept
-{
-    return ((time.hours * 60 + time.minutes) * 60 + time.seconds) * nominalFps + time.frames;
-}
 
 LtcLock::LtcLock (double sampleRateToUse) noexcept
     : sampleRate (sampleRateToUse > 0.0 ? sampleRateToUse : 48000.0)
@@ -103,7 +92,7 @@ LtcLock::Change LtcLock::frameRead (const LtcFrameRead& frame) noexcept
         return Change::locked;
     }
 
-    if (const auto predicted = predictedLabel (frame); predicted.has_value() && frame.backward == lockAnchor.backward && frame.dropFrame == frameRates[(std::size_t) lockAnchor.rate].dropFrame && *predicted == labelOf (frame.time, nominalFps (lockAnchor.rate)))
+    if (isWhereExpected (frame))
     {
         const auto rate = lockAnchor.rate;
         lockAnchor = anchorOf (frame);
@@ -134,14 +123,23 @@ bool LtcLock::follows (const LtcFrameRead& frame, unsigned& families) const noex
             continue;
 
         const auto fps = familyFps[family];
-        const auto earlier = labelOf ((frame.backward ? frame : run.latest).time, fps);
-        const auto later = labelOf ((frame.backward ? run.latest : frame).time, fps);
+        const auto earlier = timecodeToLabel ((frame.backward ? frame : run.latest).time, fps);
+        const auto later = timecodeToLabel ((frame.backward ? run.latest : frame).time, fps);
 
         if (nextLabel (earlier, fps, frame.dropFrame) == later)
             families |= 1u << family;
     }
 
     return families != 0;
+}
+
+bool LtcLock::isWhereExpected (const LtcFrameRead& frame) const noexcept
+{
+    if (frame.backward != lockAnchor.backward || frame.dropFrame != frameRates[(std::size_t) lockAnchor.rate].dropFrame)
+        return false;
+
+    const auto predicted = predictedLabel (frame);
+    return predicted.has_value() && *predicted == timecodeToLabel (frame.time, nominalFps (lockAnchor.rate));
 }
 
 std::optional<int> LtcLock::predictedLabel (const LtcFrameRead& frame) const noexcept
@@ -196,7 +194,7 @@ LtcLock::Anchor LtcLock::anchorOf (const LtcFrameRead& frame) const noexcept
             break;
     }
 
-    anchor.label = labelOf (frame.time, familyFps[family]);
+    anchor.label = timecodeToLabel (frame.time, familyFps[family]);
     return anchor;
 }
 

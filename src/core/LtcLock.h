@@ -73,6 +73,8 @@ private:
     };
 
     bool follows (const LtcFrameRead& frame, unsigned& families) const noexcept;
+    /** The frame is the one the lock predicts for its moment: its label, direction and drop frame. */
+    bool isWhereExpected (const LtcFrameRead& frame) const noexcept;
     std::optional<int> predictedLabel (const LtcFrameRead& frame) const noexcept;
     Anchor anchorOf (const LtcFrameRead& frame) const noexcept;
 
@@ -81,8 +83,5 @@ private:
     bool locked = false;
     Anchor lockAnchor;
 };
-
-/** A frame's label at a nominal rate: frames counted from midnight. */
-int labelOf (const Timecode& time, int nominalFps) noexcept;
 
 } // namespace mirelka

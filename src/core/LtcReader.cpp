@@ -27,6 +27,12 @@ constexpr double shortestCell = 0.3, longestCell = 1.35;
 /** A cell shorter than this, in bit periods, is half of a one; a longer one is a zero. */
 constexpr double halfOrWhole = 0.75;
 
+/** A sample rate to read at: none given reads as 48 kHz. */
+double usable (double sampleRate) noexcept
+{
+    return sampleRate > 0.0 ? sampleRate : 48000.0;
+}
+
 /** A frame's fields as numbers a timecode can hold, or none. */
 std::optional<Timecode> timecodeOf (std::uint64_t bits) noexcept
 {
@@ -65,11 +71,10 @@ UserBits LtcFrameRead::userBits (FrameRateIndex rate) const noexcept
 
 // The peak falls to a third in a tenth of a second; DC goes with a 5 Hz high-pass. Arithmetic
 // alone, so that every platform reads the same samples the same way.
-LtcReader::LtcReader (double sampleRateToUse) noexcept
-    : sampleRate (sampleRateToUse > 0.0 ? sampleRateToUse : 48000.0)
-    , nominalBitSamples (sampleRate / (middleFps * 80.0))
-    , envelopeDecay (1.0 - 1.0 / (0.1 * sampleRate))
-    , dcPole (1.0 - 31.4 / sampleRate)
+LtcReader::LtcReader (double sampleRate) noexcept
+    : nominalBitSamples (usable (sampleRate) / (middleFps * 80.0))
+    , envelopeDecay (1.0 - 1.0 / (0.1 * usable (sampleRate)))
+    , dcPole (1.0 - 31.4 / usable (sampleRate))
     , bitSamples (nominalBitSamples)
 {
 }

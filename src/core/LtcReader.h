@@ -60,19 +60,21 @@ public:
     /** The input's peak as followed, a linear value. */
     double peak() const noexcept { return envelope; }
 
+    /** Samples read since the reader began: where the next sample lies in the input. */
+    double samplesRead() const noexcept { return samplesBefore; }
+
 private:
     void crossedOver (double at) noexcept;
     void bitRead (int bit, double start, double end) noexcept;
     void breakBitStream() noexcept;
     void frameIfWhole (double end) noexcept;
 
-    double sampleRate;
     double nominalBitSamples; ///< the bit period in the middle of the rates and speeds read
     double envelopeDecay;
     double dcPole;
     double bitSamples; ///< the bit period: of the last frame read, else the nominal one
 
-    double samplesBefore = 0; ///< samples read before the current block
+    double samplesBefore = 0; ///< samples read before the current call
     double previousInput = 0, previousOutput = 0; ///< of the filter that takes out DC
     double envelope = 0;
     double lastZeroCrossing = 0;

@@ -41,14 +41,6 @@ std::optional<std::array<int, 4>> fourNumbers (std::string_view text) noexcept
 
     return numbers;
 }
-
-/** A drop-frame label that the numbering skips: frames 0 and 1 of a minute's first second,
-    except in every tenth minute.
-*/
-bool isSkippedByDropFrame (const Timecode& time) noexcept
-{
-    return time.minutes % 10 != 0 && time.seconds == 0 && time.frames < 2;
-}
 } // namespace
 
 StartTimeReading readStartTime (std::string_view text, FrameRateIndex rateIndex)
@@ -91,7 +83,7 @@ int startLabel (const Timecode& time, FrameRateIndex rateIndex) noexcept
     if (frameRateOrThirty (rateIndex).dropFrame && isSkippedByDropFrame ({ time.hours, time.minutes, time.seconds, frames }))
         frames = 2;
 
-    return ((std::clamp (time.hours, 0, 23) * 60 + std::clamp (time.minutes, 0, 59)) * 60 + std::clamp (time.seconds, 0, 59)) * fps + frames;
+    return timecodeToLabel ({ std::clamp (time.hours, 0, 23), std::clamp (time.minutes, 0, 59), std::clamp (time.seconds, 0, 59), frames }, fps);
 }
 
 } // namespace mirelka

@@ -27,6 +27,11 @@ Timecode labelToTimecode (int label, FrameRateIndex index) noexcept
              n % fps };
 }
 
+int timecodeToLabel (const Timecode& time, int nominalFps) noexcept
+{
+    return ((time.hours * 60 + time.minutes) * 60 + time.seconds) * nominalFps + time.frames;
+}
+
 int toDropFrameLabel (int frameCount) noexcept
 {
     // Widen first, so that the mirror image of the most negative int stays representable.

@@ -106,6 +106,19 @@ struct Timecode
 */
 Timecode labelToTimecode (int label, FrameRateIndex index) noexcept;
 
+/** The label of a timecode at a nominal rate: its frames counted from midnight, as
+    labelToTimecode() splits them.
+*/
+int timecodeToLabel (const Timecode& time, int nominalFps) noexcept;
+
+/** A drop-frame label that the numbering skips: frames 0 and 1 of a minute's first second,
+    except in every tenth minute.
+*/
+constexpr bool isSkippedByDropFrame (const Timecode& time) noexcept
+{
+    return time.minutes % 10 != 0 && time.seconds == 0 && time.frames < 2;
+}
+
 /** Turns a count of real 29.97 fps frames into its drop-frame label, which skips
     ;00 and ;01 in every minute not divisible by ten. Negative counts mirror the
     positive ones; labels beyond the int range saturate.

@@ -35,7 +35,7 @@ TEST (CoreLtcFollower, TheBlockStandsWhereTheInputIs)
         const auto dropFrame = frameRates[(std::size_t) rate].dropFrame;
         const auto period = 48000.0 / frameRates[(std::size_t) rate].exactFps;
         // The last frame is 00:01:00:02 at 29.97 drop-frame: the one after a skip.
-        const auto labels = labelsFrom (labelOf ({ 0, 0, 59, nominalFps (rate) - 3 }, nominalFps (rate)), 5, dropFrame);
+        const auto labels = labelsFrom (timecodeToLabel ({ 0, 0, 59, nominalFps (rate) - 3 }, nominalFps (rate)), 5, dropFrame);
         auto lock = lockedOn (labels, rate, period);
         ASSERT_TRUE (lock.isLocked());
         const auto lastStart = 4.0 * period;

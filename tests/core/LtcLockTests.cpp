@@ -98,10 +98,10 @@ TEST (CoreLtcLock, HoldsAcrossMinutesAndMidnightBothWays)
     };
 
     const Case cases[] = {
-        { 2, labelOf ({ 0, 0, 59, 25 }, 30) },
-        { 2, labelOf ({ 0, 9, 59, 25 }, 30) },
-        { 1, labelOf ({ 23, 59, 59, 20 }, 25) },
-        { 0, labelOf ({ 23, 59, 59, 18 }, 24) },
+        { 2, timecodeToLabel ({ 0, 0, 59, 25 }, 30) },
+        { 2, timecodeToLabel ({ 0, 9, 59, 25 }, 30) },
+        { 1, timecodeToLabel ({ 23, 59, 59, 20 }, 25) },
+        { 0, timecodeToLabel ({ 23, 59, 59, 18 }, 24) },
     };
 
     for (const auto& c : cases)
