@@ -8,18 +8,20 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/windows"
 
-MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3 core_tests plugin_tests mirelka-vst3-host mirelka-clock-timing" \
+MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3 MirelkaTimecodeReader_VST3 core_tests plugin_tests mirelka-vst3-host mirelka-clock-timing" \
     "$root/scripts/build.sh" "$build" Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake"
 
-echo "== Windows bundle: it needs no DLL but Windows' own"
-bundle_module="$build/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3/Contents/x86_64-win/MirelkaTimecode.vst3"
-imports="$(x86_64-w64-mingw32-objdump -p "$bundle_module" | awk '/DLL Name:/ { print tolower($3) }' | sort -u)"
-echo "$imports" | tr '\n' ' '; echo
+echo "== Windows bundles: they need no DLL but Windows' own"
 windows_own='^(advapi32|comdlg32|dxgi|gdi32|imm32|kernel32|msvcrt|ole32|oleaut32|shell32|shlwapi|user32|version|wininet|winmm|ws2_32|wsock32)\.dll$'
-if echo "$imports" | grep -Evq "$windows_own"; then
-    echo "the bundle needs DLLs Windows does not ship: $(echo "$imports" | grep -Ev "$windows_own" | tr '\n' ' ')"
-    exit 1
-fi
+for name in MirelkaTimecode "MirelkaTimecode Reader"; do
+    bundle_module="$build/${name// /}_artefacts/Release/VST3/$name.vst3/Contents/x86_64-win/$name.vst3"
+    imports="$(x86_64-w64-mingw32-objdump -p "$bundle_module" | awk '/DLL Name:/ { print tolower($3) }' | sort -u)"
+    echo "$name: $(echo "$imports" | tr '\n' ' ')"
+    if echo "$imports" | grep -Evq "$windows_own"; then
+        echo "the bundle needs DLLs Windows does not ship: $(echo "$imports" | grep -Ev "$windows_own" | tr '\n' ' ')"
+        exit 1
+    fi
+done
 
 echo "== Windows tests under Wine: core"
 timeout 900 "$root/scripts/wine.sh" "$build/tests/core_tests.exe" --gtest_brief=1
@@ -84,6 +86,18 @@ render=(--set ltcenabled=1 --set followProject=1 --frame-rate 30 --project-start
 windows_host render "Z:$windows_bundle" "Z:$work/windows-project.wav" "${render[@]}" > /dev/null
 cmp "$work/linux-project.wav" "$work/windows-project.wav"
 "$linux_host" decode "$work/windows-project.wav" --fps 30
+
+echo "-- the reader reads the Linux bundle's LTC as on Linux: the same regenerated LTC to the bit"
+linux_reader="$root/build/release/MirelkaTimecodeReader_artefacts/Release/VST3/MirelkaTimecode Reader.vst3"
+windows_reader="$build/MirelkaTimecodeReader_artefacts/Release/VST3/MirelkaTimecode Reader.vst3"
+"$linux_host" info "$linux_reader" | sed "s|$linux_reader|BUNDLE|g" > "$work/linux-reader.info"
+windows_host info "Z:$windows_reader" | sed "s|Z:$windows_reader|BUNDLE|g; s|\\\\|/|g" > "$work/windows-reader.info"
+diff -u "$work/linux-reader.info" "$work/windows-reader.info"
+render=(--input "$work/linux-1.wav" --set regenerate=1 --set ltcChannel=2 --duration 10)
+"$linux_host" render "$linux_reader" "$work/linux-read.wav" "${render[@]}" > /dev/null
+windows_host render "Z:$windows_reader" "Z:$work/windows-read.wav" "${render[@]/#$work/Z:$work}" > /dev/null
+cmp "$work/linux-read.wav" "$work/windows-read.wav"
+"$linux_host" decode "$work/windows-read.wav" --fps 25
 
 echo "-- Art-Net played in real time reaches a Linux socket, one packet per frame, on time"
 # play_artnet NAME ADDRESS STAMPS HOST BUNDLE: plays five seconds at 25 fps from one hour in,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -232,5 +233,34 @@ int offsetOfPasted (const PastedOffset& pasted, int fps) noexcept
 {
     const auto frames = ((std::int64_t) pasted.hours * 3600 + pasted.minutes * 60 + pasted.seconds) * fps + pasted.frames;
     return Saturating::truncateToInt ((double) frames * 1000.0 / fps);
+}
+
+std::string rateName (int rateIndex)
+{
+    static constexpr const char* names[] = { "24 FPS", "25 FPS", "29.97 DF", "30 FPS", "23.976", "29.97 ND" };
+    return rateIndex >= 0 && rateIndex < (int) std::size (names) ? names[rateIndex] : "";
+}
+
+namespace
+{
+double dbfsOf (double peak) noexcept { return peak > 0.0 ? 20.0 * std::log10 (peak) : -std::numeric_limits<double>::infinity(); }
+} // namespace
+
+std::string peakText (double peak)
+{
+    const auto dbfs = dbfsOf (peak);
+
+    if (! (dbfs >= meterFloorDbfs))
+        return "Silent";
+
+    char text[24];
+    std::snprintf (text, sizeof (text), "%.1f dBFS", std::min (dbfs, 0.0));
+    return text;
+}
+
+double meterFraction (double peak) noexcept
+{
+    const auto dbfs = dbfsOf (peak);
+    return dbfs >= meterFloorDbfs ? std::min (1.0, 1.0 - dbfs / meterFloorDbfs) : 0.0;
 }
 } // namespace mirelka::EditorText

@@ -24,6 +24,18 @@ std::string timecodeDisplay (int frameLabel, int fps, int displayMode);
 /** The host clock, hours:minutes:seconds.hundredths; only the hours carry a sign. */
 std::string hostClock (double seconds);
 
+/** A rate as the rate buttons name it: "24 FPS", "29.97 DF", "23.976" ...; "" for none of the six. */
+std::string rateName (int rateIndex);
+
+/** The lowest level the input meter shows, in dBFS: a little below the reader's range. */
+inline constexpr double meterFloorDbfs = -48.0;
+
+/** A peak (linear) in dBFS with one decimal, "-18.2 dBFS"; below the meter's floor "Silent". */
+std::string peakText (double peak);
+
+/** Where a peak (linear) stands on the input meter, 0 at its floor to 1 at full scale. */
+double meterFraction (double peak) noexcept;
+
 /** The unit hint of the display mode: "FF", "mm" or "mmm". */
 std::string unitHint (int displayMode);
 

@@ -3,11 +3,13 @@
 #include "BlockTimecode.h"
 #include "LtcLock.h"
 
+#include <cstdint>
+
 namespace mirelka
 {
 
 /** Where reading an input stands, as the reader's window shows it. */
-enum class ReadingState
+enum class ReadingState : std::uint8_t
 {
     noLtc, ///< nothing is read, or not yet enough to lock
     locked, ///< frames arrive where the lock expects them

@@ -1,11 +1,10 @@
 #include "DelayPanel.h"
 
 #include "../core/EditorText.h"
-#include "../processor/PluginProcessor.h"
 #include "EditorStyle.h"
 
-DelayPanel::DelayPanel (TimeCodeGeneratorAudioProcessor& processorToEdit)
-    : audioProcessor (processorToEdit)
+DelayPanel::DelayPanel (EditedPlugin& pluginToEdit)
+    : plugin (pluginToEdit), delayMs (pluginToEdit.outputSettings().delayMs)
 {
     caption.setText ("MTC & Art-Net delay", juce::dontSendNotification);
     caption.setFont (juce::Font (13.0f));
@@ -26,7 +25,7 @@ DelayPanel::DelayPanel (TimeCodeGeneratorAudioProcessor& processorToEdit)
         {
             editor->setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (5, "-0123456789"), true);
             editor->setJustification (juce::Justification::centredRight);
-            editor->setText (juce::String (audioProcessor.getSettings().mtcArtnetDelayMs.get()), false);
+            editor->setText (juce::String (delayMs.get()), false);
             editor->selectAll();
         }
     };
@@ -45,13 +44,13 @@ void DelayPanel::resized()
 
 void DelayPanel::showSettings()
 {
-    delayField.setText (mirelka::EditorText::delayText (audioProcessor.getSettings().mtcArtnetDelayMs.get()), juce::dontSendNotification);
+    delayField.setText (mirelka::EditorText::delayText (delayMs.get()), juce::dontSendNotification);
 }
 
 void DelayPanel::delayCommitted()
 {
     if (const auto delay = mirelka::EditorText::parseDelay (delayField.getText().toStdString()))
-        audioProcessor.change (&Settings::mtcArtnetDelayMs, *delay);
+        plugin.change (delayMs, *delay);
 
     showSettings();
 }

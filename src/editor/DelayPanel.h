@@ -2,7 +2,7 @@
 
 #include "EditorPanel.h"
 
-class TimeCodeGeneratorAudioProcessor;
+#include "../processor/EditedPlugin.h"
 
 /** The MTC & Art-Net delay, above the outputs: a caption and a field that takes signed
     milliseconds, clamped to the allowed range when committed.
@@ -10,7 +10,7 @@ class TimeCodeGeneratorAudioProcessor;
 class DelayPanel final : public EditorPanel
 {
 public:
-    explicit DelayPanel (TimeCodeGeneratorAudioProcessor& processorToEdit);
+    explicit DelayPanel (EditedPlugin& pluginToEdit);
 
     void resized() override;
     void showSettings() override;
@@ -20,7 +20,8 @@ private:
 
     void delayCommitted();
 
-    TimeCodeGeneratorAudioProcessor& audioProcessor;
+    EditedPlugin& plugin;
+    AtomicSetting<int>& delayMs;
     juce::Label caption, delayField;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayPanel)

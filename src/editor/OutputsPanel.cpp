@@ -2,7 +2,6 @@
 
 #include "../core/ArtNet.h"
 #include "../core/EditorText.h"
-#include "../processor/PluginProcessor.h"
 #include "EditorStyle.h"
 
 namespace
@@ -11,23 +10,26 @@ const juce::String noMidi ("No MIDI");
 using Edge = juce::Button::ConnectedEdgeFlags;
 } // namespace
 
-OutputsPanel::OutputsPanel (TimeCodeGeneratorAudioProcessor& processorToEdit)
-    : audioProcessor (processorToEdit)
+OutputsPanel::OutputsPanel (EditedPlugin& pluginToEdit)
+    : plugin (pluginToEdit), settings (pluginToEdit.outputSettings())
 {
-    const std::tuple<MirelkaTextButton&, const char*, int, AtomicSetting<bool> Settings::*> toggles[] = {
-        { ltcButton, "SMPTE", Edge::ConnectedOnBottom, &Settings::ltcenabled },
-        { mtcButton, "MTC", Edge::ConnectedOnTop | Edge::ConnectedOnBottom, &Settings::midienabled },
-        { mmcButton, "MMC", Edge::ConnectedOnLeft | Edge::ConnectedOnRight, &Settings::mmcenabled },
-        { artNetButton, "Art-Net", Edge::ConnectedOnRight | Edge::ConnectedOnTop, &Settings::artnetenabled },
+    const std::tuple<MirelkaTextButton&, const char*, int, AtomicSetting<bool>*> toggles[] = {
+        { ltcButton, "SMPTE", Edge::ConnectedOnBottom, &settings.ltc },
+        { mtcButton, "MTC", Edge::ConnectedOnTop | Edge::ConnectedOnBottom, &settings.mtc },
+        { mmcButton, "MMC", Edge::ConnectedOnLeft | Edge::ConnectedOnRight, settings.mmc },
+        { artNetButton, "Art-Net", Edge::ConnectedOnRight | Edge::ConnectedOnTop, &settings.artNet },
     };
 
     for (const auto& [button, caption, connectedEdges, setting] : toggles)
     {
+        if (setting == nullptr)
+            continue;
+
         EditorStyle::setUpToggle (button, caption, connectedEdges);
         addAndMakeVisible (button);
         button.onClick = [this, &button = button, setting = setting]
         {
-            audioProcessor.change (setting, button.getToggleState());
+            plugin.change (*setting, button.getToggleState());
             showOutputStates();
             repaint();
         };
@@ -64,8 +66,8 @@ OutputsPanel::OutputsPanel (TimeCodeGeneratorAudioProcessor& processorToEdit)
     { streamIdTyped(); };
     addAndMakeVisible (streamIdLabel);
 
-    artNetAddressLabel.setText (audioProcessor.getSettings().ip.get(), juce::dontSendNotification);
-    streamIdLabel.setText (juce::String ((int) audioProcessor.getSettings().streamId.get()), juce::dontSendNotification);
+    artNetAddressLabel.setText (settings.artNetAddress.get(), juce::dontSendNotification);
+    streamIdLabel.setText (juce::String ((int) settings.streamId.get()), juce::dontSendNotification);
     showToggles();
     refresh();
     refreshMidiOutputList();
@@ -97,7 +99,8 @@ void OutputsPanel::resized()
     { return EditorStyle::fromCentre (*this, offset); };
 
     ltcButton.setBounds (at (-120), 0, 240, 35);
-    mtcButton.setBounds (at (-120), 36, 40, 35);
+    // Without MMC, MTC takes its place too.
+    mtcButton.setBounds (at (-120), 36, settings.mmc != nullptr ? 40 : 81, 35);
     mmcButton.setBounds (at (-79), 36, 40, 35);
     midiOutputBox.setBounds (at (-38), 36, 158, 36);
     artNetButton.setBounds (at (-120), 72, 81, 35);
@@ -114,7 +117,7 @@ void OutputsPanel::refresh()
     }
 
     const auto artNet = artNetProblem();
-    const auto midi = audioProcessor.getOutputs().midiDestinationFailedToOpen();
+    const auto midi = plugin.getOutputs().midiDestinationFailedToOpen();
 
     if (artNet == artNetProblemShown && midi == midiProblemShown)
         return;
@@ -128,18 +131,18 @@ void OutputsPanel::refresh()
 void OutputsPanel::showSettings()
 {
     showToggles();
-    artNetAddressLabel.setText (audioProcessor.getSettings().ip.get(), juce::dontSendNotification);
-    streamIdLabel.setText (juce::String ((int) audioProcessor.getSettings().streamId.get()), juce::dontSendNotification);
-    selectSavedMidiOutput (audioProcessor.getSettings().midistring.get());
+    artNetAddressLabel.setText (settings.artNetAddress.get(), juce::dontSendNotification);
+    streamIdLabel.setText (juce::String ((int) settings.streamId.get()), juce::dontSendNotification);
+    selectSavedMidiOutput (settings.midiDestination.get());
     repaint();
 }
 
 void OutputsPanel::showToggles()
 {
-    ltcButton.setToggleState (audioProcessor.getSettings().ltcenabled.get(), juce::dontSendNotification);
-    mtcButton.setToggleState (audioProcessor.getSettings().midienabled.get(), juce::dontSendNotification);
-    mmcButton.setToggleState (audioProcessor.getSettings().mmcenabled.get(), juce::dontSendNotification);
-    artNetButton.setToggleState (audioProcessor.getSettings().artnetenabled.get(), juce::dontSendNotification);
+    ltcButton.setToggleState (settings.ltc.get(), juce::dontSendNotification);
+    mtcButton.setToggleState (settings.mtc.get(), juce::dontSendNotification);
+    mmcButton.setToggleState (settings.mmc != nullptr && settings.mmc->get(), juce::dontSendNotification);
+    artNetButton.setToggleState (settings.artNet.get(), juce::dontSendNotification);
     showOutputStates();
 }
 
@@ -156,13 +159,13 @@ void OutputsPanel::showOutputStates()
 
     midiOutputBox.setTooltip (midiProblemShown ? "This MIDI destination could not be opened; it is tried again every second" : juce::String());
     streamIdLabel.setColour (juce::Label::textColourId, EditorStyle::darkWhen (artNetOn));
-    midiOutputBox.setColour (juce::ComboBox::backgroundColourId, EditorStyle::darkWhen (audioProcessor.getSettings().midienabled.get() || audioProcessor.getSettings().mmcenabled.get()));
+    midiOutputBox.setColour (juce::ComboBox::backgroundColourId, EditorStyle::darkWhen (settings.mtc.get() || (settings.mmc != nullptr && settings.mmc->get())));
 }
 
 //==============================================================================
 void OutputsPanel::refreshMidiOutputList()
 {
-    const auto devices = audioProcessor.getOutputs().getMidiDestinations().getAvailableDevices();
+    const auto devices = plugin.getOutputs().getMidiDestinations().getAvailableDevices();
     auto same = devices.size() == midiOutputBox.getNumItems() - 1;
 
     for (int i = 0; same && i < devices.size(); ++i)
@@ -171,7 +174,7 @@ void OutputsPanel::refreshMidiOutputList()
     if (same)
         return;
 
-    const auto savedName = audioProcessor.getSettings().midistring.get();
+    const auto savedName = settings.midiDestination.get();
     midiOutputBox.clear (juce::sendNotificationAsync);
     midiOutputBox.addItem (noMidi, 1);
 
@@ -202,16 +205,16 @@ void OutputsPanel::midiOutputChosen()
 
     if (text == noMidi)
     {
-        audioProcessor.change (&Settings::midistring, text);
+        plugin.change (settings.midiDestination, text);
         return;
     }
 
     // The bracketed name of a missing destination chooses nothing.
-    for (const auto& device : audioProcessor.getOutputs().getMidiDestinations().getAvailableDevices())
+    for (const auto& device : plugin.getOutputs().getMidiDestinations().getAvailableDevices())
     {
         if (device.name == text)
         {
-            audioProcessor.change (&Settings::midistring, text);
+            plugin.change (settings.midiDestination, text);
             return;
         }
     }
@@ -222,7 +225,7 @@ void OutputsPanel::streamIdTyped()
 {
     const auto id = mirelka::EditorText::streamIdOf (streamIdLabel.getText().toStdString());
     streamIdLabel.setText (juce::String (id), juce::dontSendNotification);
-    audioProcessor.change (&Settings::streamId, (juce::uint8) id);
+    plugin.change (settings.streamId, (juce::uint8) id);
 }
 
 void OutputsPanel::artNetAddressCommitted()
@@ -230,19 +233,19 @@ void OutputsPanel::artNetAddressCommitted()
     const auto text = artNetAddressLabel.getText();
 
     if (isValidArtNetAddress (text))
-        audioProcessor.change (&Settings::ip, text);
+        plugin.change (settings.artNetAddress, text);
     else
-        artNetAddressLabel.setText (audioProcessor.getSettings().ip.get(), juce::dontSendNotification);
+        artNetAddressLabel.setText (settings.artNetAddress.get(), juce::dontSendNotification);
 }
 
 juce::String OutputsPanel::artNetProblem() const
 {
-    const auto address = audioProcessor.getSettings().ip.get();
+    const auto address = settings.artNetAddress.get();
 
     if (! isValidArtNetAddress (address))
         return "\"" + address + "\" is no dotted IPv4 address: no Art-Net is sent";
 
-    if (const auto error = audioProcessor.getOutputs().getArtNetSendError(); error.isNotEmpty())
+    if (const auto error = plugin.getOutputs().getArtNetSendError(); error.isNotEmpty())
         return "Art-Net packets cannot be sent: " + error;
 
     return {};

@@ -3,17 +3,18 @@
 #include "../style/MirelkaTextButton.h"
 #include "EditorPanel.h"
 
-class TimeCodeGeneratorAudioProcessor;
+#include "../processor/EditedPlugin.h"
 
 /** The outputs: SMPTE, MTC and MMC with the MIDI destination, Art-Net with its address and
-    stream id. Each switch writes its setting; the areas behind MIDI and Art-Net turn green
+    stream id, in either plug-in (one without MMC shows MTC in its place). Each switch writes
+    its setting; the areas behind MIDI and Art-Net turn green
     while they are on; a destination or an address that cannot work shows it in its own
     control, with the reason in its tooltip.
 */
 class OutputsPanel final : public EditorPanel
 {
 public:
-    explicit OutputsPanel (TimeCodeGeneratorAudioProcessor& processorToEdit);
+    explicit OutputsPanel (EditedPlugin& pluginToEdit);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -46,7 +47,8 @@ private:
     /** Why Art-Net cannot work as set, for its address field; empty when it can. */
     juce::String artNetProblem() const;
 
-    TimeCodeGeneratorAudioProcessor& audioProcessor;
+    EditedPlugin& plugin;
+    const OutputSettings settings;
     MirelkaTextButton ltcButton, mtcButton, mmcButton, artNetButton;
     juce::ComboBox midiOutputBox;
     juce::Label artNetAddressLabel;

@@ -4,7 +4,6 @@
 #include "../core/Saturating.h"
 #include "../core/StartTime.h"
 #include "../core/Timecode.h"
-#include "PersistedState.h"
 
 #include <algorithm>
 #include <utility>
@@ -180,34 +179,15 @@ void TimeCodeGeneratorAudioProcessor::changeProgramName (int, const juce::String
 //==============================================================================
 void TimeCodeGeneratorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    std::unique_ptr<juce::XmlElement> state;
-
-    {
-        const juce::ScopedLock locked (storedStateLock);
-        state = storedState.createXml();
-    }
-
-    PersistedState::writeSettings (*state, std::as_const (settings).all());
-
-    destData.reset();
-    copyXmlToBinary (*state, destData);
+    storedState.save (destData, std::as_const (settings).all());
 }
 
 void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto state = PersistedState::readBlock (data, sizeInBytes);
-
-    if (state != nullptr && state->hasTagName ("state"))
+    if (storedState.restore (data, sizeInBytes, settings.all()))
     {
-        {
-            const juce::ScopedLock locked (storedStateLock);
-            storedState = juce::ValueTree::fromXml (*state);
-        }
-
         // A project opens with no test running, even one saved during a test.
         endTest();
-
-        PersistedState::readSettings (*state, settings.all());
 
         // A project opened and played at once sends MTC from its first block.
         for (const auto* setting : settings.all())
@@ -218,6 +198,16 @@ void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int
 }
 
 //==============================================================================
+OutputSettings TimeCodeGeneratorAudioProcessor::outputSettings() noexcept
+{
+    return { settings.ltcenabled, settings.midienabled, &settings.mmcenabled, settings.artnetenabled, settings.midistring, settings.ip, settings.streamId, settings.mtcArtnetDelayMs };
+}
+
+LtcSignalSettings TimeCodeGeneratorAudioProcessor::ltcSignalSettings() noexcept
+{
+    return { settings.ltcLevel, settings.ltcChannel, settings.smpteRiseTime };
+}
+
 void TimeCodeGeneratorAudioProcessor::applyRulesOf (const Setting& changed)
 {
     if (&changed == &settings.ip)

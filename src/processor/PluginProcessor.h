@@ -3,7 +3,9 @@
 #include "../core/LtcEncoder.h"
 #include "../core/TestRun.h"
 #include "../core/TimecodeEngine.h"
+#include "EditedPlugin.h"
 #include "Settings.h"
+#include "StoredState.h"
 #include "TimecodeOutputs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,7 +22,7 @@
     LTC encoder and the clock, keeps the outputs in line with the settings, and saves and
     restores the settings.
 */
-class TimeCodeGeneratorAudioProcessor final : public juce::AudioProcessor
+class TimeCodeGeneratorAudioProcessor final : public juce::AudioProcessor, public EditedPlugin
 {
 public:
     /** The MIDI destinations come from the system unless a test gives its own. [message thread] */
@@ -73,9 +75,13 @@ public:
     template <typename Entry>
     void change (Entry Settings::*entry, const typename Entry::Value& value)
     {
-        (settings.*entry).set (value);
-        applyRulesOf (settings.*entry);
+        EditedPlugin::change (settings.*entry, value);
     }
+
+    using EditedPlugin::change;
+
+    OutputSettings outputSettings() noexcept override;
+    LtcSignalSettings ltcSignalSettings() noexcept override;
 
     /** Chooses one of the six frame rates as the rate buttons do, in place of the
         project's, with the drop-frame flag for 29.97 drop-frame only. [message thread]
@@ -98,7 +104,7 @@ public:
     mirelka::HostFrameRate getHostFrameRate() const noexcept { return hostFrameRate.load(); }
 
     /** The MIDI port, the Art-Net sender and the clock that sends on them. */
-    TimecodeOutputs& getOutputs() noexcept { return outputs; }
+    TimecodeOutputs& getOutputs() noexcept override { return outputs; }
     const TimecodeOutputs& getOutputs() const noexcept { return outputs; }
 
     /** True while LTC frames are being built with the host playing. [any thread] */
@@ -165,7 +171,7 @@ private:
     /** Applies the rules of a setting that changed (see change()). [any thread but the
         audio and clock threads]
     */
-    void applyRulesOf (const Setting& changed);
+    void applyRulesOf (const Setting& changed) override;
 
     /** Publishes the rate chosen whole, and starts a test run that is on again at the rate
         in use. [any thread but the audio and clock threads]
@@ -205,10 +211,7 @@ private:
     std::atomic<double> lastTestBlockAtMs { 0 }; ///< clock reading at the last block of a test run
     mirelka::LtcEncoder ltcEncoder; ///< [audio thread]
 
-    // The stored state as last restored, with attributes and elements of other versions,
-    // which every save writes again. Saved and restored on any thread the host calls.
-    juce::CriticalSection storedStateLock;
-    juce::ValueTree storedState { "state" };
+    StoredState storedState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeCodeGeneratorAudioProcessor)
 };

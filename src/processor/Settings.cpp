@@ -1,21 +1,16 @@
 #include "Settings.h"
 
 #include "../core/LtcSignal.h"
-#include "../core/OutputDelay.h"
 #include "../core/StartTime.h"
 #include "../core/UserBits.h"
 #include "PersistedState.h"
+#include "SettingRules.h"
 
 namespace
 {
 using PersistedState::readBoolean;
 using PersistedState::readInteger;
-
-juce::String asText (const juce::String& text) { return text; }
-
-juce::uint8 readLowByte (const juce::String& text) { return (juce::uint8) (readInteger (text) & 0xff); }
-
-int readDelay (const juce::String& text) { return mirelka::OutputDelay::clamped (readInteger (text)); }
+using namespace SettingRules;
 
 /** Read at 30 fps, whose frames run highest and whose numbering skips none, so that a start
     time typed at any rate loads; the rate in use decides where a run starts. One that is no
@@ -26,12 +21,6 @@ mirelka::Timecode readStartTime (const juce::String& text)
     constexpr auto anyRate = 3;
     return mirelka::readStartTime (text.toStdString(), anyRate).time.value_or (mirelka::Timecode {});
 }
-
-double readLtcLevel (const juce::String& text) { return mirelka::LtcLevel::readStored (text.toStdString()); }
-
-juce::String ltcLevelText (double dbfs) { return mirelka::LtcLevel::storedText (dbfs); }
-
-int readLtcChannel (const juce::String& text) { return (int) mirelka::ltcChannelOf (readInteger (text)); }
 
 juce::String startTimeText (const mirelka::Timecode& time) { return mirelka::startTimeText (time); }
 

@@ -5,6 +5,7 @@
 
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "reader/ReaderEditor.h"
 #include "support/InMemoryMidiDestinations.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,9 @@ public:
     static MirelkaTextButton& test (MoreSettingsPanel& p) { return p.testButton; }
     static juce::Label& testCaption (MoreSettingsPanel& p) { return *p.testCaption; }
     static juce::Label& userBits (MoreSettingsPanel& p) { return p.userBitsField; }
-    static juce::Label& ltcLevel (MoreSettingsPanel& p) { return p.ltcLevelField; }
-    static juce::ComboBox& ltcChannel (MoreSettingsPanel& p) { return p.ltcChannelBox; }
-    static MirelkaTextButton& riseTime (MoreSettingsPanel& p) { return p.riseTimeButton; }
+    static juce::Label& ltcLevel (MoreSettingsPanel& p) { return p.ltcSignal->levelField; }
+    static juce::ComboBox& ltcChannel (MoreSettingsPanel& p) { return p.ltcSignal->channelBox; }
+    static MirelkaTextButton& riseTime (MoreSettingsPanel& p) { return p.ltcSignal->riseTimeButton; }
 
     static juce::Label& delayField (DelayPanel& p) { return p.delayField; }
     static juce::Label& delayCaption (DelayPanel& p) { return p.caption; }
@@ -57,6 +58,18 @@ public:
     }
 
     static MirelkaTextButton& project (FrameRatePanel& p) { return p.projectButton; }
+
+    using ReaderEditor = TimecodeReaderAudioProcessorEditor;
+
+    static OutputsPanel& outputs (ReaderEditor& e) { return e.outputs; }
+    static ReaderDisplayPanel& display (ReaderEditor& e) { return e.display; }
+    static ReaderSettingsPanel& moreSettings (ReaderEditor& e) { return e.moreSettings; }
+    static MirelkaTextButton& viewButton (ReaderEditor& e) { return e.viewButton; }
+    static juce::Label& timecode (ReaderDisplayPanel& p) { return p.timecodeLabel; }
+    static juce::Label& state (ReaderDisplayPanel& p) { return p.stateLabel; }
+    static juce::Label& level (ReaderDisplayPanel& p) { return p.levelLabel; }
+    static juce::Label& freewheel (ReaderSettingsPanel& p) { return p.freewheelField; }
+    static MirelkaTextButton& jam (ReaderSettingsPanel& p) { return p.jamButton; }
 
     static juce::ComboBox& midiControl (MidiControlAndOffsetPanel& p) { return p.midiControlBox; }
     static MirelkaTextButton& offset (MidiControlAndOffsetPanel& p) { return p.offsetButton; }
@@ -122,6 +135,48 @@ inline juce::StringArray fieldTexts (MidiControlAndOffsetPanel& panel)
 inline juce::Colour pixelAt (juce::Component& component, int x, int y)
 {
     return component.createComponentSnapshot (component.getLocalBounds()).getPixelAt (x, y);
+}
+
+/** Compares a window pixel for pixel with the picture of this name stored beside the
+    tests, and writes the picture taken into the build tree, for people to look at;
+    MIRELKA_UPDATE_SNAPSHOTS=1 stores the pictures taken as the new references.
+*/
+inline void expectSnapshotAsStored (juce::Component& window, const char* name)
+{
+    const auto writePng = [] (const juce::Image& image, const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    };
+
+    const auto taken = window.createComponentSnapshot (window.getLocalBounds());
+    const auto fileName = juce::String (name) + ".png";
+    ASSERT_TRUE (writePng (taken, juce::File (MIRELKA_SNAPSHOT_DIR).getChildFile (fileName)));
+
+    const auto reference = juce::File (MIRELKA_REFERENCE_SNAPSHOT_DIR).getChildFile (fileName);
+
+    if (juce::SystemStats::getEnvironmentVariable ("MIRELKA_UPDATE_SNAPSHOTS", {}) == "1")
+    {
+        ASSERT_TRUE (writePng (taken, reference));
+        return;
+    }
+
+    const auto stored = juce::PNGImageFormat::loadFrom (reference);
+    ASSERT_TRUE (stored.isValid()) << reference.getFullPathName();
+    ASSERT_EQ (stored.getBounds(), taken.getBounds()) << name;
+
+    int differing = 0;
+    juce::Point<int> first;
+
+    for (int y = 0; y < taken.getHeight(); ++y)
+        for (int x = 0; x < taken.getWidth(); ++x)
+            if (taken.getPixelAt (x, y).getARGB() != stored.getPixelAt (x, y).getARGB() && differing++ == 0)
+                first = { x, y };
+
+    EXPECT_EQ (differing, 0) << name << ": pixels differ from the stored picture, the first at " << first.toString()
+                             << "; the picture taken is in " << MIRELKA_SNAPSHOT_DIR;
 }
 
 /** A processor whose state another instance saved, as a host restores a project. */

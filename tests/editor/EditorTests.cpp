@@ -342,32 +342,7 @@ protected:
         for (int i = 0; i < 50; ++i)
             editor->refresh();
 
-        const auto taken = editor->createComponentSnapshot (editor->getLocalBounds());
-        const auto fileName = juce::String (name) + ".png";
-        ASSERT_TRUE (writePng (taken, juce::File (MIRELKA_SNAPSHOT_DIR).getChildFile (fileName)));
-
-        const auto reference = juce::File (MIRELKA_REFERENCE_SNAPSHOT_DIR).getChildFile (fileName);
-
-        if (juce::SystemStats::getEnvironmentVariable ("MIRELKA_UPDATE_SNAPSHOTS", {}) == "1")
-        {
-            ASSERT_TRUE (writePng (taken, reference));
-            return;
-        }
-
-        const auto stored = juce::PNGImageFormat::loadFrom (reference);
-        ASSERT_TRUE (stored.isValid()) << reference.getFullPathName();
-        ASSERT_EQ (stored.getBounds(), taken.getBounds()) << name;
-
-        int differing = 0;
-        juce::Point<int> first;
-
-        for (int y = 0; y < taken.getHeight(); ++y)
-            for (int x = 0; x < taken.getWidth(); ++x)
-                if (taken.getPixelAt (x, y).getARGB() != stored.getPixelAt (x, y).getARGB() && differing++ == 0)
-                    first = { x, y };
-
-        EXPECT_EQ (differing, 0) << name << ": pixels differ from the stored picture, the first at " << first.toString()
-                                 << "; the picture taken is in " << MIRELKA_SNAPSHOT_DIR;
+        expectSnapshotAsStored (*editor, name);
     }
 
     /** The project's frame rate (none for a base rate of 0) and start time. */
@@ -400,14 +375,6 @@ protected:
 
 private:
     TestPlayHead playHead;
-
-    static bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
 };
 
 TEST_F (EditorSnapshots, EverythingOff)

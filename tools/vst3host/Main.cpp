@@ -46,6 +46,8 @@ int printUsage()
                  "  --at T:ACTION        at T seconds: play, stop, locate=SECONDS, set=KEY=VALUE,\n"
                  "                       note=NUMBER/VELOCITY (a note-on on channel 1) or rate=FPS\n"
                  "                       (the project's frame rate, as --frame-rate takes it)\n"
+                 "  --input FILE.wav     every input channel plays the file's first channel (an\n"
+                 "                       effect's input, such as LTC for the reader)\n"
                  "  --stamps FILE        play writes when each block began: wall-clock seconds and\n"
                  "                       host seconds, a line per block\n";
     return 2;
@@ -150,6 +152,16 @@ bool parseOptions (const juce::StringArray& args, int first, Renderer::Options& 
             options.blockStampsFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (option == "--instances")
             options.instances = value.getIntValue();
+        else if (option == "--input")
+        {
+            // An effect's input, such as LTC for the reader: the file's first channel.
+            const auto input = Renderer::readWavFirstChannel (juce::File::getCurrentWorkingDirectory().getChildFile (value));
+
+            if (! input.has_value())
+                return false;
+
+            options.input = input->first;
+        }
         else if (option == "--set" && value.contains ("="))
             addSetting (options.settings, value);
         else if (option == "--at")

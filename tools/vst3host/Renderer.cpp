@@ -154,6 +154,10 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
 
         layout.getChannelSet (false, 0) = juce::AudioChannelSet::canonicalChannelSet (options.channels);
 
+        // An effect takes as many channels in as it puts out.
+        if (! layout.inputBuses.isEmpty())
+            layout.getChannelSet (true, 0) = juce::AudioChannelSet::canonicalChannelSet (options.channels);
+
         if (! instance->setBusesLayout (layout))
         {
             error = "the plug-in does not take " + juce::String (options.channels) + " output channels";
@@ -188,7 +192,8 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
 
     const auto totalSamples = samplesAt (options.durationSeconds, options.sampleRate);
     juce::AudioBuffer<float> output (options.channels, (int) totalSamples);
-    juce::AudioBuffer<float> block (std::max (instances.front()->getTotalNumOutputChannels(), options.channels), options.blockSize);
+    const auto inputChannels = instances.front()->getTotalNumInputChannels();
+    juce::AudioBuffer<float> block (std::max ({ instances.front()->getTotalNumOutputChannels(), inputChannels, options.channels }), options.blockSize);
     juce::MidiBuffer midi, notes;
     auto longestBlockMs = 0.0;
     const auto startedCpuSeconds = KernelCounters::processCpuSeconds();
@@ -247,6 +252,10 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
         for (auto it = instances.rbegin(); it != instances.rend(); ++it)
         {
             block.clear();
+
+            for (int channel = 0; channel < inputChannels && done < (juce::int64) options.input.size(); ++channel)
+                block.copyFrom (channel, 0, options.input.data() + done, (int) std::min (count, (juce::int64) options.input.size() - done));
+
             midi = notes;
             (*it)->processBlock (block, midi);
         }

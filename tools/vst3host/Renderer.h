@@ -56,6 +56,7 @@ struct Options
     juce::StringPairArray settings; ///< state attributes set before rendering
     std::vector<TransportEvent> events;
     juce::File blockStampsFile; ///< where a real-time run writes its block stamps, if anywhere
+    std::vector<float> input; ///< what every input channel carries from the first sample on, then silence
 };
 
 /** When a block paced in real time began: the system's wall clock, which another process

@@ -1,0 +1,38 @@
+#include "ReaderEngine.h"
+
+namespace mirelka
+{
+
+ReaderBlock ReaderEngine::decide (const ReaderInput& input, const ReaderEngineSettings& settings) noexcept
+{
+    if (input.sampleRate != sampleRateRead && input.sampleRate > 0.0)
+    {
+        ltcInput.prepare (input.sampleRate);
+        sampleRateRead = input.sampleRate;
+    }
+
+    followed = ltcInput.readBlock (input.samples, input.numSamples, settings.follow);
+    followed.host.offline = input.offline;
+
+    EngineBlock block;
+    block.host = followed.host;
+    block.sampleRate = input.sampleRate;
+    block.numSamples = input.numSamples;
+    block.readClockMs = input.readClockMs;
+
+    // The rate read is the project's rate, always followed; the input's user bits go into
+    // the regenerated LTC as they came.
+    EngineSettings engineSettings;
+    engineSettings.followProject = true;
+    engineSettings.still = followed.backward;
+    engineSettings.ltcEnabled = settings.regenerate;
+    engineSettings.mtcEnabled = settings.mtcEnabled;
+    engineSettings.artNetEnabled = settings.artNetEnabled;
+    engineSettings.delayMs = settings.delayMs;
+    engineSettings.userBits = UserBits::unpacked (ltcInput.userBits()).value_or (UserBits {});
+    engineSettings.ltcSignal = settings.ltcSignal;
+
+    return { followed, engine.decide (block, engineSettings) };
+}
+
+} // namespace mirelka

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "LtcInput.h"
+#include "TimecodeEngine.h"
+
+#include <cstdint>
+
+namespace mirelka
+{
+
+/** The reader plug-in's settings that decide an audio block, as one snapshot. */
+struct ReaderEngineSettings
+{
+    FollowSettings follow;
+    bool regenerate = false; ///< the output carries a clean LTC of the timecode read
+    bool mtcEnabled = false;
+    bool artNetEnabled = false;
+    int delayMs = 0; ///< MTC and Art-Net go out as if the input were this much earlier
+    LtcSignal ltcSignal; ///< the regenerated LTC's level and edges
+};
+
+/** One audio block of the reader's input, as the host passes it. */
+struct ReaderInput
+{
+    const float* samples = nullptr; ///< the channel that carries the LTC
+    int numSamples = 0;
+    double sampleRate = 0;
+    bool offline = false; ///< the host renders faster than real time
+    double (*readClockMs)() noexcept = nullptr; ///< see EngineBlock
+};
+
+/** What the reader makes of one audio block: how its input reads, and what the outputs do. */
+struct ReaderBlock
+{
+    const FollowedBlock& followed;
+    const BlockDecisions& decisions;
+};
+
+/** Decides each audio block of the reader plug-in: reads the LTC in the block's input and
+    hands the timecode read to the same engine that decides the generator's blocks, as a
+    host's transport that the project's rate is followed from. The outputs therefore run
+    from the input exactly as they run from a host: a full frame at lock and after every
+    jump, quarter frames from the clock, the delay applied; a dropout past the freewheel
+    stops them as a host stop does. Played backward, the input stands still frame by frame:
+    each frame it passes goes out as a still frame, with its MTC full frame. MMC stays off:
+    the reader moves no machine.
+
+    Plain logic without threads: the processor calls it once per block on the audio thread.
+*/
+class ReaderEngine final
+{
+public:
+    /** Reads and decides one block; the answer holds until the next call. A new sample
+        rate starts reading afresh. [audio thread]
+    */
+    ReaderBlock decide (const ReaderInput& input, const ReaderEngineSettings& settings) noexcept;
+
+    /** The user bits of the last frame that held the lock (UserBits::packed), 0 for none. */
+    std::uint64_t userBits() const noexcept { return ltcInput.userBits(); }
+
+    /** The input's peak as followed, a linear value. */
+    double peak() const noexcept { return ltcInput.peak(); }
+
+private:
+    LtcInput ltcInput;
+    TimecodeEngine engine;
+    FollowedBlock followed;
+    double sampleRateRead = 0;
+};
+
+} // namespace mirelka

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "EditorPanel.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** A view of settings, a row each, top to bottom: a caption on the left and its controls on
+    the right, in cells of the rate buttons' grid counted from the right, so that every
+    setting added is one more row.
+*/
+class SettingRows : public EditorPanel
+{
+public:
+    /** A control of a row and the cells it spans; a control alone spans one. */
+    struct Cell
+    {
+        Cell (juce::Component* controlInCell, int cellsSpanned = 1)
+            : control (controlInCell), span (cellsSpanned) {}
+
+        juce::Component* control;
+        int span;
+    };
+
+    /** Adds a row: the caption, with its tooltip, and the controls it describes, left to
+        right. Returns the caption, which a row may change to tell its state.
+    */
+    juce::Label& addRow (const juce::String& captionText, const juce::String& tooltip, std::initializer_list<Cell> controls);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The height of one row: six fit where the delay and the outputs stand in the main
+        view.
+    */
+    static constexpr int rowHeight = 22;
+
+    /** A field that is typed into in place, in the row's look, starting from the text
+        given.
+    */
+    static void setUpField (juce::Label& field, const juce::String& allowedCharacters, int maximumLength, std::function<juce::String()> textToEdit);
+
+    /** A field shows its value grey, or red with the reason under the mouse while the last
+        text typed was refused.
+    */
+    static void showRefusal (juce::Label& field, const juce::String& refusal, const juce::String& tooltip);
+
+private:
+    struct Row
+    {
+        std::unique_ptr<juce::Label> caption;
+        std::vector<Cell> cells;
+    };
+
+    std::vector<Row> rows;
+};

@@ -1,0 +1,123 @@
+// The reader's bundle as a host loads it: an effect of its own beside the generator, and
+// the generator's LTC render read and sent on as Art-Net, label for label, each frame
+// leaving when it begins in the input.
+#include "BundleProbe.h"
+#include "LtcDecoder.h"
+#include "Renderer.h"
+#include "support/LoopbackReceiver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace
+{
+// The module binary lies in Contents/<architecture>/ inside the bundle.
+juce::File bundleOf (const char* module) { return juce::File (module).getParentDirectory().getParentDirectory().getParentDirectory(); }
+
+const auto readerBundle = bundleOf (MIRELKA_READER_MODULE);
+const auto generatorBundle = bundleOf (MIRELKA_BUNDLE_MODULE);
+
+int label25 (const std::vector<juce::uint8>& packet) { return ((packet[17] * 60 + packet[16]) * 60 + packet[15]) * 25 + packet[14]; }
+int label25 (const mirelka::DecodedLtcFrame& frame) { return ((frame.hours * 60 + frame.minutes) * 60 + frame.seconds) * 25 + frame.frames; }
+} // namespace
+
+TEST (BundleReader, AnEffectOfItsOwnBesideTheGenerator)
+{
+    juce::String error;
+    const auto reader = BundleProbe::describe (readerBundle, error);
+    ASSERT_TRUE (reader.has_value()) << error;
+    EXPECT_EQ (reader->factory.vendor, "Mirelka");
+    ASSERT_EQ (reader->classes.size(), 2u);
+
+    for (const auto& c : reader->classes)
+    {
+        EXPECT_EQ (c.name, "MirelkaTimecode Reader");
+        EXPECT_EQ (c.subCategories, "Fx");
+        // Bytes 8..15 of the ids are the ASCII codes "Rlka" and "Rdlt": not the generator's.
+        EXPECT_TRUE (c.classId.endsWith ("526C6B6152646C74")) << c.classId;
+    }
+
+    ASSERT_EQ (reader->audioInputs.size(), 1u);
+    ASSERT_EQ (reader->audioOutputs.size(), 1u);
+    EXPECT_TRUE (reader->eventInputs.empty());
+
+    for (const auto& layout : reader->layouts)
+        EXPECT_EQ (layout.accepted, layout.inputChannels == layout.outputChannels) << layout.inputChannels << " in, " << layout.outputChannels << " out";
+}
+
+// Two seconds of the generator's LTC at 25 fps from 01:00:00:00, played into the reader in
+// real time: Art-Net carries the frames read in order, from within a few frames of the
+// input's start to the freewheel's end, each packet leaving when its frame begins in the
+// input as its samples reach the plug-in.
+TEST (BundleReader, SendsTheGeneratorsLtcOnAsArtNet)
+{
+    juce::String error;
+    auto generator = BundleProbe::createInstance (generatorBundle, 48000.0, 512, error);
+    ASSERT_NE (generator, nullptr) << error;
+
+    Renderer::Options ltc;
+    ltc.startSeconds = 3600.0;
+    ltc.durationSeconds = 2.0;
+    ltc.settings.set ("ltcenabled", "1");
+    ltc.settings.set ("fps", "1");
+    const auto rendered = Renderer::render (*generator, ltc, error);
+    ASSERT_TRUE (rendered.has_value()) << error;
+
+    Renderer::Options options;
+    options.input.assign (rendered->getReadPointer (0), rendered->getReadPointer (0) + rendered->getNumSamples());
+    const auto inputFrames = mirelka::LtcDecoder (1920.0).decode (options.input.data(), options.input.size());
+    ASSERT_GE (inputFrames.size(), 48u);
+
+    auto reader = BundleProbe::createInstance (readerBundle, 48000.0, 512, error);
+    ASSERT_NE (reader, nullptr) << error;
+    LoopbackReceiver receiver ("127.0.0.22");
+    ASSERT_TRUE (receiver.isBound());
+
+    options.realTime = true;
+    options.durationSeconds = 2.8;
+    options.settings.set ("artnetenabled", "1");
+    options.settings.set ("ip", "127.0.0.22");
+
+    std::vector<LoopbackReceiver::Datagram> packets;
+    std::thread receiving ([&]
+                           { packets = receiver.receiveFor (3300.0); });
+    Renderer::RunReport report;
+    const auto played = Renderer::render (*reader, options, error, &report);
+    receiving.join();
+    ASSERT_TRUE (played.has_value()) << error;
+    ASSERT_GE (packets.size(), 50u);
+
+    const auto first = label25 (inputFrames.front());
+    EXPECT_GE (label25 (packets.front().bytes), first + 2);
+    EXPECT_LE (label25 (packets.front().bytes), first + 8);
+    // The freewheel's ten frames after the last frame read.
+    EXPECT_GE (label25 (packets.back().bytes), label25 (inputFrames.back()) + 9);
+    EXPECT_LE (label25 (packets.back().bytes), label25 (inputFrames.back()) + 12);
+    std::vector<double> lateness;
+
+    for (std::size_t i = 0; i < packets.size(); ++i)
+    {
+        const auto label = label25 (packets[i].bytes);
+
+        if (i > 0)
+        {
+            EXPECT_EQ (label, label25 (packets[i - 1].bytes) + 1) << "packet " << i;
+        }
+
+        const auto inInput = std::find_if (inputFrames.begin(), inputFrames.end(), [label] (const auto& f)
+                                           { return label25 (f) == label; });
+
+        if (inInput != inputFrames.end())
+            lateness.push_back (packets[i].atMs - (report.startedMs + 1000.0 * (double) inInput->startSample / options.sampleRate));
+    }
+
+    ASSERT_GE (lateness.size(), 40u);
+    std::sort (lateness.begin(), lateness.end());
+    const auto median = lateness[lateness.size() / 2];
+    RecordProperty ("median_ms", juce::String (median, 3).toStdString());
+    RecordProperty ("max_ms", juce::String (lateness.back(), 3).toStdString());
+    // Room for a busy machine waking the receiving thread late; a frame late is 40 ms.
+    EXPECT_NEAR (median, 0.0, 5.0);
+}

@@ -1,0 +1,112 @@
+// The reader's window: what is read in each state, in words, colours and pictures; the
+// outputs without MMC; the freewheel and Jam rows.
+#include "EditorTestSupport.h"
+#include "support/LtcTransport.h"
+
+using namespace EditorTesting;
+
+namespace
+{
+class EditorReader : public ::testing::Test
+{
+protected:
+    std::shared_ptr<InMemoryMidiDestinations> destinations = std::make_shared<InMemoryMidiDestinations>();
+    TimecodeReaderAudioProcessor processor { destinations };
+    std::unique_ptr<TimecodeReaderAudioProcessorEditor> editor = std::make_unique<TimecodeReaderAudioProcessorEditor> (processor);
+
+    /** Plays LTC at 25 fps from 01:00:00:00 for the seconds given, then silence. */
+    void play (double ltcSeconds, double silentSeconds = 0.0)
+    {
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 480;
+        auto input = mirelka::Transport { sampleRate, 1, 90000.0 }.render ((std::size_t) (ltcSeconds * sampleRate));
+        input.resize (input.size() + (std::size_t) (silentSeconds * sampleRate), 0.0f);
+        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+
+        for (std::size_t done = 0; done + blockSize <= input.size(); done += blockSize)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            buffer.copyFrom (0, 0, input.data() + done, blockSize);
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        }
+
+        editor->refresh();
+    }
+
+    juce::Label& timecode() { return A::timecode (A::display (*editor)); }
+    juce::Colour timecodeColour() { return timecode().findColour (juce::Label::textColourId); }
+};
+} // namespace
+
+// Nothing read: grey "No LTC"; locked: the timecode in green with the rate; once the input
+// stops, amber while the freewheel runs, then "No LTC" again, or amber with Jam.
+TEST_F (EditorReader, ShowsWhatIsReadInEachState)
+{
+    EXPECT_EQ (timecode().getText(), "No LTC");
+    EXPECT_EQ (timecodeColour(), grey);
+    EXPECT_EQ (A::level (A::display (*editor)).getText(), "Silent");
+
+    play (1.0);
+    EXPECT_EQ (timecode().getText(), "01:00:00.24");
+    EXPECT_EQ (timecodeColour(), areaOn);
+    EXPECT_EQ (A::state (A::display (*editor)).getText(), "25 FPS  Locked");
+    EXPECT_EQ (A::level (A::display (*editor)).getText(), "-3.1 dBFS");
+
+    play (0.2, 0.2);
+    EXPECT_EQ (A::state (A::display (*editor)).getText(), "25 FPS  Freewheel");
+    EXPECT_EQ (timecodeColour(), ReaderDisplayPanel::freewheelColour);
+
+    play (0.2, 1.0);
+    EXPECT_EQ (timecode().getText(), "No LTC");
+
+    click (A::jam (A::moreSettings (*editor)));
+    EXPECT_TRUE (processor.getSettings().jam.get());
+    play (0.2, 1.0);
+    EXPECT_EQ (A::state (A::display (*editor)).getText(), "25 FPS  Jam");
+    EXPECT_EQ (timecodeColour(), ReaderDisplayPanel::freewheelColour);
+}
+
+// The outputs have no MMC: MTC takes its place. SMPTE there is the regenerated LTC.
+TEST_F (EditorReader, OutputsWithoutMmc)
+{
+    auto& outputs = A::outputs (*editor);
+    EXPECT_FALSE (A::mmc (outputs).isVisible());
+    EXPECT_EQ (A::mtc (outputs).getRight(), A::midiOutputs (outputs).getX() - 1);
+
+    click (A::ltc (outputs));
+    EXPECT_TRUE (processor.getSettings().regenerate.get());
+    click (A::mtc (outputs));
+    EXPECT_TRUE (processor.getSettings().midienabled.get());
+}
+
+// The freewheel takes whole frames within 0..30, shown with their unit.
+TEST_F (EditorReader, FreewheelFrames)
+{
+    auto& field = A::freewheel (A::moreSettings (*editor));
+    EXPECT_EQ (field.getText(), "10 frames");
+
+    for (const auto& [typed, frames] : { std::pair { "4", 4 }, std::pair { "45", 30 }, std::pair { "0", 0 }, std::pair { "", 0 } })
+    {
+        enter (field, typed);
+        EXPECT_EQ (processor.getSettings().freewheelFrames.get(), frames) << typed;
+        EXPECT_EQ (field.getText(), juce::String (frames) + " frames") << typed;
+    }
+}
+
+TEST_F (EditorReader, Snapshots)
+{
+    for (int i = 0; i < 5; ++i)
+        editor->refresh();
+
+    expectSnapshotAsStored (*editor, "reader-no-ltc");
+
+    play (1.0);
+    expectSnapshotAsStored (*editor, "reader-locked");
+
+    play (0.2, 0.2);
+    expectSnapshotAsStored (*editor, "reader-freewheel");
+
+    click (A::viewButton (*editor));
+    expectSnapshotAsStored (*editor, "reader-settings");
+}

@@ -1,0 +1,193 @@
+// The reader plug-in around its engine: the input passed through or replaced by the LTC
+// regenerated, the settings stored and restored, the timecode of an LTC input sent on as MTC
+// and Art-Net until the freewheel ends.
+#include "reader/ReaderProcessor.h"
+#include "support/InMemoryMidiDestinations.h"
+#include "support/LoopbackReceiver.h"
+#include "support/LtcTransport.h"
+#include "support/TimecodeText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <thread>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 480;
+constexpr int firstLabel = 90000; ///< 01:00:00:00 at 25 fps
+
+/** LTC at 25 fps from 01:00:00:00, as a player's audio track carries it. */
+std::vector<float> ltcInput (double seconds)
+{
+    return mirelka::Transport { sampleRate, 1, (double) firstLabel }.render ((std::size_t) (seconds * sampleRate));
+}
+
+struct ReaderFixture : ::testing::Test
+{
+    std::shared_ptr<InMemoryMidiDestinations> destinations = std::make_shared<InMemoryMidiDestinations>();
+    std::unique_ptr<TimecodeReaderAudioProcessor> processor = std::make_unique<TimecodeReaderAudioProcessor> (destinations);
+
+    void SetUp() override { processor->setPlayConfigDetails (2, 2, sampleRate, blockSize); }
+
+    /** Plays the input through the processor, on the left channel with half of it on the
+        right, block by block; at the input's own pace when in real time. Returns what came
+        out of each channel.
+    */
+    std::array<std::vector<float>, 2> play (const std::vector<float>& input, bool realTime = false)
+    {
+        std::array<std::vector<float>, 2> output;
+        const auto startMs = mirelka::TimecodeGeneratorHiRes::readingMs();
+
+        for (std::size_t done = 0; done + blockSize <= input.size(); done += blockSize)
+        {
+            if (realTime)
+                while (mirelka::TimecodeGeneratorHiRes::readingMs() < startMs + 1000.0 * (double) done / sampleRate)
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            buffer.copyFrom (0, 0, input.data() + done, blockSize);
+            buffer.copyFrom (1, 0, input.data() + done, blockSize, 0.5f);
+            juce::MidiBuffer midi;
+            processor->processBlock (buffer, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                output[(std::size_t) channel].insert (output[(std::size_t) channel].end(), buffer.getReadPointer (channel), buffer.getReadPointer (channel) + blockSize);
+        }
+
+        return output;
+    }
+};
+
+using ProcessorReader = ReaderFixture;
+using OutputsReader = ReaderFixture;
+
+std::string labelText (const mirelka::DecodedLtcFrame& frame)
+{
+    return timecodeText (frame.hours, frame.minutes, frame.seconds, frame.frames);
+}
+} // namespace
+
+// Without regeneration the input leaves as it came, on both channels; regenerated, both
+// channels carry the LTC read, frame for frame where the input's frames are.
+TEST_F (ProcessorReader, PassesTheInputOrRegeneratesIt)
+{
+    const auto input = ltcInput (1.0);
+    const auto passed = play (input);
+    EXPECT_TRUE (std::equal (passed[0].begin(), passed[0].end(), input.begin()));
+
+    for (std::size_t i = 0; i < passed[1].size(); ++i)
+        ASSERT_EQ (passed[1][i], input[i] * 0.5f) << i;
+
+    processor = std::make_unique<TimecodeReaderAudioProcessor> (destinations);
+    processor->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    processor->change (&ReaderSettings::regenerate, true);
+    processor->change (&ReaderSettings::ltcChannel, (int) mirelka::LtcChannel::both);
+    const auto regenerated = play (input);
+    EXPECT_EQ (regenerated[0], regenerated[1]);
+
+    const mirelka::Transport transport { sampleRate, 1, (double) firstLabel };
+    const auto read = transport.decode (input);
+    const auto sent = transport.decode (regenerated[0]);
+    ASSERT_GE (sent.size(), 20u);
+
+    for (const auto& frame : sent)
+    {
+        const auto same = std::find_if (read.begin(), read.end(), [&] (const auto& in)
+                                        { return labelText (in) == labelText (frame); });
+        ASSERT_NE (same, read.end()) << labelText (frame);
+        EXPECT_NEAR ((double) frame.startSample, (double) same->startSample, 1.0) << labelText (frame);
+    }
+}
+
+// Every setting comes back from a saved state; a state without the freewheel has the default.
+TEST_F (ProcessorReader, SettingsAreStoredAndRestored)
+{
+    processor->change (&ReaderSettings::midienabled, true);
+    processor->change (&ReaderSettings::ip, juce::String ("127.0.0.9"));
+    processor->change (&ReaderSettings::mtcArtnetDelayMs, -25);
+    processor->change (&ReaderSettings::freewheelFrames, 25);
+    processor->change (&ReaderSettings::jam, true);
+    processor->change (&ReaderSettings::ltcLevel, -12.5);
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    TimecodeReaderAudioProcessor restored (destinations);
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto saved = std::as_const (processor->getSettings()).all();
+    const auto taken = std::as_const (restored.getSettings()).all();
+
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        EXPECT_EQ (taken[i]->storedText(), saved[i]->storedText()) << saved[i]->key;
+
+    const juce::XmlElement withoutFreewheel ("state");
+    juce::MemoryBlock oldState;
+    juce::AudioProcessor::copyXmlToBinary (withoutFreewheel, oldState);
+    restored.setStateInformation (oldState.getData(), (int) oldState.getSize());
+    EXPECT_EQ (restored.getSettings().freewheelFrames.get(), 10);
+}
+
+// An LTC input at real speed: Art-Net carries each frame read once, in order, from within
+// a few frames of the input's start, each packet leaving when its frame begins in the
+// input; MTC starts with a full frame of the input's hour at 25 fps. A second of
+// silence after it: the outputs run on for the freewheel's ten frames, then stop.
+TEST_F (OutputsReader, LtcInIsSentOnUntilTheFreewheelEnds)
+{
+    LoopbackReceiver receiver ("127.0.0.21");
+    ASSERT_TRUE (receiver.isBound());
+    destinations->addDestination ("Desk", "desk");
+    processor->change (&ReaderSettings::midistring, juce::String ("Desk"));
+    processor->getOutputs().updateMidiOutput();
+    processor->change (&ReaderSettings::midienabled, true);
+    processor->change (&ReaderSettings::artnetenabled, true);
+    processor->change (&ReaderSettings::ip, juce::String ("127.0.0.21"));
+
+    constexpr double ltcSeconds = 1.2;
+    auto input = ltcInput (ltcSeconds);
+    input.resize (input.size() + (std::size_t) sampleRate, 0.0f);
+    std::vector<LoopbackReceiver::Datagram> packets;
+    std::thread receiving ([&]
+                           { packets = receiver.receiveFor (1000.0 * (ltcSeconds + 1.0) + 500.0); });
+    // On the receiver's clock.
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    play (input, true);
+    receiving.join();
+
+    ASSERT_GE (packets.size(), 30u);
+    const auto labelOf = [] (const LoopbackReceiver::Datagram& packet)
+    { return ((packet.bytes[17] * 60 + packet.bytes[16]) * 60 + packet.bytes[15]) * 25 + packet.bytes[14]; };
+
+    EXPECT_GE (labelOf (packets.front()), firstLabel + 2);
+    EXPECT_LE (labelOf (packets.front()), firstLabel + 8);
+    std::vector<double> lateness;
+
+    for (std::size_t i = 0; i < packets.size(); ++i)
+    {
+        if (i > 0)
+        {
+            EXPECT_EQ (labelOf (packets[i]), labelOf (packets[i - 1]) + 1) << "packet " << i;
+        }
+
+        // Frame L begins in the input (L - first) frames after the first block arrived.
+        lateness.push_back (packets[i].atMs - (startMs + 40.0 * (labelOf (packets[i]) - firstLabel)));
+    }
+
+    const auto lastRead = firstLabel + (int) (ltcSeconds * 25.0) - 1;
+    EXPECT_GE (labelOf (packets.back()), lastRead + 8);
+    EXPECT_LE (labelOf (packets.back()), lastRead + 12);
+
+    std::nth_element (lateness.begin(), lateness.begin() + (std::ptrdiff_t) lateness.size() / 2, lateness.end());
+    EXPECT_NEAR (lateness[lateness.size() / 2], 0.0, 15.0) << "the median packet's lateness, ms";
+
+    const auto sent = destinations->getSentMessages();
+    const auto fullFrame = std::find_if (sent.begin(), sent.end(), [] (const auto& m)
+                                         { return m.bytes.size() == 10 && m.bytes[0] == 0xf0 && m.bytes[4] == 0x01; });
+    ASSERT_NE (fullFrame, sent.end());
+    EXPECT_EQ (fullFrame->bytes[5], (1 << 5) | 1) << "25 fps, hour 1";
+    EXPECT_GT (std::count_if (fullFrame, sent.end(), [] (const auto& m)
+                              { return m.bytes.size() == 2 && m.bytes[0] == 0xf1; }),
+               80);
+}
