@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes a release from the committed tree into dist/ (or MIRELKA_DIST_DIR): the Windows
-# installer, a Windows zip and a Linux tar.gz of the bundle with the README and the licence,
+# installer, a Windows zip and a Linux tar.gz of the bundles (the generator and the reader)
+# with the README and the licence,
 # and SHA256SUMS. The version is the CMake project's. Builds build/release and
 # build/windows, as the test command does, reusing what they hold.
 #
@@ -29,15 +30,19 @@ commit_time="$(git -C "$root" log -1 --format=%ct)"
 
 echo "== Building $version"
 mkdir -p "$root/build"
-MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3" "$root/scripts/build.sh" "$root/build/release" Release \
+MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3 MirelkaTimecodeReader_VST3" "$root/scripts/build.sh" "$root/build/release" Release \
     || fail "the Linux build failed"
-MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3" "$root/scripts/build.sh" "$root/build/windows" Release \
+MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3 MirelkaTimecodeReader_VST3" "$root/scripts/build.sh" "$root/build/windows" Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake" || fail "the Windows build failed"
 
 linux_bundle="$root/build/release/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3"
 windows_bundle="$root/build/windows/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3"
 [ -f "$linux_bundle/Contents/x86_64-linux/MirelkaTimecode.so" ] || fail "the Linux build left no bundle"
 [ -f "$windows_bundle/Contents/x86_64-win/MirelkaTimecode.vst3" ] || fail "the Windows build left no bundle"
+linux_reader="$root/build/release/MirelkaTimecodeReader_artefacts/Release/VST3/MirelkaTimecode Reader.vst3"
+windows_reader="$root/build/windows/MirelkaTimecodeReader_artefacts/Release/VST3/MirelkaTimecode Reader.vst3"
+[ -f "$linux_reader/Contents/x86_64-linux/MirelkaTimecode Reader.so" ] || fail "the Linux build left no reader bundle"
+[ -f "$windows_reader/Contents/x86_64-win/MirelkaTimecode Reader.vst3" ] || fail "the Windows build left no reader bundle"
 
 echo "== Packaging into $dist"
 mkdir -p "$dist"
@@ -49,14 +54,14 @@ installer="$dist/$name-windows-x64-setup.exe"
 windows_zip="$dist/$name-windows-x64.zip"
 linux_tar="$dist/$name-linux-x64.tar.gz"
 
-makensis -V2 -DVERSION="$version" -DBUNDLE="$windows_bundle" -DOUTFILE="$installer.partial" \
+makensis -V2 -DVERSION="$version" -DBUNDLE="$windows_bundle" -DREADER_BUNDLE="$windows_reader" -DOUTFILE="$installer.partial" \
     "$root/tools/package/installer.nsi" > /dev/null || fail "makensis could not make the installer"
 mv "$installer.partial" "$installer"
 
 python3 "$root/tools/package/archive.py" zip "$windows_zip" "$name" "$commit_time" \
-    "$windows_bundle" "$root/README.md" "$root/LICENSE"
+    "$windows_bundle" "$windows_reader" "$root/README.md" "$root/LICENSE"
 python3 "$root/tools/package/archive.py" tar.gz "$linux_tar" "$name" "$commit_time" \
-    "$linux_bundle" "$root/README.md" "$root/LICENSE"
+    "$linux_bundle" "$linux_reader" "$root/README.md" "$root/LICENSE"
 
 (cd "$dist" && sha256sum "$(basename "$installer")" "$(basename "$windows_zip")" "$(basename "$linux_tar")" > SHA256SUMS.partial)
 mv "$dist/SHA256SUMS.partial" "$dist/SHA256SUMS"

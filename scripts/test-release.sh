@@ -2,7 +2,7 @@
 # Makes the release files as scripts/package.sh does, into build/windows/dist-test, and tries
 # them as a user would: packaging that cannot finish (a tool missing or failing, a build
 # failing) stops and leaves nothing; the release twice gives the same bytes; the installer is
-# a 64-bit program; run silently in a Wine prefix of its own it installs a bundle that the
+# a 64-bit program; run silently in a Wine prefix of its own it installs the bundles that the
 # Windows host loads from the common VST3 folder, installs again over itself, and uninstalls
 # without a trace; the Linux archive unpacks to a bundle the Linux host loads. Needs the host
 # tools of build/release and build/windows, which scripts/test-windows.sh builds.
@@ -22,6 +22,7 @@ in_prefix() { MIRELKA_WINE_PREFIX="$prefix" timeout 600 "$root/scripts/wine.sh" 
 version="$(sed -n 's/^project (MirelkaTimecode VERSION \([0-9][0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
 name="MirelkaTimecode-$version"
 windows_bundle="$build/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3"
+windows_reader="$build/MirelkaTimecodeReader_artefacts/Release/VST3/MirelkaTimecode Reader.vst3"
 linux_host="$root/build/release/mirelka-vst3-host"
 windows_host="$build/mirelka-vst3-host.exe"
 
@@ -56,7 +57,7 @@ chmod +x "$work/failing-bin/makensis"
 expect_stop "$work/failing-bin:$PATH" failing-makensis "makensis could not make the installer"
 
 # Bundle files older than their objects make each packaging link the bundles anew.
-relink_bundles() { find "$windows_bundle" "$root/build/release/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3" -type f -exec touch -d @0 {} +; }
+relink_bundles() { find "$windows_bundle" "$windows_reader" "$root/build/release/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3" -type f -exec touch -d @0 {} +; }
 
 echo "-- the release files of $version, twice: the same bytes, the bundles linked anew each time"
 relink_bundles
@@ -79,9 +80,12 @@ echo "-- every name carries the version the host reads from the bundle"
 "$linux_host" info "$root/build/release/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3" | grep -q "^instance: .*, version \"$version\","
 
 installed="$prefix/drive_c/Program Files/Common Files/VST3/MirelkaTimecode.vst3"
+installed_reader="$prefix/drive_c/Program Files/Common Files/VST3/MirelkaTimecode Reader.vst3"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\MirelkaTimecode'
 expect_installed() {
     diff -r "$windows_bundle" "$installed"
+    diff -r "$windows_reader" "$installed_reader"
+    in_prefix "$windows_host" info 'C:\Program Files\Common Files\VST3\MirelkaTimecode Reader.vst3' | grep -q "^instance: \"MirelkaTimecode Reader\" .*, version \"$version\","
     in_prefix "$windows_host" info 'C:\Program Files\Common Files\VST3\MirelkaTimecode.vst3' | grep -q "^instance: .*, version \"$version\","
     in_prefix "$windows_host" state 'C:\Program Files\Common Files\VST3\MirelkaTimecode.vst3' "Z:$work/installed.state"
     cmp "$root/tests/data/fresh-instance.state" "$work/installed.state"
@@ -103,6 +107,7 @@ echo "-- uninstalled silently: nothing of the plug-in is left"
 in_prefix 'C:\Program Files\MirelkaTimecode\Uninstall.exe' /S
 in_prefix --wait
 [ ! -e "$installed" ] || { echo "the bundle is still installed"; exit 1; }
+[ ! -e "$installed_reader" ] || { echo "the reader's bundle is still installed"; exit 1; }
 [ ! -e "$prefix/drive_c/Program Files/MirelkaTimecode" ] || { echo "the uninstaller's folder is still there"; exit 1; }
 if in_prefix reg query "$uninstall_key" > /dev/null 2>&1; then
     echo "the uninstall entry is still there"
@@ -115,3 +120,4 @@ echo "-- the Linux archive unpacks to a bundle the host loads"
 tar -xzf "$dist/$name-linux-x64.tar.gz" -C "$work"
 "$linux_host" state "$work/$name/MirelkaTimecode.vst3" "$work/unpacked.state"
 cmp "$root/tests/data/fresh-instance.state" "$work/unpacked.state"
+"$linux_host" info "$work/$name/MirelkaTimecode Reader.vst3" | grep -q "^instance: \"MirelkaTimecode Reader\" .*, version \"$version\","

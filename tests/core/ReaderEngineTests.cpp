@@ -4,6 +4,7 @@
 // from input that is no LTC, and a regenerated LTC aligned with the input frame for frame.
 #include "core/ReaderEngine.h"
 #include "core/TimecodeClock.h"
+#include "support/LtcReading.h"
 #include "support/LtcTransport.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,80 @@ TEST (CoreReaderEngine, InputThatIsNoLtcSendsNothing)
         EXPECT_EQ (block.state, ReadingState::noLtc);
         EXPECT_FALSE (block.clock.running);
         EXPECT_FALSE (block.fullFrameCue.has_value());
+    }
+}
+
+// LTC that is damaged or changes: bits read wrongly (a frame's label off by one, at five
+// frames), LTC clipped hard, and a source that changes its rate. Only the rate change
+// relocks the clock; at every block after a lock the clock stands where the input's true
+// timecode does: no wrong frame ever goes out.
+TEST (CoreReaderEngine, DamagedOrChangingLtcNeverSendsAWrongFrame)
+{
+    const Transport at25 { sampleRate, 1, 90000.0 };
+    const Transport at30 { sampleRate, 3, 216000.0 };
+    const auto cellSamples = at25.samplesPerFrame() / 80.0;
+
+    // Bit 1 of a frame's units, read as its opposite: from the middle of its cell on, the
+    // signal is inverted, so that the cell gains a transition and every later cell keeps its own.
+    auto wrongBits = at25.render (3 * 48000);
+
+    for (const auto frame : { 10, 17, 30, 41, 55 })
+    {
+        const auto from = (std::size_t) ((frame * 80 + 1.5) * cellSamples);
+        std::transform (wrongBits.begin() + (std::ptrdiff_t) from, wrongBits.end(), wrongBits.begin() + (std::ptrdiff_t) from, [] (float v)
+                        { return -v; });
+    }
+
+    // The damage is real: frames are read whose labels do not follow the frame before.
+    const auto read = readLtcFrames (wrongBits, sampleRate);
+    const auto outOfStep = std::count_if (read.begin() + 1, read.end(), [&read] (const auto& frame)
+                                          { return timecodeToLabel (frame.time, 1) != timecodeToLabel ((&frame - 1)->time, 1) + 1; });
+    ASSERT_GE (outOfStep, 5);
+
+    auto clipped = at25.render (3 * 48000);
+    std::transform (clipped.begin(), clipped.end(), clipped.begin(), [] (float v)
+                    { return std::clamp (8.0f * v, -1.0f, 1.0f); });
+
+    auto rateChange = at25.render (72000);
+    const auto after = at30.render (72000);
+    rateChange.insert (rateChange.end(), after.begin(), after.end());
+
+    const struct
+    {
+        const char* name;
+        const std::vector<float>& input;
+        std::size_t locks;
+    } cases[] = {
+        { "bits read wrongly", wrongBits, 1 },
+        { "clipped", clipped, 1 },
+        { "a rate change", rateChange, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto blocks = decideBlocks (c.input, outputsOn());
+        EXPECT_EQ (locksOf (blocks).size(), c.locks);
+        const auto changeSample = c.locks == 2 ? (std::size_t) 72000 : c.input.size();
+
+        for (const auto& block : blocks)
+        {
+            if (! block.clock.running)
+                continue;
+
+            // The new rate is locked on its third frame; the blocks between stand on the old lock.
+            const auto beforeChange = block.firstSample + blockSize <= changeSample;
+            const auto afterChange = block.firstSample >= changeSample + 4 * 1600;
+
+            if (beforeChange)
+            {
+                ASSERT_NEAR (planPositionMs (block.clock, block.readingMs), inputPositionMs (at25, block.firstSample), 0.1) << "block at " << block.firstSample;
+            }
+            else if (afterChange)
+            {
+                ASSERT_NEAR (planPositionMs (block.clock, block.readingMs), inputPositionMs (at30, block.firstSample - changeSample), 0.1) << "block at " << block.firstSample;
+            }
+        }
     }
 }
 

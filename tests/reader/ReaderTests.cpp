@@ -1,6 +1,7 @@
 // The reader plug-in around its engine: the input passed through or replaced by the LTC
 // regenerated, the settings stored and restored, the timecode of an LTC input sent on as MTC
 // and Art-Net until the freewheel ends.
+#include "core/TimecodeMessages.h"
 #include "reader/ReaderProcessor.h"
 #include "support/InMemoryMidiDestinations.h"
 #include "support/LoopbackReceiver.h"
@@ -19,10 +20,12 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 480;
 constexpr int firstLabel = 90000; ///< 01:00:00:00 at 25 fps
 
-/** LTC at 25 fps from 01:00:00:00, as a player's audio track carries it. */
-std::vector<float> ltcInput (double seconds)
+/** LTC at 25 fps from 01:00:00:00, as a player's audio track carries it, with user bits when given. */
+std::vector<float> ltcInput (double seconds, mirelka::UserBits userBits = {})
 {
-    return mirelka::Transport { sampleRate, 1, (double) firstLabel }.render ((std::size_t) (seconds * sampleRate));
+    mirelka::Transport transport { sampleRate, 1, (double) firstLabel };
+    transport.userBits = userBits;
+    return transport.render ((std::size_t) (seconds * sampleRate));
 }
 
 struct ReaderFixture : ::testing::Test
@@ -62,7 +65,59 @@ struct ReaderFixture : ::testing::Test
 };
 
 using ProcessorReader = ReaderFixture;
-using OutputsReader = ReaderFixture;
+
+/** The reader with MTC to a destination in memory and Art-Net to a loopback address. */
+struct OutputsReader : ReaderFixture
+{
+    void sendOnTo (const juce::String& address)
+    {
+        destinations->addDestination ("Desk", "desk");
+        processor->change (&ReaderSettings::midistring, juce::String ("Desk"));
+        processor->getOutputs().updateMidiOutput();
+        processor->change (&ReaderSettings::midienabled, true);
+        processor->change (&ReaderSettings::artnetenabled, true);
+        processor->change (&ReaderSettings::ip, address);
+    }
+
+    struct Received
+    {
+        std::vector<LoopbackReceiver::Datagram> packets;
+        double startMs = 0; ///< when the first block was played, on the receiver's clock
+    };
+
+    /** Plays the input in real time while receiving Art-Net, and half a second after it. */
+    Received playReceiving (const std::vector<float>& input, LoopbackReceiver& receiver)
+    {
+        Received received;
+        std::thread receiving ([&]
+                               { received.packets = receiver.receiveFor (1000.0 * (double) input.size() / sampleRate + 500.0); });
+        received.startMs = juce::Time::getMillisecondCounterHiRes();
+        play (input, true);
+        receiving.join();
+        return received;
+    }
+
+    std::vector<InMemoryMidiDestinations::SentMessage> fullFramesSent() const
+    {
+        auto sent = destinations->getSentMessages();
+        std::erase_if (sent, [] (const auto& m)
+                       { return ! (m.bytes.size() == 10 && m.bytes[0] == 0xf0 && m.bytes[4] == 0x01); });
+        return sent;
+    }
+
+    long quarterFramesSent() const
+    {
+        const auto sent = destinations->getSentMessages();
+        return std::count_if (sent.begin(), sent.end(), [] (const auto& m)
+                              { return m.bytes.size() == 2 && m.bytes[0] == 0xf1; });
+    }
+};
+
+/** The label an ArtTimeCode packet carries, counted at 25 fps. */
+int labelOf (const LoopbackReceiver::Datagram& packet)
+{
+    return ((packet.bytes[17] * 60 + packet.bytes[16]) * 60 + packet.bytes[15]) * 25 + packet.bytes[14];
+}
 
 std::string labelText (const mirelka::DecodedLtcFrame& frame)
 {
@@ -132,34 +187,22 @@ TEST_F (ProcessorReader, SettingsAreStoredAndRestored)
 
 // An LTC input at real speed: Art-Net carries each frame read once, in order, from within
 // a few frames of the input's start, each packet leaving when its frame begins in the
-// input; MTC starts with a full frame of the input's hour at 25 fps. A second of
-// silence after it: the outputs run on for the freewheel's ten frames, then stop.
+// input; MTC starts with a full frame of the input's hour at 25 fps, followed by the
+// input's user bits. A second of silence after it: the outputs run on for the freewheel's
+// ten frames, then stop.
 TEST_F (OutputsReader, LtcInIsSentOnUntilTheFreewheelEnds)
 {
     LoopbackReceiver receiver ("127.0.0.21");
     ASSERT_TRUE (receiver.isBound());
-    destinations->addDestination ("Desk", "desk");
-    processor->change (&ReaderSettings::midistring, juce::String ("Desk"));
-    processor->getOutputs().updateMidiOutput();
-    processor->change (&ReaderSettings::midienabled, true);
-    processor->change (&ReaderSettings::artnetenabled, true);
-    processor->change (&ReaderSettings::ip, juce::String ("127.0.0.21"));
+    sendOnTo ("127.0.0.21");
 
     constexpr double ltcSeconds = 1.2;
-    auto input = ltcInput (ltcSeconds);
+    const auto userBits = *mirelka::readUserBits ("0A1B2C3D").bits;
+    auto input = ltcInput (ltcSeconds, userBits);
     input.resize (input.size() + (std::size_t) sampleRate, 0.0f);
-    std::vector<LoopbackReceiver::Datagram> packets;
-    std::thread receiving ([&]
-                           { packets = receiver.receiveFor (1000.0 * (ltcSeconds + 1.0) + 500.0); });
-    // On the receiver's clock.
-    const auto startMs = juce::Time::getMillisecondCounterHiRes();
-    play (input, true);
-    receiving.join();
+    const auto [packets, startMs] = playReceiving (input, receiver);
 
     ASSERT_GE (packets.size(), 30u);
-    const auto labelOf = [] (const LoopbackReceiver::Datagram& packet)
-    { return ((packet.bytes[17] * 60 + packet.bytes[16]) * 60 + packet.bytes[15]) * 25 + packet.bytes[14]; };
-
     EXPECT_GE (labelOf (packets.front()), firstLabel + 2);
     EXPECT_LE (labelOf (packets.front()), firstLabel + 8);
     std::vector<double> lateness;
@@ -182,12 +225,49 @@ TEST_F (OutputsReader, LtcInIsSentOnUntilTheFreewheelEnds)
     std::nth_element (lateness.begin(), lateness.begin() + (std::ptrdiff_t) lateness.size() / 2, lateness.end());
     EXPECT_NEAR (lateness[lateness.size() / 2], 0.0, 15.0) << "the median packet's lateness, ms";
 
+    const auto cued = fullFramesSent();
+    ASSERT_EQ (cued.size(), 1u);
+    EXPECT_EQ (cued[0].bytes[5], (1 << 5) | 1) << "25 fps, hour 1";
+    EXPECT_GT (quarterFramesSent(), 80);
+
     const auto sent = destinations->getSentMessages();
-    const auto fullFrame = std::find_if (sent.begin(), sent.end(), [] (const auto& m)
-                                         { return m.bytes.size() == 10 && m.bytes[0] == 0xf0 && m.bytes[4] == 0x01; });
-    ASSERT_NE (fullFrame, sent.end());
-    EXPECT_EQ (fullFrame->bytes[5], (1 << 5) | 1) << "25 fps, hour 1";
-    EXPECT_GT (std::count_if (fullFrame, sent.end(), [] (const auto& m)
-                              { return m.bytes.size() == 2 && m.bytes[0] == 0xf1; }),
-               80);
+    const auto expectedUserBits = mirelka::TimecodeMessages::mtcUserBits (userBits);
+    EXPECT_TRUE (std::any_of (sent.begin(), sent.end(), [&] (const auto& m)
+                              { return std::equal (m.bytes.begin(), m.bytes.end(), expectedUserBits.begin(), expectedUserBits.end()); }));
+}
+
+// A locate at the source relocks at once: Art-Net goes on from the new place and MTC
+// starts there again with a full frame. With Jam, the outputs run on through silence well
+// past the freewheel, counting on from the last frame read.
+TEST_F (OutputsReader, ALocateRelocksAndJamRunsOn)
+{
+    LoopbackReceiver receiver ("127.0.0.23");
+    ASSERT_TRUE (receiver.isBound());
+    sendOnTo ("127.0.0.23");
+    processor->change (&ReaderSettings::jam, true);
+
+    auto input = ltcInput (0.8);
+    const auto located = mirelka::Transport { sampleRate, 1, 2.0 * firstLabel }.render ((std::size_t) (0.8 * sampleRate));
+    input.insert (input.end(), located.begin(), located.end());
+    input.resize (input.size() + (std::size_t) sampleRate, 0.0f);
+    const auto packets = playReceiving (input, receiver).packets;
+
+    ASSERT_GE (packets.size(), 50u);
+    const auto jump = std::adjacent_find (packets.begin(), packets.end(), [] (const auto& a, const auto& b)
+                                          { return labelOf (b) != labelOf (a) + 1; });
+    ASSERT_NE (jump, packets.end());
+    // The old place runs on until the second frame at the new one confirms the locate.
+    EXPECT_LE (labelOf (*jump), firstLabel + 20 + 3);
+    EXPECT_GE (labelOf (*(jump + 1)), 2 * firstLabel + 1);
+    EXPECT_LE (labelOf (*(jump + 1)), 2 * firstLabel + 4);
+    EXPECT_EQ (std::adjacent_find (jump + 1, packets.end(), [] (const auto& a, const auto& b)
+                                   { return labelOf (b) != labelOf (a) + 1; }),
+               packets.end())
+        << "one jump only";
+    EXPECT_GE (labelOf (packets.back()), 2 * firstLabel + 20 + 20) << "Jam runs past the freewheel's ten frames";
+
+    const auto cued = fullFramesSent();
+    ASSERT_EQ (cued.size(), 2u);
+    EXPECT_EQ (cued[0].bytes[5], (1 << 5) | 1) << "hour 1";
+    EXPECT_EQ (cued[1].bytes[5], (1 << 5) | 2) << "hour 2";
 }

@@ -33,17 +33,6 @@ constexpr mirelka::FrameRateIndex rateIndex = 1; // 25 fps
 
 double nowMs() { return mirelka::TimecodeGeneratorHiRes::readingMs(); }
 
-void printFigure (const char* what, std::vector<double> values)
-{
-    std::sort (values.begin(), values.end());
-    std::printf ("  %-42s n=%-5zu p50 %7.3f ms   p99 %7.3f ms   max %7.3f ms\n",
-                 what,
-                 values.size(),
-                 percentileOfSorted (values, 0.5),
-                 percentileOfSorted (values, 0.99),
-                 values.empty() ? 0.0 : values.back());
-}
-
 /** Plays, stops and locates; the host's audio thread is the calling thread. */
 class StoppingHost final
 {
@@ -146,9 +135,9 @@ void measure (double sendDurationMs, bool withMtc, int stops)
     }
 
     std::printf ("Sends taking %.0f ms, %s: %zu Locates decided, %zu arrived\n", sendDurationMs, withMtc ? "MTC and MMC" : "MMC alone", host.decidingBlockStartMsByLabel.size(), untilSent.size());
-    printFigure ("processBlock, all blocks", host.allBlocksMs);
-    printFigure ("processBlock, blocks deciding a Locate", host.decidingBlocksMs);
-    printFigure ("deciding block's start -> Locate sent", untilSent);
+    printPercentilesMs ("processBlock, all blocks", host.allBlocksMs);
+    printPercentilesMs ("processBlock, blocks deciding a Locate", host.decidingBlocksMs);
+    printPercentilesMs ("deciding block's start -> Locate sent", untilSent);
 }
 } // namespace
 

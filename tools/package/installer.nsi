@@ -1,6 +1,7 @@
-; The Windows installer: puts the plug-in's bundle into the system's common VST3 folder, where
-; every host looks, and registers an uninstaller that removes exactly that.
-;   makensis -DVERSION=X.Y.Z -DBUNDLE=DIR -DOUTFILE=FILE installer.nsi
+; The Windows installer: puts the plug-ins' bundles, the generator's and the reader's, into the
+; system's common VST3 folder, where every host looks, and registers an uninstaller that
+; removes exactly those.
+;   makensis -DVERSION=X.Y.Z -DBUNDLE=DIR -DREADER_BUNDLE=DIR -DOUTFILE=FILE installer.nsi
 ; A silent install (/S) replaces an older one in place. The installer is a 64-bit program
 ; itself, as the plug-in is: a 32-bit Windows refuses to start it, saying that it cannot run
 ; on that computer.
@@ -12,6 +13,7 @@ SetDateSave off
 !include "FileFunc.nsh"
 
 !define PRODUCT "MirelkaTimecode"
+!define READER "MirelkaTimecode Reader"
 !define PUBLISHER "Mirelka"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 
@@ -47,11 +49,16 @@ Section "${PRODUCT}"
     RMDir /r "$COMMONFILES64\VST3\${PRODUCT}.vst3"
     SetOutPath "$COMMONFILES64\VST3\${PRODUCT}.vst3"
     File /r "${BUNDLE}\*"
+    RMDir /r "$COMMONFILES64\VST3\${READER}.vst3"
+    SetOutPath "$COMMONFILES64\VST3\${READER}.vst3"
+    File /r "${READER_BUNDLE}\*"
 
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
     ${GetSize} "$COMMONFILES64\VST3\${PRODUCT}.vst3" "/S=0K" $0 $1 $2
+    ${GetSize} "$COMMONFILES64\VST3\${READER}.vst3" "/S=0K" $3 $1 $2
+    IntOp $0 $0 + $3
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
@@ -65,6 +72,7 @@ SectionEnd
 
 Section "Uninstall"
     RMDir /r "$COMMONFILES64\VST3\${PRODUCT}.vst3"
+    RMDir /r "$COMMONFILES64\VST3\${READER}.vst3"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
