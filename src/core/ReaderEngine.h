@@ -42,8 +42,10 @@ struct ReaderBlock
     from the input exactly as they run from a host: a full frame at lock and after every
     jump, quarter frames from the clock, the delay applied; a dropout past the freewheel
     stops them as a host stop does. Played backward, the input stands still frame by frame:
-    each frame it passes goes out as a still frame, with its MTC full frame. MMC stays off:
-    the reader moves no machine.
+    each frame it passes goes out as a still frame, with its MTC full frame. Played off its
+    nominal speed, the input moves away from the clock, which runs at the nominal rate: the
+    outputs lock anew each time they are a frame apart. MMC stays off: the reader moves no
+    machine.
 
     Plain logic without threads: the processor calls it once per block on the audio thread.
 */
@@ -62,10 +64,23 @@ public:
     double peak() const noexcept { return ltcInput.peak(); }
 
 private:
+    /** True when the input, played off its nominal speed, stands a frame or more from where
+        the outputs' last lock has carried them at the nominal speed since: the clock runs at
+        the nominal rate, and only a new lock brings it back to the input.
+    */
+    bool movedAwayFromTheLock (const ReaderInput& input) const noexcept;
+
+    /** Notes where the block's lock stands, when the engine made a new one. */
+    void followLock (const BlockDecisions& decisions, const ReaderInput& input) noexcept;
+
     LtcInput ltcInput;
     TimecodeEngine engine;
     FollowedBlock followed;
     double sampleRateRead = 0;
+
+    std::uint64_t lockFollowed = 0; ///< the clock's lock id the input is held against
+    double lockSeconds = 0; ///< the input's position when it was made
+    double secondsSinceLock = 0; ///< of input since, at the nominal speed
 };
 
 } // namespace mirelka

@@ -41,7 +41,7 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     // Play after a still transport or a test starts every output afresh, as any start
     // does; a test restarts only with its first block, and then runs on, counted in samples.
     const auto restart = testing ? test->firstBlock
-                                 : jumpDetector.isRestart (position, rateIndex) || (playing && (lastSource == TimecodeSource::still || lastSource == TimecodeSource::test));
+                                 : jumpDetector.isRestart (position, rateIndex) || (playing && (block.sourceMoved || lastSource == TimecodeSource::still || lastSource == TimecodeSource::test));
     lastSource = source;
 
     const auto frame = positionToLabel (position, rateIndex);

@@ -44,6 +44,11 @@ struct EngineBlock
     double (*readClockMs)() noexcept = nullptr;
 
     TestRun::State test; ///< the test run as the block began
+
+    /** The source stands elsewhere than the blocks' lengths have carried it since the last
+        lock, by less than a jump but too far to run on: the outputs start afresh there.
+    */
+    bool sourceMoved = false;
 };
 
 /** Everything an audio block does, decided in one place. */

@@ -1,8 +1,11 @@
 // Heap allocations on the threads that must never wait for the allocator's lock: the host's
-// audio thread in processBlock, and the clock's thread while it sends MTC, MMC and Art-Net.
+// audio thread in processBlock, and the clock's thread while it sends MTC, MMC and Art-Net,
+// in the generator and in the reader.
 #include "core/TimecodeMessages.h"
 #include "outputs/RefilledMidiMessages.h"
 #include "processor/PluginProcessor.h"
+#include "reader/ReaderProcessor.h"
+#include "support/LtcTransport.h"
 #include "support/TestPlayHead.h"
 #include "support/ThreadHeapAllocations.h"
 #include "support/WaitUntil.h"
@@ -169,6 +172,71 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
         << "over " << sends.size() << " sends";
 
     processor.setPlayHead (nullptr);
+}
+
+// The reader played in real time, regenerating its input's LTC on both channels and sending
+// MTC with the input's user bits and Art-Net: LTC that locks, a dropout past the freewheel,
+// LTC at another place, the same played backward, and noise, first at 48 kHz, then at
+// 44.1 kHz, where the reader starts afresh.
+TEST (ProcessorAllocations, NoneOnTheReadersAudioThreadNorOnItsClockThread)
+{
+    constexpr std::size_t quarterFrame = 2, fullFrame = 10, userBits = 15;
+
+    auto destinations = std::make_shared<RecordingDestinations>();
+    TimecodeReaderAudioProcessor processor (destinations);
+    processor.change (&ReaderSettings::regenerate, true);
+    processor.change (&ReaderSettings::ltcChannel, (int) mirelka::LtcChannel::both);
+    processor.change (&ReaderSettings::midienabled, true);
+    processor.change (&ReaderSettings::artnetenabled, true);
+    processor.change (&ReaderSettings::ip, juce::String ("127.0.0.20")); // nothing listens there
+    processor.change (&ReaderSettings::midistring, juce::String ("Desk"));
+    ASSERT_TRUE (processor.getOutputs().midiOutput.isOpen());
+
+    std::uint64_t audioThreadAllocations = 0;
+
+    for (const auto sampleRate : { 48000.0, 44100.0 })
+    {
+        mirelka::Transport first { sampleRate, 1, 90000.0 };
+        first.userBits = *mirelka::readUserBits ("0A1B2C3D").bits;
+        const mirelka::Transport elsewhere { sampleRate, 1, 180000.0 };
+        const auto second = (std::size_t) sampleRate;
+
+        auto input = first.render (second);
+        input.resize (input.size() + second, 0.0f);
+        const auto located = elsewhere.render (second);
+        input.insert (input.end(), located.begin(), located.end());
+        input.insert (input.end(), located.rbegin(), located.rend());
+        std::srand (7);
+
+        for (std::size_t i = 0; i < second / 2; ++i)
+            input.push_back ((float) std::rand() / (float) RAND_MAX - 0.5f);
+
+        const auto blockSize = (int) (sampleRate / 100.0);
+        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (std::size_t done = 0; done + (std::size_t) blockSize <= input.size(); done += (std::size_t) blockSize)
+        {
+            buffer.copyFrom (0, 0, input.data() + done, blockSize);
+            buffer.copyFrom (1, 0, input.data() + done, blockSize);
+
+            const auto before = ThreadHeapAllocations::ofThisThread();
+            processor.processBlock (buffer, midi);
+            audioThreadAllocations += ThreadHeapAllocations::ofThisThread() - before;
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+
+    EXPECT_EQ (audioThreadAllocations, 0u);
+
+    const auto sends = destinations->sends();
+    ASSERT_GE (destinations->sendsOfLength (fullFrame), 4);
+    ASSERT_GE (destinations->sendsOfLength (userBits), 2);
+    ASSERT_GE (destinations->sendsOfLength (quarterFrame), 100);
+    EXPECT_EQ (sends.back().allocationsOfSendingThread, sends.front().allocationsOfSendingThread)
+        << "over " << sends.size() << " sends";
 }
 
 // The system's port hands JUCE each send's bytes in a message kept for their length.

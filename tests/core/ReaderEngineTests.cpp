@@ -118,6 +118,35 @@ TEST (CoreReaderEngine, TheClockRunsWhereTheInputsTimecodeStands)
     }
 }
 
+// Played off its nominal speed (1.5 % slow or fast: within the speeds whose frame period
+// still tells 25 fps from 24), the input moves away from the clock, which runs at the
+// nominal rate: the clock locks anew each time they are a frame apart, so that it never
+// stands more than a frame from the input's timecode.
+TEST (CoreReaderEngine, OffSpeedInputRelocksWithinAFrame)
+{
+    for (const auto speed : { 0.985, 1.015 })
+    {
+        SCOPED_TRACE (::testing::Message() << "speed " << speed);
+        // Rendered at a sample rate that plays at this speed when read at 48 kHz.
+        const Transport transport { sampleRate / speed, 1, 90000.0 };
+        const auto blocks = decideBlocks (transport.render (6 * 48000), outputsOn());
+
+        // 6 s at 1.5 % off drift 2.25 frames from the first lock.
+        const auto locks = locksOf (blocks).size();
+        EXPECT_GE (locks, 3u);
+        EXPECT_LE (locks, 4u);
+
+        for (const auto& block : blocks)
+        {
+            if (block.clock.running)
+            {
+                EXPECT_EQ (block.clock.rateIndex, 1);
+                ASSERT_LE (std::abs (planPositionMs (block.clock, block.readingMs) - inputPositionMs (transport, block.firstSample)), 42.0) << "block at " << block.firstSample;
+            }
+        }
+    }
+}
+
 // A locate at the source relocks the clock once, at the new place; a dropout longer than
 // the freewheel stops it, until the input returns and locks it anew; with Jam the first lock
 // runs on through the dropout and the input's return at the same place takes it up again.
