@@ -4,6 +4,7 @@
 #include "../core/Saturating.h"
 #include "../core/StartTime.h"
 #include "../core/Timecode.h"
+#include "LtcOutput.h"
 
 #include <algorithm>
 #include <utility>
@@ -114,12 +115,7 @@ void TimeCodeGeneratorAudioProcessor::carryOut (const mirelka::BlockDecisions& d
     if (decisions.fullFrameCue.has_value())
         outputs.clock().cueFullFrame (*decisions.fullFrameCue);
 
-    // The buffer was cleared: the channels that carry no LTC stay silent.
-    const auto channels = mirelka::ltcChannelsOf (mirelka::ltcChannelOf (settings.ltcChannel.get()), buffer.getNumChannels());
-    ltcEncoder.renderLtc (channels.rendered >= 0 ? buffer.getWritePointer (channels.rendered) : nullptr, buffer.getNumSamples(), decisions.ltc);
-
-    if (channels.copy >= 0)
-        buffer.copyFrom (channels.copy, 0, buffer, channels.rendered, 0, buffer.getNumSamples());
+    renderLtcOutput (ltcEncoder, buffer, settings.ltcChannel.get(), decisions.ltc);
 }
 
 bool TimeCodeGeneratorAudioProcessor::isHostPlaying() const noexcept

@@ -1,5 +1,6 @@
 #include "ReaderProcessor.h"
 
+#include "../processor/LtcOutput.h"
 #include "ReaderEditor.h"
 
 #include <utility>
@@ -61,11 +62,7 @@ void TimecodeReaderAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     // The regenerated LTC takes the input's place: the channels that carry none are silent.
     buffer.clear();
-    const auto channels = mirelka::ltcChannelsOf (mirelka::ltcChannelOf (settings.ltcChannel.get()), buffer.getNumChannels());
-    ltcEncoder.renderLtc (channels.rendered >= 0 ? buffer.getWritePointer (channels.rendered) : nullptr, numSamples, decisions.ltc);
-
-    if (channels.copy >= 0)
-        buffer.copyFrom (channels.copy, 0, buffer, channels.rendered, 0, numSamples);
+    renderLtcOutput (ltcEncoder, buffer, settings.ltcChannel.get(), decisions.ltc);
 }
 
 mirelka::ReaderEngineSettings TimecodeReaderAudioProcessor::engineSettings() const noexcept
