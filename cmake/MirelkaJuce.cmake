@@ -25,6 +25,15 @@ function (mirelka_make_juce_library target)
     mirelka_export_juce_usage (${target})
 endfunction ()
 
+# Compiles a target's sources eight to a file: each of the project's files reads JUCE's or
+# GoogleTest's headers, which take longer to compile than the file itself. (A source with
+# options of its own is compiled alone.) GCC takes the files so included for headers, and
+# would warn of every test fixture in an anonymous namespace.
+function (mirelka_compile_in_batches target)
+    set_target_properties (${target} PROPERTIES UNITY_BUILD TRUE UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options (${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction ()
+
 # Debian's JUCE takes libpng and libjpeg from the system, which has them for Linux only (for
 # a plug-in target JUCE links them itself). For Windows, JUCE's image readers compile
 # against the system's headers, copied aside, and link codecs of our own that read no image

@@ -2,6 +2,13 @@
 
 #include "../processor/PluginProcessor.h"
 
+// The processor's window is made here, beside its definition: the window learns everything
+// from the processor, never the other way round.
+juce::AudioProcessorEditor* TimeCodeGeneratorAudioProcessor::createEditor()
+{
+    return new TimeCodeGeneratorAudioProcessorEditor (*this);
+}
+
 TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (TimeCodeGeneratorAudioProcessor& processorToEdit)
     : PluginWindow (processorToEdit, processorToEdit.stateRestored, "MirelkaTimecode " MIRELKA_VERSION)
     , delay (processorToEdit)

@@ -6,6 +6,9 @@
 PluginWindow::PluginWindow (juce::AudioProcessor& processorShown, const std::atomic<bool>& stateRestored, const juce::String& nameAndVersion)
     : juce::AudioProcessorEditor (processorShown), restored (stateRestored)
 {
+    // What a screen reader announces for the window: the plug-in's own name, which JUCE
+    // would otherwise take from the build.
+    setTitle (processorShown.getName());
     viewButton.setColour (juce::TextButton::buttonColourId, EditorStyle::areaOff);
     viewButton.setColour (juce::TextButton::textColourOffId, EditorStyle::grey);
     viewButton.setTooltip ("More settings, and back");

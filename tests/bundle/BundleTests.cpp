@@ -1,3 +1,4 @@
+#include "BuiltBundles.h"
 #include "BundleProbe.h"
 #include "LtcDecoder.h"
 #include "Renderer.h"
@@ -18,8 +19,7 @@
 
 namespace
 {
-// The module binary lies in Contents/<architecture>/ inside the bundle.
-const auto bundle = juce::File (MIRELKA_BUNDLE_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
+const auto& bundle = builtBundles::generator;
 
 /** The bundle is loaded once: hosts keep a module loaded while they use it. */
 const BundleDescription& description()

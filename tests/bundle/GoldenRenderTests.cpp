@@ -2,6 +2,7 @@
 // tests/data/golden-ltc-renders.txt: a hash of every sample of every channel per scenario.
 // The renders change only when the output is meant to change; a failure prints the lines
 // the file would hold now.
+#include "BuiltBundles.h"
 #include "BundleProbe.h"
 #include "Renderer.h"
 
@@ -14,8 +15,6 @@
 
 namespace
 {
-const auto bundle = juce::File (MIRELKA_BUNDLE_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
-
 struct Scenario
 {
     std::string name;
@@ -130,7 +129,7 @@ TEST (BundleGolden, LtcRendersAsBefore)
     {
         SCOPED_TRACE (scenario.name);
         juce::String error;
-        auto instance = BundleProbe::createInstance (bundle, scenario.options.sampleRate, scenario.options.blockSize, error);
+        auto instance = BundleProbe::createInstance (builtBundles::generator, scenario.options.sampleRate, scenario.options.blockSize, error);
         ASSERT_NE (instance, nullptr) << error;
 
         const auto audio = Renderer::render (*instance, scenario.options, error);

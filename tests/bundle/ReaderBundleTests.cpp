@@ -1,6 +1,7 @@
 // The reader's bundle as a host loads it: an effect of its own beside the generator, and
 // the generator's LTC render read and sent on as Art-Net, label for label, each frame
 // leaving when it begins in the input.
+#include "BuiltBundles.h"
 #include "BundleProbe.h"
 #include "LtcDecoder.h"
 #include "Renderer.h"
@@ -13,11 +14,8 @@
 
 namespace
 {
-// The module binary lies in Contents/<architecture>/ inside the bundle.
-juce::File bundleOf (const char* module) { return juce::File (module).getParentDirectory().getParentDirectory().getParentDirectory(); }
-
-const auto readerBundle = bundleOf (MIRELKA_READER_MODULE);
-const auto generatorBundle = bundleOf (MIRELKA_BUNDLE_MODULE);
+const auto& readerBundle = builtBundles::reader;
+const auto& generatorBundle = builtBundles::generator;
 
 int label25 (const std::vector<juce::uint8>& packet) { return ((packet[17] * 60 + packet[16]) * 60 + packet[15]) * 25 + packet[14]; }
 int label25 (const mirelka::DecodedLtcFrame& frame) { return ((frame.hours * 60 + frame.minutes) * 60 + frame.seconds) * 25 + frame.frames; }

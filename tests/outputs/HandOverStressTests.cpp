@@ -210,12 +210,12 @@ TEST (OutputsHandOver, TestPressedAndReleasedWhileTheHostStartsAndStops)
 {
     auto destinations = std::make_shared<InMemoryMidiDestinations>();
     destinations->addDestination ("Desk", "desk");
-    LoopbackReceiver receiver ("127.0.0.9");
+    LoopbackReceiver receiver ("127.0.0.15");
 
     {
         TimeCodeGeneratorAudioProcessor processor (destinations);
         processor.change (&Settings::midistring, "Desk");
-        processor.change (&Settings::ip, "127.0.0.9");
+        processor.change (&Settings::ip, "127.0.0.15");
         AudioThreadStoppingNowAndThen audio (processor);
         auto testsSeen = 0;
 

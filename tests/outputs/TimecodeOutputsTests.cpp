@@ -172,7 +172,7 @@ TEST (OutputsArtNetSender, SendsOnlyToNumericAddresses)
         EXPECT_FALSE (sender.send (0, {}, 1)) << address;
     }
 
-    sender.setDestination ("127.0.0.9");
+    sender.setDestination ("127.0.0.17");
     EXPECT_TRUE (sender.send (0, {}, 1));
 }
 
