@@ -1,12 +1,28 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds the VST3 bundles in Release, installs them into
-# ~/.vst3, shows what a host sees of the generator, renders ten seconds of LTC at 25 fps
-# from 01:00:00:00 through it and reads the timecode back from the file; then plays that file
-# into the reader, which regenerates it, and reads the reader's output back.
+# Installs what the project needs (asking for sudo for the packages only), builds the VST3
+# bundles in Release, installs them into the user's ~/.vst3, shows what a host sees of the
+# generator, renders ten seconds of LTC at 25 fps from 01:00:00:00 through it and reads the
+# timecode back from the file; then plays that file into the reader, which regenerates it,
+# and reads the reader's output back.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
+
+# Hosts look for plug-ins in the home of the user who runs them, so the bundles go into the
+# ~/.vst3 of the user who called sudo, never into root's: the packages are installed as root,
+# then everything else runs again as that user, whose files the build and the bundles become.
+if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
+    if ! sudo -u "$SUDO_USER" sh -c 'test -w "$1" && { [ ! -e "$1/build" ] || test -w "$1/build"; }' - "$root"; then
+        echo "install-and-run.sh: run with sudo, but $SUDO_USER cannot write to $root or its build folder. Run it as $SUDO_USER," >&2
+        echo "without sudo, from a checkout of your own: it asks for sudo itself to install packages." >&2
+        exit 1
+    fi
+    echo "Run with sudo: the packages are installed as root, the rest runs as $SUDO_USER, so that the"
+    echo "plug-ins land in $SUDO_USER's ~/.vst3 (running it without sudo does the same)."
+    "$root/scripts/setup.sh"
+    exec sudo -u "$SUDO_USER" -H -- "$0" "$@"
+fi
 
 "$root/scripts/setup.sh"
 mkdir -p "$root/build"

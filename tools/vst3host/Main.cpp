@@ -1,6 +1,7 @@
 #include "BundleProbe.h"
 #include "LtcDecoder.h"
 #include "Renderer.h"
+#include "Usage.h"
 
 #if defined(_WIN32)
     #include <windows.h>
@@ -15,41 +16,7 @@ namespace
 {
 int printUsage()
 {
-    std::cerr << "usage:\n"
-                 "  mirelka-vst3-host info BUNDLE\n"
-                 "      what a host sees of the bundle\n"
-                 "  mirelka-vst3-host render BUNDLE OUT.wav [options]\n"
-                 "      renders as fast as possible (offline) into a WAV of the plug-in's output\n"
-                 "  mirelka-vst3-host play BUNDLE [OUT.wav] [options]\n"
-                 "      the same paced in real time, so that MTC and Art-Net go out while it runs\n"
-                 "  mirelka-vst3-host decode FILE.wav --fps FPS\n"
-                 "      reads the LTC on the first channel and prints its first and last timecode\n"
-                 "  mirelka-vst3-host state BUNDLE OUT.state [--load IN.state] [--set KEY=VALUE ...]\n"
-                 "      writes the state block of a new instance, after restoring IN.state into it\n"
-                 "      and setting the attributes given\n"
-                 "  mirelka-vst3-host editor BUNDLE [--seconds S] [--again N]\n"
-                 "      opens the plug-in's window on the desktop for S seconds (1), then closes it;\n"
-                 "      then N more times, and fails if the heap grew by more than a window's worth\n"
-                 "options:\n"
-                 "  --rate HZ            sample rate (48000)\n"
-                 "  --block SAMPLES      block size (512)\n"
-                 "  --channels 1|2       output channels (2)\n"
-                 "  --start SECONDS      host position of the first sample (0)\n"
-                 "  --frame-rate FPS     the project's frame rate the host reports: whole frames per\n"
-                 "                       second, then /drop or /pulldown or both, e.g. 30/drop/pulldown\n"
-                 "  --project-start S    the project's start time in seconds, reported with the rate (0)\n"
-                 "  --duration SECONDS   length (10)\n"
-                 "  --stopped            start with the transport stopped\n"
-                 "  --set KEY=VALUE      a state attribute, e.g. --set ltcenabled=1 --set fps=1\n"
-                 "  --instances N        N instances play the same transport in this process (1);\n"
-                 "                       play then reports the CPU and the longest audio block\n"
-                 "  --at T:ACTION        at T seconds: play, stop, locate=SECONDS, set=KEY=VALUE,\n"
-                 "                       note=NUMBER/VELOCITY (a note-on on channel 1) or rate=FPS\n"
-                 "                       (the project's frame rate, as --frame-rate takes it)\n"
-                 "  --input FILE.wav     every input channel plays the file's first channel (an\n"
-                 "                       effect's input, such as LTC for the reader)\n"
-                 "  --stamps FILE        play writes when each block began: wall-clock seconds and\n"
-                 "                       host seconds, a line per block\n";
+    std::cerr << hostUsage;
     return 2;
 }
 
