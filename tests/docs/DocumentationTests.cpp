@@ -103,8 +103,8 @@ TEST (DocsDeveloping, EveryKeyIsDocumentedWithItsDefaultAndNoOther)
     {
         for (const auto& [plugIn, keys] : defaults)
         {
-            if (row.plugIns == plugIn || row.plugIns == "both")
-                EXPECT_TRUE (keys.count (key) == 1) << "the key table documents " << key << " for the " << plugIn << ", which has no such key";
+            const auto documentedFor = row.plugIns == plugIn || row.plugIns == "both";
+            EXPECT_TRUE (! documentedFor || keys.count (key) == 1) << "the key table documents " << key << " for the " << plugIn << ", which has no such key";
         }
     }
 }
