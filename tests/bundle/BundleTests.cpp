@@ -19,15 +19,13 @@
 
 namespace
 {
-const auto& bundle = builtBundles::generator;
-
 /** The bundle is loaded once: hosts keep a module loaded while they use it. */
 const BundleDescription& description()
 {
     static const auto described = []
     {
         juce::String error;
-        auto result = BundleProbe::describe (bundle, error);
+        auto result = BundleProbe::describe (builtBundles::generator, error);
 
         if (! result.has_value())
             ADD_FAILURE() << error;
@@ -41,7 +39,7 @@ const BundleDescription& description()
 std::unique_ptr<juce::AudioPluginInstance> createInstance()
 {
     juce::String error;
-    auto instance = BundleProbe::createInstance (bundle, 48000.0, 512, error);
+    auto instance = BundleProbe::createInstance (builtBundles::generator, 48000.0, 512, error);
     EXPECT_NE (instance, nullptr) << error;
     return instance;
 }
@@ -58,7 +56,7 @@ const BundleDescription::ClassInfo* findClass (const char* category)
 
 TEST (Bundle, ExportsTheHostEntryPoints)
 {
-    juce::DynamicLibrary module (BundleProbe::findModuleBinary (bundle).getFullPathName());
+    juce::DynamicLibrary module (BundleProbe::findModuleBinary (builtBundles::generator).getFullPathName());
 
     for (const auto* name : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
         EXPECT_NE (module.getFunction (name), nullptr) << name;
@@ -203,7 +201,7 @@ struct RenderedLtc
 RenderedLtc renderLtc (Renderer::Options options, double fps)
 {
     juce::String error;
-    auto instance = BundleProbe::createInstance (bundle, options.sampleRate, options.blockSize, error);
+    auto instance = BundleProbe::createInstance (builtBundles::generator, options.sampleRate, options.blockSize, error);
     EXPECT_NE (instance, nullptr) << error;
 
     if (instance == nullptr)
@@ -422,7 +420,7 @@ TEST (BundleRender, LevelChannelAndEdgesAsSet)
         options.settings.set ("smpteRiseTime", c.smpteEdges ? "1" : "0");
 
         juce::String error;
-        auto instance = BundleProbe::createInstance (bundle, options.sampleRate, options.blockSize, error);
+        auto instance = BundleProbe::createInstance (builtBundles::generator, options.sampleRate, options.blockSize, error);
         ASSERT_NE (instance, nullptr) << error;
         const auto audio = Renderer::render (*instance, options, error);
         ASSERT_TRUE (audio.has_value()) << error;

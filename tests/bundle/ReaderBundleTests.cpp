@@ -14,9 +14,6 @@
 
 namespace
 {
-const auto& readerBundle = builtBundles::reader;
-const auto& generatorBundle = builtBundles::generator;
-
 int label25 (const std::vector<juce::uint8>& packet) { return ((packet[17] * 60 + packet[16]) * 60 + packet[15]) * 25 + packet[14]; }
 int label25 (const mirelka::DecodedLtcFrame& frame) { return ((frame.hours * 60 + frame.minutes) * 60 + frame.seconds) * 25 + frame.frames; }
 } // namespace
@@ -24,7 +21,7 @@ int label25 (const mirelka::DecodedLtcFrame& frame) { return ((frame.hours * 60 
 TEST (BundleReader, AnEffectOfItsOwnBesideTheGenerator)
 {
     juce::String error;
-    const auto reader = BundleProbe::describe (readerBundle, error);
+    const auto reader = BundleProbe::describe (builtBundles::reader, error);
     ASSERT_TRUE (reader.has_value()) << error;
     EXPECT_EQ (reader->factory.vendor, "Mirelka");
     ASSERT_EQ (reader->classes.size(), 2u);
@@ -52,7 +49,7 @@ TEST (BundleReader, AnEffectOfItsOwnBesideTheGenerator)
 TEST (BundleReader, SendsTheGeneratorsLtcOnAsArtNet)
 {
     juce::String error;
-    auto generator = BundleProbe::createInstance (generatorBundle, 48000.0, 512, error);
+    auto generator = BundleProbe::createInstance (builtBundles::generator, 48000.0, 512, error);
     ASSERT_NE (generator, nullptr) << error;
 
     Renderer::Options ltc;
@@ -68,7 +65,7 @@ TEST (BundleReader, SendsTheGeneratorsLtcOnAsArtNet)
     const auto inputFrames = mirelka::LtcDecoder (1920.0).decode (options.input.data(), options.input.size());
     ASSERT_GE (inputFrames.size(), 48u);
 
-    auto reader = BundleProbe::createInstance (readerBundle, 48000.0, 512, error);
+    auto reader = BundleProbe::createInstance (builtBundles::reader, 48000.0, 512, error);
     ASSERT_NE (reader, nullptr) << error;
     LoopbackReceiver receiver ("127.0.0.22");
     ASSERT_TRUE (receiver.isBound());
