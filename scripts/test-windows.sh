@@ -28,8 +28,16 @@ timeout 900 "$root/scripts/wine.sh" "$build/tests/core_tests.exe" --gtest_brief=
 
 # Wine binds a UDP socket bound to one address to the whole interface, so that two loopback
 # receivers on the Art-Net port cannot be told apart: the test that needs two is left out.
+# Under the test command, what is left out or skips is noted for its closing list.
 echo "== Windows tests under Wine: processor and outputs"
-timeout 900 "$root/scripts/wine.sh" "$build/tests/plugin_tests.exe" --gtest_brief=1 \
+skip_log=""
+
+if [ -n "${MIRELKA_SKIPPED_DIR:-}" ]; then
+    skip_log="$MIRELKA_SKIPPED_DIR/windows"
+    echo "OutputsArtNet.NewDestinationTakesOverAtTheNextFrame: left out, as Wine cannot tell two loopback receivers on one port apart" >> "$skip_log"
+fi
+
+MIRELKA_SKIPPED_LOG="${skip_log:+Z:$skip_log}" timeout 900 "$root/scripts/wine.sh" "$build/tests/plugin_tests.exe" --gtest_brief=1 \
     --gtest_filter=-OutputsArtNet.NewDestinationTakesOverAtTheNextFrame
 
 echo "== Windows bundle against the Linux bundle"

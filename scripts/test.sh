@@ -10,6 +10,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 mkdir -p "$root/build"
 
+# Tests that cannot check what they are for on this machine (no right to a network namespace,
+# no context-switch counts) skip, and note why here; the list closes the run.
+skipped="$root/build/skipped-tests"
+rm -rf "$skipped"
+mkdir -p "$skipped"
+export MIRELKA_SKIPPED_DIR="$skipped"
+
 "$root/scripts/build.sh" "$root/build/release" Release
 # GCC's undefined-behaviour sanitizer leaves out float-to-int overflow unless named.
 "$root/scripts/build.sh" "$root/build/asan" RelWithDebInfo -DMIRELKA_SANITIZE=address,undefined,float-cast-overflow -DMIRELKA_TOOLS=OFF
@@ -24,15 +31,17 @@ echo "== Fuzzing restored state blocks"
 "$root/scripts/fuzz.sh" 60
 
 echo "== Tests, release build"
-ctest --test-dir "$root/build/release" --output-on-failure -j2
+MIRELKA_SKIPPED_LOG="$skipped/release" ctest --test-dir "$root/build/release" --output-on-failure -j2
 
 echo "== Clock and output tests, portable platform layer"
-ctest --test-dir "$root/build/portable" --output-on-failure -j2 -L outputs
+MIRELKA_SKIPPED_LOG="$skipped/portable" ctest --test-dir "$root/build/portable" --output-on-failure -j2 -L outputs
 
 echo "== Tests, thread sanitizer"
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" MIRELKA_SKIPPED_LOG="$skipped/tsan" \
     ctest --test-dir "$root/build/tsan" --output-on-failure -j2
 
 echo "== Tests, address and undefined-behaviour sanitizers"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 MIRELKA_SKIPPED_LOG="$skipped/asan" \
     ctest --test-dir "$root/build/asan" --output-on-failure -j2
+
+"$root/scripts/report-skipped.sh" "$skipped"

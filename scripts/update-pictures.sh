@@ -10,7 +10,8 @@ build="$root/build/release"
 "$root/scripts/setup.sh"
 mkdir -p "$root/build"
 MIRELKA_BUILD_TARGET=plugin_tests "$root/scripts/build.sh" "$build" Release
-MIRELKA_UPDATE_SNAPSHOTS=1 ctest --test-dir "$build" -L editor --output-on-failure
+# Each snapshot test stores what it took and reports itself skipped: nothing is compared.
+MIRELKA_UPDATE_SNAPSHOTS=1 "$build/tests/plugin_tests" --gtest_filter='*Snapshots*'
 
 for shown in "$root"/docs/*.png; do
     cp "$root/tests/editor/snapshots/$(basename "$shown")" "$shown"

@@ -6,6 +6,7 @@
 #include "core/LtcSignal.h"
 #include "core/Timecode.h"
 #include "core/UserBits.h"
+#include "support/ArtTimeCode.h"
 #include "support/LibltcReader.h"
 #include "support/LoopbackReceiver.h"
 #include "support/TimecodeText.h"
@@ -14,6 +15,8 @@
 #include <ltc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -283,34 +286,21 @@ TEST (BundleRender, ProjectRateAndStartAsTheHostReportsThem)
     EXPECT_EQ (timecodeText (ltc.frames.front()), "00:59:30:00");
     EXPECT_EQ (timecodeText (ltc.frames.back()), "00:59:39:29");
 
-    // Fed a frame at a time, as its queue holds only so many.
-    const std::unique_ptr<LTCDecoder, decltype (&ltc_decoder_free)> decoder (ltc_decoder_create (1600, 8), &ltc_decoder_free);
-    auto samples = ltc.samples;
-    int read = 0;
+    // Each frame where 00:59:30:00 at sample 0 puts it, within a sample.
+    const auto read = readWithLibltc (ltc.samples, 1600);
 
-    for (std::size_t at = 0; at < samples.size(); at += 1600)
+    for (const auto& [frame, time] : read)
     {
-        ltc_decoder_write_float (decoder.get(), samples.data() + at, std::min<std::size_t> (1600, samples.size() - at), (ltc_off_t) at);
-        LTCFrameExt frame {};
-
-        while (ltc_decoder_read (decoder.get(), &frame) > 0)
-        {
-            SMPTETimecode time {};
-            ltc_frame_to_time (&time, &frame.ltc, 0);
-            const auto label = ((time.hours * 60 + time.mins) * 60 + time.secs) * 30 + time.frame;
-
-            // Each frame where 00:59:30:00 at sample 0 puts it, within a sample.
-            EXPECT_NEAR ((double) frame.off_start, (label - 107100) * 1600.0, 1.0) << timecodeText (time.hours, time.mins, time.secs, time.frame);
-            ++read;
-        }
+        const auto label = ((time.hours * 60 + time.mins) * 60 + time.secs) * 30 + time.frame;
+        EXPECT_NEAR ((double) frame.off_start, (label - 107100) * 1600.0, 1.0) << timecodeText (time.hours, time.mins, time.secs, time.frame);
     }
 
-    EXPECT_GE (read, 295);
+    EXPECT_GE (read.size(), 295u);
 }
 
 // User bits through the real bundle, read by libltc, with its date option for a date: every
 // frame carries them, and every frame's zeros are even, so that each sync word starts with
-// the same edge.
+// the same edge (the project's decoder reads no frame whose zeros are odd: none is missing).
 TEST (BundleRender, UserBitsAsLibltcReadsThem)
 {
     struct Case
@@ -344,42 +334,31 @@ TEST (BundleRender, UserBitsAsLibltcReadsThem)
 
         for (const auto& frame : ltc.frames)
         {
-            EXPECT_EQ (std::count (frame.bits.begin(), frame.bits.end(), 0) % 2, 0) << timecodeText (frame);
+            if (&frame != &ltc.frames.front())
+                EXPECT_NEAR ((double) (frame.startSample - (&frame - 1)->startSample), options.sampleRate / rate.exactFps, 1.0) << "a frame missing before " << timecodeText (frame);
+
             EXPECT_EQ (frame.syncWordEdge, ltc.frames.front().syncWordEdge) << timecodeText (frame);
             EXPECT_EQ (frame.bits[(std::size_t) mirelka::LtcFlagBits::of (c.rateIndex).bgf2], c.timeZone != nullptr ? 1 : 0) << timecodeText (frame);
         }
 
-        const auto spf = (int) std::lround (options.sampleRate / rate.exactFps);
-        const std::unique_ptr<LTCDecoder, decltype (&ltc_decoder_free)> decoder (ltc_decoder_create (spf, 8), &ltc_decoder_free);
-        auto samples = ltc.samples;
-        auto read = 0;
+        const auto read = readWithLibltc (ltc.samples, (int) std::lround (options.sampleRate / rate.exactFps), LTC_USE_DATE);
 
-        for (std::size_t at = 0; at < samples.size(); at += (std::size_t) spf)
+        for (const auto& [frame, time] : read)
         {
-            ltc_decoder_write_float (decoder.get(), samples.data() + at, std::min<std::size_t> ((std::size_t) spf, samples.size() - at), (ltc_off_t) at);
-            LTCFrameExt frame {};
+            const auto& f = frame.ltc;
+            const std::array<int, 8> groups { (int) f.user1, (int) f.user2, (int) f.user3, (int) f.user4, (int) f.user5, (int) f.user6, (int) f.user7, (int) f.user8 };
+            EXPECT_TRUE (std::equal (groups.begin(), groups.end(), bits.groups.begin()));
 
-            while (ltc_decoder_read (decoder.get(), &frame) > 0)
+            if (c.timeZone != nullptr)
             {
-                const auto& f = frame.ltc;
-                const std::array<int, 8> groups { (int) f.user1, (int) f.user2, (int) f.user3, (int) f.user4, (int) f.user5, (int) f.user6, (int) f.user7, (int) f.user8 };
-                EXPECT_TRUE (std::equal (groups.begin(), groups.end(), bits.groups.begin()));
-
-                if (c.timeZone != nullptr)
-                {
-                    SMPTETimecode time {};
-                    ltc_frame_to_time (&time, &frame.ltc, LTC_USE_DATE);
-                    EXPECT_EQ ((int) time.years, c.yearOfCentury);
-                    EXPECT_EQ ((int) time.months, c.month);
-                    EXPECT_EQ ((int) time.days, c.day);
-                    EXPECT_STREQ (time.timezone, c.timeZone);
-                }
-
-                ++read;
+                EXPECT_EQ ((int) time.years, c.yearOfCentury);
+                EXPECT_EQ ((int) time.months, c.month);
+                EXPECT_EQ ((int) time.days, c.day);
+                EXPECT_STREQ (time.timezone, c.timeZone);
             }
         }
 
-        EXPECT_GE (read, (int) (2.5 * rate.exactFps));
+        EXPECT_GE (read.size(), (std::size_t) (2.5 * rate.exactFps));
     }
 }
 
@@ -616,27 +595,36 @@ TEST (BundleRender, ArtNetLeavesTheDelayAfterEachFrameStart)
         options.settings.set ("mtcArtnetDelayMs", juce::String (delayMs));
 
         std::vector<LoopbackReceiver::Datagram> packets;
+        std::atomic<bool> renderEnded { false };
         std::thread receiving ([&]
-                               { packets = receiver.receiveFor (2000.0); });
+                               { packets = receiver.receiveUntilFinished ([&]
+                                                                          { return renderEnded.load(); }); });
 
         juce::String error;
         Renderer::RunReport report;
         const auto rendered = Renderer::render (*instance, options, error, &report);
+        renderEnded = true;
         receiving.join();
         ASSERT_TRUE (rendered.has_value()) << error;
-        ASSERT_GE (packets.size(), 30u);
 
-        // The plug-in reads sample s as host time (s + 1) / rate: the transport reaches a
-        // frame start one sample before that many seconds have passed.
+        // Each frame in its own packet, from the first to start after the first sample as
+        // the delay moves it, to well before the end.
+        const auto firstLabel = (int) std::ceil ((options.startSeconds + 1.0 / options.sampleRate - delayMs / 1000.0) * 25.0);
+        ASSERT_GE (packets.size(), 33u);
         std::vector<double> afterFrameStart;
 
-        for (const auto& packet : packets)
+        for (std::size_t i = 0; i < packets.size(); ++i)
         {
-            const auto& b = packet.bytes;
-            ASSERT_EQ (b.size(), 19u);
-            const auto frameStartSeconds = (((b[17] * 60 + b[16]) * 60 + b[15]) * 25 + b[14]) / 25.0;
+            const auto packet = readArtTimeCode (packets[i].bytes);
+            ASSERT_TRUE (packet.has_value()) << "packet " << i;
+            EXPECT_EQ (packet->type, 1);
+            EXPECT_EQ (packet->label(), firstLabel + (int) i) << "packet " << i;
+
+            // The plug-in reads sample s as host time (s + 1) / rate: the transport reaches a
+            // frame start one sample before that many seconds have passed.
+            const auto frameStartSeconds = packet->label() / 25.0;
             const auto reachedMs = report.startedMs + (frameStartSeconds - options.startSeconds) * 1000.0 - 1000.0 / options.sampleRate;
-            afterFrameStart.push_back (packet.atMs - reachedMs);
+            afterFrameStart.push_back (packets[i].atMs - reachedMs);
         }
 
         std::sort (afterFrameStart.begin(), afterFrameStart.end());

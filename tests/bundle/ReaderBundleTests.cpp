@@ -5,16 +5,24 @@
 #include "BundleProbe.h"
 #include "LtcDecoder.h"
 #include "Renderer.h"
+#include "support/ArtTimeCode.h"
 #include "support/LoopbackReceiver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace
 {
-int label25 (const std::vector<juce::uint8>& packet) { return ((packet[17] * 60 + packet[16]) * 60 + packet[15]) * 25 + packet[14]; }
+/** The label of a whole ArtTimeCode packet at 25 fps; -1 for anything else. */
+int label25 (const std::vector<juce::uint8>& bytes)
+{
+    const auto packet = readArtTimeCode (bytes);
+    return packet.has_value() && packet->type == 1 ? packet->label() : -1;
+}
+
 int label25 (const mirelka::DecodedLtcFrame& frame) { return ((frame.hours * 60 + frame.minutes) * 60 + frame.seconds) * 25 + frame.frames; }
 } // namespace
 
@@ -76,10 +84,13 @@ TEST (BundleReader, SendsTheGeneratorsLtcOnAsArtNet)
     options.settings.set ("ip", "127.0.0.22");
 
     std::vector<LoopbackReceiver::Datagram> packets;
+    std::atomic<bool> playEnded { false };
     std::thread receiving ([&]
-                           { packets = receiver.receiveFor (3300.0); });
+                           { packets = receiver.receiveUntilFinished ([&]
+                                                                      { return playEnded.load(); }); });
     Renderer::RunReport report;
     const auto played = Renderer::render (*reader, options, error, &report);
+    playEnded = true;
     receiving.join();
     ASSERT_TRUE (played.has_value()) << error;
     ASSERT_GE (packets.size(), 50u);

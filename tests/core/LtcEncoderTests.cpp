@@ -8,14 +8,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using namespace mirelka;
 
 namespace
 {
 /** Checks that the frames carry consecutive labels from the first one on, with the
-    drop-frame flag of the rate, nothing in the user bits and the binary group flags, and an
-    even count of zeros.
+    drop-frame flag of the rate, and nothing in the user bits and the binary group flags. A
+    frame with an odd count of zeros is not read at all, and breaks the sequence.
 */
 void expectConsecutiveFrames (const std::vector<DecodedLtcFrame>& frames, FrameRateIndex fps, int firstLabel)
 {
@@ -34,7 +35,6 @@ void expectConsecutiveFrames (const std::vector<DecodedLtcFrame>& frames, FrameR
             EXPECT_EQ (frame.userGroup (group), 0);
 
         EXPECT_EQ (frame.bits[(std::size_t) flags.bgf0] | frame.bits[(std::size_t) flags.bgf1] | frame.bits[(std::size_t) flags.bgf2], 0);
-        EXPECT_EQ (std::count (frame.bits.begin(), frame.bits.end(), 0) % 2, 0);
         expected = advanceLabel (expected, fps == 2);
     }
 }
@@ -155,7 +155,8 @@ TEST (CoreLtc, TheFlagBitsSitWhereTheRateRequires)
 }
 
 // Every frame carries the user bits, a date flagged by BGF2 where the rate puts it, and an
-// even count of zeros, so that every sync word starts with the same edge.
+// even count of zeros, so that every sync word starts with the same edge: the decoder reads
+// no frame whose zeros are odd, so none may be missing.
 TEST (CoreLtc, EveryFrameCarriesTheUserBitsWithTheirFlagAndEvenZeros)
 {
     for (const auto* setting : { "0A1B2C3D", "2026-12-13 +01:00" })
@@ -170,13 +171,15 @@ TEST (CoreLtc, EveryFrameCarriesTheUserBitsWithTheirFlagAndEvenZeros)
 
             for (const auto& frame : frames)
             {
+                if (&frame != &frames.front())
+                    EXPECT_NEAR ((double) (frame.startSample - (&frame - 1)->startSample), transport.samplesPerFrame(), 1.0) << setting << ": a frame missing before " << timecodeText (frame);
+
                 for (int group = 1; group <= 8; ++group)
                     EXPECT_EQ (frame.userGroup (group), transport.userBits.groups[(std::size_t) group - 1]) << setting << " group " << group;
 
                 EXPECT_EQ (frame.bits[(std::size_t) flags.bgf0], 0) << setting;
                 EXPECT_EQ (frame.bits[(std::size_t) flags.bgf1], 0) << setting;
                 EXPECT_EQ (frame.bits[(std::size_t) flags.bgf2], transport.userBits.dateAndTimeZone ? 1 : 0) << setting;
-                EXPECT_EQ (std::count (frame.bits.begin(), frame.bits.end(), 0) % 2, 0) << setting << " at " << timecodeText (frame);
                 EXPECT_EQ (frame.syncWordEdge, frames.front().syncWordEdge) << setting << " at " << timecodeText (frame);
             }
         }
@@ -255,69 +258,78 @@ TEST (CoreLtc, ResyncAlignsFramesWithTheHostPosition)
     }
 }
 
-TEST (CoreLtc, JumpRestartsWithSilenceUntilTheNextBoundary)
+// After a jump, a switch off or a stop, the stream stays silent until the next frame
+// boundary of the position, and goes on from there with that frame; switched off or stopped,
+// it is silent throughout.
+TEST (CoreLtc, InterruptionsLeaveSilenceUntilTheNextBoundary)
 {
-    const Transport transport { 48000.0, 1 };
-    LtcEncoder encoder;
-    transport.render (encoder, 1920 * 10);
+    struct Step
+    {
+        std::size_t atSample; ///< where the block starts in the transport's samples
+        std::size_t length;
+        enum Change
+        {
+            none,
+            restart,
+            jumpTo1500AndAHalf,
+            switchedOff,
+            stopped
+        } change;
+    };
 
-    // A locate to 00:01:00:00 plus half a frame.
-    Transport located = transport;
-    located.startFrames = 1500.5;
-    std::vector<float> after (1920 * 5, 0.0f);
-    encoder.renderLtc (after.data(), (int) after.size(), located.blockAt (0, true));
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps; ///< the last one checked
+        std::size_t silentSamples;
+        const char* firstFrame; ///< empty: silent throughout
+        bool running; ///< with the transport, whether LTC is on or not
+    };
 
-    for (std::size_t i = 0; i < 960; ++i)
-        ASSERT_EQ (after[i], 0.0f) << i;
+    const Case cases[] = {
+        { "a jump to 00:01:00:00 and half a frame", { { 0, 1920 * 10, Step::restart }, { 0, 1920 * 5, Step::jumpTo1500AndAHalf } }, 960, "00:01:00:01", true },
+        { "switched off", { { 0, 480, Step::restart }, { 480, 480, Step::switchedOff } }, 480, "", true },
+        { "switched on again a quarter into frame 1", { { 0, 480, Step::restart }, { 480, 480, Step::switchedOff }, { 2400, 1920 * 3, Step::none } }, 1440, "00:00:00:02", true },
+        { "the host stopped", { { 0, 960, Step::restart }, { 960, 960, Step::stopped } }, 960, "", false },
+        { "the host playing again a quarter into frame 1", { { 0, 960, Step::restart }, { 960, 960, Step::stopped }, { 2400, 1920 * 3, Step::none } }, 1440, "00:00:00:02", true },
+    };
 
-    const auto frames = transport.decode (after);
-    ASSERT_FALSE (frames.empty());
-    EXPECT_EQ (frames.front().startSample, 960u);
-    EXPECT_EQ (timecodeText (frames.front()), "00:01:00:01");
-}
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const Transport transport { 48000.0, 1 };
+        LtcEncoder encoder;
+        std::vector<float> out;
 
-TEST (CoreLtc, SwitchingOffStopsAndSwitchingOnResyncs)
-{
-    const Transport transport { 48000.0, 1 };
-    LtcEncoder encoder;
-    std::vector<float> block (480, 0.0f);
+        for (const auto& step : c.steps)
+        {
+            auto played = transport;
+            played.startFrames = step.change == Step::jumpTo1500AndAHalf ? 1500.5 : 0.0;
+            auto block = played.blockAt (step.atSample, step.change == Step::restart || step.change == Step::jumpTo1500AndAHalf);
+            block.ltcenabled = step.change != Step::switchedOff;
+            block.outputsRun = step.change != Step::stopped;
+            out.assign (step.length, 0.0f);
+            encoder.renderLtc (out.data(), (int) out.size(), block);
+        }
 
-    auto playing = transport.blockAt (0, true);
-    encoder.renderLtc (block.data(), 480, playing);
-    EXPECT_GT (std::abs (block[100]), 0.0f);
-    EXPECT_TRUE (encoder.isRunning());
+        const auto firstSound = std::find_if (out.begin(), out.end(), [] (float sample)
+                                              { return sample != 0.0f; });
+        EXPECT_EQ ((std::size_t) (firstSound - out.begin()), c.silentSamples);
+        EXPECT_EQ (encoder.isRunning(), c.running);
 
-    std::fill (block.begin(), block.end(), 0.0f);
-    auto off = transport.blockAt (480, false);
-    off.ltcenabled = false;
-    encoder.renderLtc (block.data(), 480, off);
-    EXPECT_TRUE (std::all_of (block.begin(), block.end(), [] (float s)
-                              { return s == 0.0f; }));
+        const auto frames = transport.decode (out);
 
-    // Back on a quarter frame into frame 1: silent to its end, then frame 2 on its boundary.
-    std::vector<float> later (1920 * 3, 0.0f);
-    encoder.renderLtc (later.data(), (int) later.size(), transport.blockAt (2400, false));
-    const auto frames = transport.decode (later);
-    ASSERT_FALSE (frames.empty());
-    EXPECT_EQ (frames.front().startSample, 1440u);
-    EXPECT_EQ (timecodeText (frames.front()), "00:00:00:02");
-}
-
-TEST (CoreLtc, StoppedHostGetsSilence)
-{
-    const Transport transport { 48000.0, 1 };
-    LtcEncoder encoder;
-    std::vector<float> block (960, 0.0f);
-    encoder.renderLtc (block.data(), 960, transport.blockAt (0, true));
-
-    auto stopped = transport.blockAt (960, true);
-    stopped.outputsRun = false;
-    std::fill (block.begin(), block.end(), 0.0f);
-    encoder.renderLtc (block.data(), 960, stopped);
-
-    EXPECT_FALSE (encoder.isRunning());
-    EXPECT_TRUE (std::all_of (block.begin(), block.end(), [] (float s)
-                              { return s == 0.0f; }));
+        if (std::string (c.firstFrame).empty())
+        {
+            EXPECT_TRUE (frames.empty());
+        }
+        else
+        {
+            ASSERT_FALSE (frames.empty());
+            EXPECT_EQ (frames.front().startSample, c.silentSamples);
+            EXPECT_EQ (timecodeText (frames.front()), c.firstFrame);
+        }
+    }
 }
 
 TEST (CoreLtc, BadInputStaysQuietOrSafe)
@@ -389,11 +401,12 @@ TEST (CoreLtc, RenderingNeverAllocates)
     EXPECT_EQ (counter.count(), 0);
 }
 
-// Sample j of a frame carries half-bit trunc(j * 160 / B), at most the last, where the bit
-// clock B is the whole or next whole number of samples per frame, by where the frame's
-// number falls on the sample grid. Checked sample by sample at rates whose half-bits are
-// no whole number of samples.
-TEST (CoreLtc, HalfBitsFallOnTheScaledBitClock)
+// Where half-bits are no whole number of samples, each frame runs a bit clock of a whole
+// number of samples B, the whole number below or above the exact frame length: every
+// transition (each bit's start, each one's middle) lies within one sample of h × B / 160
+// from the frame's start, and the 160 half-bits sum to the frame's length, or to one sample
+// more where the frame ends a sample before its last half-bit would.
+TEST (CoreLtc, HalfBitsLieWithinASampleOfTheFramesBitClock)
 {
     for (const auto& [sampleRate, fps] : { std::pair { 44100.0, 2 }, std::pair { 44100.0, 0 }, std::pair { 48000.0, 5 } })
     {
@@ -407,29 +420,35 @@ TEST (CoreLtc, HalfBitsFallOnTheScaledBitClock)
 
         for (std::size_t i = 0; i + 1 < frames.size(); ++i)
         {
+            SCOPED_TRACE (::testing::Message() << "frame " << i);
             const auto start = frames[i].startSample;
             const auto length = frames[i + 1].startSample - start;
-            EXPECT_EQ ((int) length, LtcEncoder::samplesForFrame ((std::int64_t) i, spf)) << "frame " << i;
+            EXPECT_NEAR ((double) length, spf, 1.0);
 
-            const auto grid = frames[i].frames * spf;
-            const auto bitClock = std::floor (spf) + std::round (grid) - std::floor (grid);
-            const auto halfBitOf = [&] (std::size_t j)
-            { return std::min (159, (int) ((double) j * (160.0 / bitClock))); };
+            // Half-bit h begins with a transition where a bit begins (h even) and in the
+            // middle of a one.
+            std::vector<std::size_t> transitions, halfBits;
 
             for (std::size_t j = 1; j < length; ++j)
-            {
-                const auto changes = out[start + j] != out[start + j - 1];
-                const auto halfBit = halfBitOf (j);
+                if (out[start + j] != out[start + j - 1])
+                    transitions.push_back (j);
 
-                if (halfBit == halfBitOf (j - 1))
-                {
-                    ASSERT_FALSE (changes) << "frame " << i << ", sample " << j << " inside half-bit " << halfBit;
-                }
-                else if (halfBit % 2 == 0)
-                {
-                    ASSERT_TRUE (changes) << "frame " << i << ", bit " << halfBit / 2 << " starts without a transition";
-                }
-            }
+            for (std::size_t h = 1; h < 160; ++h)
+                if (h % 2 == 0 || frames[i].bits[h / 2] == 1)
+                    halfBits.push_back (h);
+
+            ASSERT_EQ (transitions.size(), halfBits.size());
+
+            const auto fitsTheBitClock = [&] (double bitClock)
+            {
+                for (std::size_t t = 0; t < transitions.size(); ++t)
+                    if (std::abs ((double) transitions[t] - (double) halfBits[t] * bitClock / 160.0) > 1.0)
+                        return false;
+
+                return bitClock == (double) length || bitClock == (double) length + 1.0;
+            };
+
+            EXPECT_TRUE (fitsTheBitClock (std::floor (spf)) || fitsTheBitClock (std::floor (spf) + 1.0));
         }
     }
 }

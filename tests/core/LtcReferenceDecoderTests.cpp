@@ -1,6 +1,7 @@
 // The LTC output read by an independent, widely used decoder (libltc), as a reader on the
 // other end of the cable would; and the LTC that libltc makes, read by the project's reader.
 #include "core/LtcEncoder.h"
+#include "support/LibltcReader.h"
 #include "support/LtcReading.h"
 #include "support/TimecodeText.h"
 
@@ -44,28 +45,20 @@ TEST (CoreLtcReference, LibltcReadsEveryFrame)
         std::vector<float> out ((std::size_t) (spf * 50.5), 0.0f);
         encoder.renderLtc (out.data(), (int) out.size(), block);
 
-        const std::unique_ptr<LTCDecoder, decltype (&ltc_decoder_free)> decoder (ltc_decoder_create ((int) std::lround (spf), 64), &ltc_decoder_free);
-        ltc_decoder_write_float (decoder.get(), out.data(), out.size(), 0);
-
+        const auto read = readWithLibltc (out, (int) std::lround (spf));
         auto expected = block.currentFrame;
-        int decoded = 0;
-        LTCFrameExt frame {};
 
-        while (ltc_decoder_read (decoder.get(), &frame) > 0)
+        for (const auto& [frame, time] : read)
         {
-            SMPTETimecode time {};
-            ltc_frame_to_time (&time, &frame.ltc, 0);
             const auto want = labelToTimecode (expected, c.fps);
-
             EXPECT_EQ (timecodeText (time.hours, time.mins, time.secs, time.frame), timecodeText (want));
             EXPECT_EQ (frame.ltc.dfbit != 0, rate.dropFrame);
             EXPECT_EQ (frame.reverse, 0);
             expected = advanceLabel (expected, rate.dropFrame);
-            ++decoded;
         }
 
         // The decoder needs a frame or two to lock to the bit clock.
-        EXPECT_GE (decoded, 47);
+        EXPECT_GE (read.size(), 47u);
     }
 }
 

@@ -351,7 +351,7 @@ TEST (CoreClock, EveryWakeUpFindsSomethingDueWhereverTheClockIsLocked)
     {
         everyFrame,
         nothing, ///< past the last label
-        framesUpToTheLastLabel ///< at 25 fps and faster; 24 fps runs on a little longer
+        framesUpToTheLastLabel ///< at 25 fps: the last label 100 ms on, then nothing
     };
 
     const std::pair<double, Sent> positionsMs[] = {
@@ -374,6 +374,13 @@ TEST (CoreClock, EveryWakeUpFindsSomethingDueWhereverTheClockIsLocked)
         {
             SCOPED_TRACE (::testing::Message() << "rate " << rateIndex << ", position " << positionMs << " ms");
 
+            // 100 ms before the last label of 25 fps: slower rates count on beyond it, faster
+            // ones passed their own last label long before.
+            auto expected = sent;
+
+            if (expected == Sent::framesUpToTheLastLabel && nominalFps (rateIndex) != 25)
+                expected = nominalFps (rateIndex) < 25 ? Sent::everyFrame : Sent::nothing;
+
             ClockRecorder recorder;
             recorder.rateIndex = rateIndex;
             recorder.lock (positionMs, 1000.0);
@@ -394,13 +401,19 @@ TEST (CoreClock, EveryWakeUpFindsSomethingDueWhereverTheClockIsLocked)
             for (std::size_t i = 1; i < recorder.frames.size() && positionMs >= 0.0; ++i)
                 EXPECT_NE (recorder.frames[i].time, recorder.frames[i - 1].time);
 
-            if (sent == Sent::everyFrame)
+            switch (expected)
             {
-                EXPECT_GE (recorder.frames.size(), 23u);
-            }
-            else if (sent == Sent::nothing)
-            {
-                EXPECT_TRUE (recorder.frames.empty() && recorder.pieces.empty());
+                case Sent::everyFrame:
+                    EXPECT_GE (recorder.frames.size(), 23u);
+                    break;
+                case Sent::nothing:
+                    EXPECT_TRUE (recorder.frames.empty() && recorder.pieces.empty());
+                    break;
+                case Sent::framesUpToTheLastLabel:
+                    // Frames at 20, 60 and 100 ms, the last one the last label.
+                    ASSERT_EQ (recorder.frames.size(), 3u);
+                    EXPECT_EQ (recorder.frames.back().time, timecodeText (labelToTimecode (std::numeric_limits<int>::max(), rateIndex)));
+                    break;
             }
         }
     }

@@ -138,8 +138,10 @@ inline juce::Colour pixelAt (juce::Component& component, int x, int y)
 }
 
 /** Compares a window pixel for pixel with the picture of this name stored beside the
-    tests, and writes the picture taken into the build tree, for people to look at;
-    MIRELKA_UPDATE_SNAPSHOTS=1 stores the pictures taken as the new references.
+    tests, and writes the picture taken into the build tree, for people to look at.
+
+    MIRELKA_UPDATE_SNAPSHOTS=1 (scripts/update-pictures.sh) stores the pictures taken as the
+    new references instead, and marks the test skipped: nothing was compared.
 */
 inline void expectSnapshotAsStored (juce::Component& window, const char* name)
 {
@@ -160,7 +162,7 @@ inline void expectSnapshotAsStored (juce::Component& window, const char* name)
     if (juce::SystemStats::getEnvironmentVariable ("MIRELKA_UPDATE_SNAPSHOTS", {}) == "1")
     {
         ASSERT_TRUE (writePng (taken, reference));
-        return;
+        GTEST_SKIP() << name << " stored as the new reference, not compared";
     }
 
     const auto stored = juce::PNGImageFormat::loadFrom (reference);

@@ -331,7 +331,7 @@ TEST_F (EditorWindow, StateRestoredOnAnotherThreadWhileTheWindowRefreshesAndTheH
 
 // The window in its characteristic states, compared pixel for pixel with pictures stored
 // beside this file. Every picture taken is also written into the build tree, for people to
-// look at; MIRELKA_UPDATE_SNAPSHOTS=1 stores the pictures taken as the new references.
+// look at; scripts/update-pictures.sh stores them as the new references.
 class EditorSnapshots : public EditorFixture
 {
 protected:

@@ -1,8 +1,6 @@
 // The second view's settings alone.
 #include "EditorTestSupport.h"
 #include "core/LtcSignal.h"
-#include "core/StartTime.h"
-#include "core/UserBits.h"
 #include "support/TestPlayHead.h"
 
 using namespace EditorTesting;
@@ -38,20 +36,20 @@ TEST_F (EditorMoreSettings, TheStartTimeTakesOnlyATimecodeOfTheRateInUse)
     EXPECT_EQ (field.findColour (juce::Label::textColourId), grey);
 
     // Refused: the last good time stays, red, with the reason under the mouse.
-    const std::pair<int, const char*> refused[] = {
-        { 1, "00:00:00:25" },
-        { 2, "00:01:00:01" },
-        { 1, "1:00" },
+    const std::tuple<int, const char*, const char*> refused[] = {
+        { 1, "00:00:00:25", "Frames run from 00 to 24 at this rate" },
+        { 2, "00:01:00:01", "Drop-frame timecode skips frames 00 and 01 of this minute" },
+        { 1, "1:00", "Type hours:minutes:seconds:frames, such as 01:00:00:00" },
     };
 
-    for (const auto& [rate, text] : refused)
+    for (const auto& [rate, text, reason] : refused)
     {
         processor.chooseFrameRate (rate);
         enter (field, text);
         EXPECT_EQ (processor.getSettings().testStart.get(), (mirelka::Timecode { 1, 0, 0, 24 })) << text;
         EXPECT_EQ (field.getText(), "01:00:00:24") << text;
         EXPECT_EQ (field.findColour (juce::Label::textColourId), problem) << text;
-        EXPECT_EQ (field.getTooltip().toStdString(), mirelka::readStartTime (text, rate).refusal) << text;
+        EXPECT_EQ (field.getTooltip(), reason) << text;
     }
 
     enter (field, "00:10:00:00");
@@ -104,13 +102,19 @@ TEST_F (EditorMoreSettings, UserBitsTakeHexDigitsOrADateAndKeepTheLastGoodOnes)
     EXPECT_EQ (field.getText(), "0A1B2C3D");
     EXPECT_EQ (field.findColour (juce::Label::textColourId), grey);
 
-    for (const auto* refused : { "2026-02-30", "2026-12-13 +05:45", "0A1B" })
+    const std::pair<const char*, const char*> refusedBits[] = {
+        { "2026-02-30", "There is no such date" },
+        { "2026-12-13 +05:45", "SMPTE 309M has no code for this time zone" },
+        { "0A1B", "Type eight hex digits, or a date such as 2026-12-13 +01:00" },
+    };
+
+    for (const auto& [refused, reason] : refusedBits)
     {
         enter (field, refused);
         EXPECT_EQ (processor.getSettings().userBits.get(), "0A1B2C3D") << refused;
         EXPECT_EQ (field.getText(), "0A1B2C3D") << refused;
         EXPECT_EQ (field.findColour (juce::Label::textColourId), problem) << refused;
-        EXPECT_EQ (field.getTooltip().toStdString(), mirelka::readUserBits (refused).refusal) << refused;
+        EXPECT_EQ (field.getTooltip(), reason) << refused;
     }
 
     enter (field, "2026-12-13");

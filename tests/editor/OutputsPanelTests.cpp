@@ -1,6 +1,7 @@
 // The outputs part of the window alone: switches, the MIDI destination, the Art-Net address
 // and stream id, and how a destination or an address that cannot work shows it.
 #include "EditorTestSupport.h"
+#include "support/MessageLoopWait.h"
 #include "support/ScopedNetworkNamespace.h"
 #include "support/TestPlayHead.h"
 
@@ -155,16 +156,22 @@ TEST (EditorArtNetSends, FailingSendsShowUntilTheyGetThrough)
         processor.processBlock (buffer, midi);
     };
 
+    // The clock's thread sends, and fails, from the first frame on; the window shows it at
+    // its next refresh.
+    const auto addressShows = [&] (const juce::Colour& colour)
+    {
+        panel->refresh();
+        return A::address (*panel).findColour (juce::Label::textColourId) == colour;
+    };
+
     playBlock (true);
-    runMessageLoop (200);
-    panel->refresh();
-    EXPECT_EQ (A::address (*panel).findColour (juce::Label::textColourId), problem);
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return addressShows (problem); }));
     EXPECT_TRUE (A::address (*panel).getTooltip().contains ("cannot be sent")) << A::address (*panel).getTooltip();
 
     ASSERT_TRUE (isolated.bringLoopbackUp());
-    runMessageLoop (200);
-    panel->refresh();
-    EXPECT_EQ (A::address (*panel).findColour (juce::Label::textColourId), dark); // Art-Net on
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return addressShows (dark); })); // Art-Net on
     EXPECT_TRUE (A::address (*panel).getTooltip().isEmpty());
 
     playBlock (false);

@@ -82,27 +82,42 @@ TEST (EditorStyle, CornersAreRoundedOnlyWhereNoEdgeConnects)
     }
 }
 
+// Drawn in the window's look, a button shows 1.2 times its colour's brightness under the
+// mouse and 0.9 times pressed; toggled on, its on colour, capped at full brightness.
 TEST (EditorStyle, ButtonBrightensUnderTheMouseAndDarkensWhenPressed)
 {
+    IosLookAndFeel lookAndFeel;
     MirelkaTextButton button;
-    const auto off = juce::Colour (0xff464646);
-    const auto on = juce::Colour (0xff90ee90);
-    button.setColour (juce::TextButton::buttonColourId, off);
-    button.setColour (juce::TextButton::buttonOnColourId, on);
+    button.setLookAndFeel (&lookAndFeel);
+    button.setBounds (0, 0, 60, 30);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff464646));
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff90ee90));
 
-    EXPECT_EQ (button.backgroundColourNow(), off);
+    struct Case
+    {
+        bool on;
+        juce::Button::ButtonState state;
+        juce::uint32 argb; ///< in the middle of the button, where no corner and no text is
+    };
 
-    button.setState (juce::Button::buttonOver);
-    EXPECT_EQ (button.backgroundColourNow(), off.withMultipliedBrightness (1.2f));
+    const Case cases[] = {
+        { false, juce::Button::buttonNormal, 0xff464646 },
+        { false, juce::Button::buttonOver, 0xff545454 },
+        { false, juce::Button::buttonDown, 0xff3f3f3f },
+        { true, juce::Button::buttonNormal, 0xff90ee90 },
+        { true, juce::Button::buttonOver, 0xff9aff9a },
+        { true, juce::Button::buttonDown, 0xff82d682 },
+    };
 
-    button.setState (juce::Button::buttonDown);
-    EXPECT_NEAR (button.backgroundColourNow().getBrightness(), off.getBrightness() * 0.9f, 0.01f);
+    for (const auto& c : cases)
+    {
+        button.setToggleState (c.on, juce::dontSendNotification);
+        button.setState (c.state);
+        const auto drawn = button.createComponentSnapshot (button.getLocalBounds()).getPixelAt (30, 15);
+        EXPECT_EQ (drawn.getARGB(), c.argb) << "on " << c.on << ", state " << (int) c.state << ": " << drawn.toDisplayString (true);
+    }
 
-    // Toggled on, the on colour is the one that changes, capped at full brightness.
-    button.setToggleState (true, juce::dontSendNotification);
-    button.setState (juce::Button::buttonOver);
-    EXPECT_EQ (button.backgroundColourNow().getBrightness(), 1.0f);
-    EXPECT_NEAR (button.backgroundColourNow().getHue(), on.getHue(), 0.01f);
+    button.setLookAndFeel (nullptr);
 }
 
 TEST (EditorStyle, PopupMenus)

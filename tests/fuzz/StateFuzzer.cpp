@@ -1,8 +1,12 @@
 // Arbitrary bytes as a restored state block, then a save and a few audio blocks: nothing a
 // stored project holds may crash the plug-in or reach undefined behaviour downstream
 // (offset arithmetic, MIDI note control, the clock, LTC, a test run from the start time).
+// Whatever was restored, saving, restoring that and saving again gives the same block, as
+// a host saving a project twice must get.
 #include "processor/PluginProcessor.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -63,8 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // A restored address may lie anywhere; this process sends to no network.
     processor.change (&Settings::artnetenabled, false);
 
-    juce::MemoryBlock saved;
+    juce::MemoryBlock saved, savedAgain;
     processor.getStateInformation (saved);
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    processor.getStateInformation (savedAgain);
+
+    if (savedAgain != saved)
+    {
+        std::fprintf (stderr, "saved after restoring its own save:\n%s\nfirst saved:\n%s\n", savedAgain.toString().toRawUTF8(), saved.toString().toRawUTF8());
+        std::abort();
+    }
 
     // The host's position and a control note come from the data's last bytes.
     const auto timeInSamples = readOr<juce::int64> (data, size, size >= 12 ? size - 12 : 0, 0);

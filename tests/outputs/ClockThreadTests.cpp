@@ -189,14 +189,15 @@ TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
     sleepMs (500);
     EXPECT_LE (clockThreadContextSwitches() - before, 1) << "while stopped";
 
-    // 25 frames and 100 quarter frames a second: at most two wake-ups each.
-    driver.start (3600000.0 + 13.0, 1);
+    // 25 frames and 100 quarter frames a second: at most two wake-ups each, over a second's
+    // worth of them, however long a busy machine takes to send them.
     before = clockThreadContextSwitches();
-    sleepMs (1000);
-    const auto whilePlaying = clockThreadContextSwitches() - before;
+    driver.start (3600000.0 + 13.0, 1);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return messages >= 125; }));
     driver.stop();
+    const auto whilePlaying = clockThreadContextSwitches() - before;
 
-    EXPECT_GE (messages, 110);
     EXPECT_LE (whilePlaying, 2 * messages + 2);
 
     sleepMs (50);
@@ -257,8 +258,18 @@ TEST (OutputsClockThread, ATestRunTakesOverAndGivesBack)
     const auto endedAtMs = Clock::readingMs();
     driver.plan.generation = *test.end();
     driver.start (3600000.0, 1);
-    sleepMs (200);
+
+    const auto heldSinceTheEnd = [&]
+    {
+        const auto all = framesNow();
+        return std::count_if (all.begin(), all.end(), [&] (const Frame& frame)
+                              { return frame.atMs > endedAtMs && frame.label == held; });
+    };
+
+    ASSERT_TRUE (waitUntil ([&]
+                            { return heldSinceTheEnd() >= 3; }));
     driver.stop();
+    const auto stoppedAtMs = Clock::readingMs();
 
     const auto all = framesNow();
     const auto firstTestFrame = std::find_if (all.begin(), all.end(), [&] (const Frame& frame)
@@ -267,10 +278,8 @@ TEST (OutputsClockThread, ATestRunTakesOverAndGivesBack)
     EXPECT_EQ (firstTestFrame->label, testStart);
     EXPECT_EQ (fullFrames, (std::vector<int> { testStart }));
 
-    const auto heldAgain = std::count_if (all.begin(), all.end(), [&] (const Frame& frame)
-                                          { return frame.atMs > endedAtMs && frame.label == held; });
-    EXPECT_GE (heldAgain, 2);
-    EXPECT_LE (heldAgain, 200 / 40 + 2);
+    // At the frame rate, not as many as passed during the run.
+    EXPECT_LE (heldSinceTheEnd(), (stoppedAtMs - endedAtMs) / 40.0 + 2.0);
 }
 
 // Beyond the last label nothing ever falls due; before the first one the next frame may lie

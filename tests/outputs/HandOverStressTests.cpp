@@ -3,6 +3,7 @@
 // sanitizer, this shows the hand-over free of data races; anywhere, it shows that every
 // message arrives whole at a port that was open.
 #include "processor/PluginProcessor.h"
+#include "support/ArtTimeCode.h"
 #include "support/InMemoryMidiDestinations.h"
 #include "support/LoopbackReceiver.h"
 #include "support/MtcStream.h"
@@ -106,6 +107,29 @@ void expectWholeMessagesAndPairedPorts (const InMemoryMidiDestinations& destinat
     }
 }
 
+/** Reads every packet still on its way to the receiver, once the sender is gone: each a
+    whole ArtTimeCode packet within the first hour at one of the rates the test played. Returns
+    how many arrived.
+*/
+std::size_t expectWholeArtTimeCodePackets (LoopbackReceiver& receiver, std::initializer_list<int> types)
+{
+    const auto packets = receiver.receiveUntilQuiet();
+
+    for (const auto& datagram : packets)
+    {
+        const auto packet = readArtTimeCode (datagram.bytes);
+        EXPECT_TRUE (packet.has_value()) << datagram.bytes.size() << " bytes";
+
+        if (! packet.has_value())
+            continue;
+
+        EXPECT_NE (std::find (types.begin(), types.end(), packet->type), types.end()) << packet->type;
+        EXPECT_EQ (packet->hours, 0);
+    }
+
+    return packets.size();
+}
+
 void sleepMicroseconds (int us) { std::this_thread::sleep_for (std::chrono::microseconds (us)); }
 } // namespace
 
@@ -134,7 +158,7 @@ TEST (OutputsHandOver, SwappingPortsAndDestinationsWhileSending)
 
     EXPECT_GT (destinations->getSentMessages().size(), 100u);
     expectWholeMessagesAndPairedPorts (*destinations);
-    EXPECT_FALSE (receiverA.receiveFor (1).empty() && receiverB.receiveFor (1).empty());
+    EXPECT_GT (expectWholeArtTimeCodePackets (receiverA, { 1 }) + expectWholeArtTimeCodePackets (receiverB, { 1 }), 0u);
 }
 
 // A destination that leaves and comes back many times a second, sometimes noticed gone and
@@ -178,7 +202,9 @@ TEST (OutputsHandOver, DestinationLeavingAndReturningWhileSending)
             sleepMicroseconds (1500);
         }
 
-        sleepMicroseconds (500000);
+        // Back for good: MTC reaches it again, from a full frame on.
+        EXPECT_TRUE (waitUntil ([&]
+                                { return mtcStreamFault (stampedFrom (destinations->getSentMessages(), lastReturnMs), 25, 4).empty(); }));
         EXPECT_EQ (processor.getOutputs().midiOutput.getIdentifier(), identifier);
     }
 
@@ -186,17 +212,8 @@ TEST (OutputsHandOver, DestinationLeavingAndReturningWhileSending)
     expectWholeMessagesAndPairedPorts (*destinations);
     EXPECT_EQ (destinations->getCallsOffTheMessageThread(), 0);
 
-    std::vector<InMemoryMidiDestinations::SentMessage> sinceLastReturn, lostSinceLastReturn;
-
-    for (const auto& message : destinations->getSentMessages())
-        if (message.timeMs >= lastReturnMs)
-            sinceLastReturn.push_back (message);
-
-    for (const auto& message : destinations->getLostMessages())
-        if (message.timeMs >= lastReturnMs)
-            lostSinceLastReturn.push_back (message);
-
-    EXPECT_TRUE (lostSinceLastReturn.empty());
+    const auto sinceLastReturn = stampedFrom (destinations->getSentMessages(), lastReturnMs);
+    EXPECT_TRUE (stampedFrom (destinations->getLostMessages(), lastReturnMs).empty());
     EXPECT_EQ (mtcStreamFault (sinceLastReturn, 25, 4), "");
 
     for (const auto& message : sinceLastReturn)
@@ -243,5 +260,5 @@ TEST (OutputsHandOver, TestPressedAndReleasedWhileTheHostStartsAndStops)
     }
 
     expectWholeMessagesAndPairedPorts (*destinations);
-    EXPECT_FALSE (receiver.receiveFor (1).empty());
+    EXPECT_GT (expectWholeArtTimeCodePackets (receiver, { 1, 2 }), 0u);
 }

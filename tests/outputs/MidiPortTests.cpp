@@ -12,83 +12,68 @@ namespace
 {
 using Events = std::vector<juce::String>;
 
-struct OutputsMidiPort : ::testing::Test
+/** Sends one message through the processor's port and tells which destination received it. */
+juce::String destinationReceivingMessages (TimeCodeGeneratorAudioProcessor& processor, const InMemoryMidiDestinations& destinations)
 {
-    std::shared_ptr<InMemoryMidiDestinations> destinations = std::make_shared<InMemoryMidiDestinations>();
-    TimeCodeGeneratorAudioProcessor processor { destinations };
-
-    /** Sends one message through the open port and tells which destination received it. */
-    juce::String destinationReceivingMessages()
-    {
-        const auto before = destinations->getSentMessages().size();
-        processor.getOutputs().midiOutput.sendLocate ({}, 1);
-        const auto sent = destinations->getSentMessages();
-        return sent.size() > before ? sent.back().identifier : juce::String();
-    }
-};
+    const auto before = destinations.getSentMessages().size();
+    processor.getOutputs().midiOutput.sendLocate ({}, 1);
+    const auto sent = destinations.getSentMessages();
+    return sent.size() > before ? sent.back().identifier : juce::String();
+}
 } // namespace
 
-TEST_F (OutputsMidiPort, NoMidiClosesAndStaysClosed)
+// Which destination the chosen name opens, as the user chooses names one after another and
+// the processor looks at the system after each choice and once more at the end.
+TEST (OutputsMidiPort, TheChosenNameOpensOnePort)
 {
-    destinations->addDestination ("Desk", "desk");
-    processor.change (&Settings::midistring, "Desk");
-    processor.getOutputs().updateMidiOutput();
-    ASSERT_TRUE (processor.getOutputs().midiOutput.isOpen());
+    struct Destination
+    {
+        const char* name;
+        const char* identifier;
+    };
 
-    processor.change (&Settings::midistring, "No MIDI");
-    processor.getOutputs().updateMidiOutput();
-    processor.getOutputs().updateMidiOutput();
+    struct Case
+    {
+        const char* rule;
+        std::vector<Destination> present; ///< in the system's order
+        std::vector<const char*> chosen;
+        std::vector<Destination> appearingBeforeTheLastLook;
+        Events portEvents;
+        const char* receiving; ///< the identifier a message sent reaches; empty for none
+    };
 
-    EXPECT_FALSE (processor.getOutputs().midiOutput.isOpen());
-    EXPECT_EQ (destinationReceivingMessages(), "");
-    EXPECT_EQ (destinations->getPortEvents(), (Events { "open desk", "close desk" }));
-}
+    const Case cases[] = {
+        { "No MIDI closes and stays closed", { { "Desk", "desk" } }, { "Desk", "No MIDI" }, {}, { "open desk", "close desk" }, "" },
+        { "a destination appearing later opens at the next look", {}, { "Desk" }, { { "Desk", "desk" } }, { "open desk" }, "desk" },
+        { "of two destinations of one name the last is used", { { "Desk", "first" }, { "Other", "other" }, { "Desk", "second" } }, { "Desk" }, {}, { "open second" }, "second" },
+        { "another choice closes the old port before opening the new", { { "Desk", "desk" }, { "Video", "video" } }, { "Desk", "Video" }, {}, { "open desk", "close desk", "open video" }, "video" },
+        { "names compare whole and case-sensitive", { { "desk", "lower" }, { "Desk 2", "longer" } }, { "Desk" }, {}, {}, "" },
+    };
 
-TEST_F (OutputsMidiPort, DestinationAppearingLaterOpensAtTheNextCall)
-{
-    processor.change (&Settings::midistring, "Desk");
-    processor.getOutputs().updateMidiOutput();
-    EXPECT_FALSE (processor.getOutputs().midiOutput.isOpen());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rule);
+        const auto destinations = std::make_shared<InMemoryMidiDestinations>();
+        TimeCodeGeneratorAudioProcessor processor (destinations);
 
-    destinations->addDestination ("Desk", "desk");
-    processor.getOutputs().updateMidiOutput();
+        for (const auto& [name, identifier] : c.present)
+            destinations->addDestination (name, identifier);
 
-    EXPECT_TRUE (processor.getOutputs().midiOutput.isOpen());
-    EXPECT_EQ (destinationReceivingMessages(), "desk");
-}
+        for (const auto* name : c.chosen)
+        {
+            processor.change (&Settings::midistring, name);
+            processor.getOutputs().updateMidiOutput();
+        }
 
-TEST_F (OutputsMidiPort, OfTwoDestinationsWithOneNameTheLastIsUsed)
-{
-    destinations->addDestination ("Desk", "first");
-    destinations->addDestination ("Other", "other");
-    destinations->addDestination ("Desk", "second");
-    processor.change (&Settings::midistring, "Desk");
-    processor.getOutputs().updateMidiOutput();
+        for (const auto& [name, identifier] : c.appearingBeforeTheLastLook)
+            destinations->addDestination (name, identifier);
 
-    EXPECT_EQ (destinationReceivingMessages(), "second");
-}
+        processor.getOutputs().updateMidiOutput();
 
-TEST_F (OutputsMidiPort, PickingAnotherClosesTheOldPortBeforeOpeningTheNew)
-{
-    destinations->addDestination ("Desk", "desk");
-    destinations->addDestination ("Video", "video");
-    processor.change (&Settings::midistring, "Desk");
-    processor.getOutputs().updateMidiOutput();
-    processor.change (&Settings::midistring, "Video");
-    processor.getOutputs().updateMidiOutput();
-
-    EXPECT_EQ (destinations->getPortEvents(), (Events { "open desk", "close desk", "open video" }));
-    EXPECT_EQ (destinationReceivingMessages(), "video");
-}
-
-TEST_F (OutputsMidiPort, NamesCompareWholeAndCaseSensitive)
-{
-    destinations->addDestination ("desk", "lower");
-    destinations->addDestination ("Desk 2", "longer");
-    processor.change (&Settings::midistring, "Desk");
-    processor.getOutputs().updateMidiOutput();
-
-    EXPECT_FALSE (processor.getOutputs().midiOutput.isOpen());
+        EXPECT_EQ (destinations->getPortEvents(), c.portEvents);
+        EXPECT_EQ (processor.getOutputs().midiOutput.isOpen(), std::string (c.receiving) != "");
+        EXPECT_EQ (destinationReceivingMessages (processor, *destinations), c.receiving);
+    }
 }
 
 //==============================================================================
@@ -144,14 +129,6 @@ struct MidiFollowing : ::testing::TestWithParam<FollowCase>
     static void wait (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
     static double now() { return juce::Time::getMillisecondCounterHiRes(); }
 };
-
-std::vector<InMemoryMidiDestinations::SentMessage> stampedFrom (const std::vector<InMemoryMidiDestinations::SentMessage>& messages, double fromMs)
-{
-    std::vector<InMemoryMidiDestinations::SentMessage> later;
-    std::copy_if (messages.begin(), messages.end(), std::back_inserter (later), [fromMs] (const auto& m)
-                  { return m.timeMs >= fromMs; });
-    return later;
-}
 } // namespace
 
 TEST_P (MidiFollowing, TheStreamFollowsTheDestination)

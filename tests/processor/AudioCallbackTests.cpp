@@ -189,21 +189,55 @@ TEST_F (ProcessorAudio, JumpsOfElevenMillisecondsResyncNineDoNot)
     EXPECT_EQ (frames.front().frames, 9);
 }
 
+// A rate changed while playing, chosen in the window or restored with a project, takes the
+// next block onto the new rate's grid: 1.1 s in, frame 00:00:01:03 starts where that grid
+// puts it, not where the old rate's stream would have gone on.
 TEST_F (ProcessorAudio, RateChangeWhilePlayingResyncs)
 {
+    const auto restoreRate = [this] (int rateIndex)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        xml->setAttribute ("fps", rateIndex);
+        juce::AudioProcessor::copyXmlToBinary (*xml, state);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    };
+
+    struct Case
+    {
+        bool restored; ///< with a project; chosen in the window otherwise
+        int from, to;
+        double fps;
+        double firstStartSample; ///< of 00:00:01:03 in the next blocks
+    };
+
+    const Case cases[] = {
+        { false, 1, 0, 24.0, 1200.0 }, // 27 frames of 24 fps end 0.6 frames on
+        { true, 0, 1, 25.0, 960.0 }, // half-way through frame 27 of 25 fps
+    };
+
     processor.change (&Settings::ltcenabled, true);
-    timeInSamples = 47999;
-    play (4800);
 
-    processor.chooseFrameRate (0);
-    const auto out = play (9600);
-    const auto frames = decode (out, 24.0);
-    ASSERT_GE (frames.size(), 3u);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.restored ? "restored" : "chosen");
+        processor.chooseFrameRate (c.from);
+        timeInSamples = 47999;
+        play (4800);
 
-    // 1.1 s into the 24 fps grid: frame 27 starts 0.6 frames (1200 samples) later.
-    EXPECT_NEAR ((double) frames.front().startSample, 1200.0, 1.0);
-    EXPECT_EQ (frames.front().seconds, 1);
-    EXPECT_EQ (frames.front().frames, 3);
+        if (c.restored)
+            restoreRate (c.to);
+        else
+            processor.chooseFrameRate (c.to);
+
+        EXPECT_EQ (processor.getFrameRateChoice().exactFps(), c.fps);
+
+        const auto frames = decode (play (9600), c.fps);
+        ASSERT_GE (frames.size(), 3u);
+        EXPECT_NEAR ((double) frames.front().startSample, c.firstStartSample, 1.0);
+        EXPECT_EQ (timecodeText (frames.front()), "00:00:01:03");
+    }
 }
 
 // Following the project: the rate and start time the host reports, changed between blocks,
@@ -363,30 +397,6 @@ TEST_F (ProcessorAudio, ATestRunsLtcFromItsStartInBlocksOfAnySize)
     EXPECT_EQ (timecodeText (played.front()), "01:02:03:04");
 }
 
-TEST_F (ProcessorAudio, RestoredRateResyncsTheNextBlock)
-{
-    processor.change (&Settings::ltcenabled, true);
-    processor.chooseFrameRate (0);
-    timeInSamples = 47999;
-    play (4800);
-
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    xml->setAttribute ("fps", 1);
-    juce::AudioProcessor::copyXmlToBinary (*xml, state);
-    processor.setStateInformation (state.getData(), (int) state.getSize());
-
-    EXPECT_EQ (processor.getFrameRateChoice().exactFps(), 25.0);
-
-    // 1.1 s in, half-way through frame 27 of 25 fps: 00:00:01:03 starts 960 samples on.
-    const auto frames = decode (play (9600), 25.0);
-    ASSERT_GE (frames.size(), 3u);
-    EXPECT_NEAR ((double) frames.front().startSample, 960.0, 1.0);
-    EXPECT_EQ (frames.front().seconds, 1);
-    EXPECT_EQ (frames.front().frames, 3);
-}
-
 // The window chooses rates while the audio thread is inside its blocks. Each block takes
 // one choice whole, so after the last switch LTC runs on the grid of the last rate.
 TEST_F (ProcessorAudio, RatesSwitchedWhileBlocksRunEndOnTheLastChoice)
@@ -453,23 +463,35 @@ TEST_F (ProcessorAudio, ClockRunsOnlyForMtcOrArtNetWhilePlaying)
     EXPECT_TRUE (processor.clockPlan().running);
 }
 
+// Offline blocks carry LTC only: no MTC, no Locate, no offset from notes. Messages leave
+// from the clock's thread, later than the block, so a Locate the next real-time block must
+// send closes the check: it arrives, and nothing from the offline blocks came before it.
 TEST_F (ProcessorAudio, OfflineRenderingRendersLtcOnly)
 {
     processor.change (&Settings::ltcenabled, true);
     processor.change (&Settings::midienabled, true);
     processor.change (&Settings::mmcenabled, true);
-    processor.setNonRealtime (true);
-
-    const auto played = runBlock (true, 1920, noteOn (3, 100));
-    runBlock (false, 480);
-
-    EXPECT_GT (played.getMagnitude (0, 0, 1920), 0.0f);
-    EXPECT_FALSE (processor.clockPlan().running);
-    EXPECT_TRUE (sentMessages().empty());
-
     processor.change (&Settings::offsetval, 5000);
+    processor.setNonRealtime (true);
+    timeInSamples = 1919; // exactly 00:00:00:01 with the host's one-sample lead
+
+    const auto played = runBlock (true, 4800, noteOn (3, 100)); // note 3 would clear the offset
     runBlock (false, 480, noteOn (3, 100));
+
+    const auto frames = decode ({ played.getReadPointer (0), played.getReadPointer (0) + 4800 });
+    ASSERT_EQ (frames.size(), 2u);
+    EXPECT_EQ (frames.front().startSample, 0u);
+    EXPECT_EQ (timecodeText (frames.front()), "00:00:00:01");
+    EXPECT_FALSE (processor.clockPlan().running);
     EXPECT_EQ (processor.getSettings().offsetval.get(), 5000);
+
+    processor.setNonRealtime (false);
+    timeInSamples = 25 * 1920 - 1; // stopped at 00:00:01:00
+    runBlock (false);
+    ASSERT_TRUE (waitUntil ([this]
+                            { return ! sentMessages().empty(); }));
+    const std::vector<int> locate { 0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x20, 0x00, 0x01, 0x00, 0x00, 0xF7 };
+    EXPECT_EQ (sentMessages(), (std::vector<std::vector<int>> { locate }));
 }
 
 TEST_F (ProcessorMidiControl, NotesSetTheOffset)

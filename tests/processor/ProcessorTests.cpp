@@ -1,5 +1,10 @@
 #include "processor/PluginProcessor.h"
+#include "support/ArtTimeCode.h"
 #include "support/InMemoryMidiDestinations.h"
+#include "support/LoopbackReceiver.h"
+#include "support/MessageLoopWait.h"
+#include "support/TestPlayHead.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +20,6 @@ struct ProcessorFixture : ::testing::Test
 
 using ProcessorDefaults = ProcessorFixture;
 using ProcessorLifecycle = ProcessorFixture;
-
-/** Runs the message loop until the condition holds or the time is up. */
-bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
-    return condition();
-}
 } // namespace
 
 TEST_F (ProcessorDefaults, AnswersTheHost)
@@ -158,6 +152,48 @@ TEST_F (ProcessorLifecycle, ProcessBlockLeavesSilenceAndConsumesMidi)
 
     EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
     EXPECT_TRUE (midi.isEmpty());
+}
+
+// One block played hands the clock its start: MTC begins with the full frame of the block's
+// position, quarter frames follow, and an ArtTimeCode packet carries the same frame.
+TEST_F (ProcessorLifecycle, OneBlockPlayedStartsMtcAndArtNet)
+{
+    LoopbackReceiver receiver ("127.0.0.24");
+    ASSERT_TRUE (receiver.isBound());
+    destinations->addDestination ("Show Control", "port-1");
+    processor.change (&Settings::midistring, "Show Control");
+    processor.change (&Settings::midienabled, true);
+    processor.change (&Settings::artnetenabled, true);
+    processor.change (&Settings::ip, "127.0.0.24");
+    processor.chooseFrameRate (1);
+
+    TestPlayHead playHead;
+    playHead.playing = true;
+    playHead.timeInSamples = 3600 * 48000 - 1; // 01:00:00:00 with the host's one-sample lead
+    processor.setPlayConfigDetails (0, 2, 48000.0, 480);
+    processor.setPlayHead (&playHead);
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    const auto packets = receiver.receiveAtLeast (1);
+    EXPECT_TRUE (waitUntil ([this]
+                            { return destinations->getSentMessages().size() >= 2; }));
+
+    playHead.playing = false;
+    processor.processBlock (buffer, midi);
+    processor.setPlayHead (nullptr);
+
+    const auto sent = destinations->getSentMessages();
+    ASSERT_GE (sent.size(), 2u);
+    EXPECT_EQ (sent[0].bytes, (std::vector<juce::uint8> { 0xf0, 0x7f, 0x7f, 0x01, 0x01, 0x21, 0x00, 0x00, 0x00, 0xf7 }));
+    EXPECT_EQ (sent[1].bytes, (std::vector<juce::uint8> { 0xf1, 0x00 })); // piece 0: frames, low nibble
+
+    ASSERT_FALSE (packets.empty());
+    const auto packet = readArtTimeCode (packets.front().bytes);
+    ASSERT_TRUE (packet.has_value());
+    EXPECT_EQ (packet->type, 1);
+    EXPECT_EQ (packet->label(), 3600 * 25);
 }
 
 TEST (ProcessorDestruction, EndsAllTickingBeforeReleasingOutputs)

@@ -2,7 +2,9 @@
 
 #include "outputs/MidiDestinations.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -92,3 +94,12 @@ private:
     std::function<double()> clock;
     std::shared_ptr<System> system = std::make_shared<System>();
 };
+
+/** The messages stamped at or after fromMs. */
+inline std::vector<InMemoryMidiDestinations::SentMessage> stampedFrom (const std::vector<InMemoryMidiDestinations::SentMessage>& messages, double fromMs)
+{
+    std::vector<InMemoryMidiDestinations::SentMessage> later;
+    std::copy_if (messages.begin(), messages.end(), std::back_inserter (later), [fromMs] (const auto& m)
+                  { return m.timeMs >= fromMs; });
+    return later;
+}

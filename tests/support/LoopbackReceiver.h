@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 /** Receives Art-Net datagrams on one loopback address of the test's own, port 6454, so
@@ -37,6 +39,26 @@ public:
     /** Reads until none arrived for quietMs, or limitMs passed: what was still on its way. */
     std::vector<Datagram> receiveUntilQuiet (double quietMs = 100.0, double limitMs = 5000.0) { return receive (limitMs, SIZE_MAX, quietMs); }
 
+    /** Reads while the sender works, until finished() holds, then what arrived by then: a
+        window as long as the sending, however long a busy machine takes. The limit only
+        ends a test whose sender never finishes.
+    */
+    std::vector<Datagram> receiveUntilFinished (const std::function<bool()>& finished, double limitMs = 60000.0)
+    {
+        std::vector<Datagram> datagrams;
+        const auto endMs = juce::Time::getMillisecondCounterHiRes() + limitMs;
+
+        while (! finished() && juce::Time::getMillisecondCounterHiRes() < endMs)
+            for (auto& datagram : receive (20.0, SIZE_MAX, infinity))
+                datagrams.push_back (std::move (datagram));
+
+        while (socket.waitUntilReady (true, 0) == 1)
+            if (auto datagram = readOne())
+                datagrams.push_back (std::move (*datagram));
+
+        return datagrams;
+    }
+
 private:
     static constexpr double infinity = std::numeric_limits<double>::infinity();
 
@@ -52,17 +74,26 @@ private:
             if (socket.waitUntilReady (true, juce::jmax (1, (int) std::min (1000.0, std::min (limitEndMs, quietEndMs) - now))) != 1)
                 continue;
 
-            juce::uint8 buffer[64];
-            const auto size = socket.read (buffer, (int) sizeof (buffer), false);
-
-            if (size > 0)
+            if (auto datagram = readOne())
             {
-                datagrams.push_back ({ { buffer, buffer + size }, juce::Time::getMillisecondCounterHiRes() });
+                datagrams.push_back (std::move (*datagram));
                 quietEndMs = datagrams.back().atMs + quietMs;
             }
         }
 
         return datagrams;
+    }
+
+    /** The datagram waiting to be read, stamped now. */
+    std::optional<Datagram> readOne()
+    {
+        juce::uint8 buffer[64];
+        const auto size = socket.read (buffer, (int) sizeof (buffer), false);
+
+        if (size <= 0)
+            return std::nullopt;
+
+        return Datagram { { buffer, buffer + size }, juce::Time::getMillisecondCounterHiRes() };
     }
 
     juce::DatagramSocket socket { false };

@@ -1,6 +1,8 @@
 #include "LtcDecoder.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace mirelka
 {
@@ -102,7 +104,15 @@ std::vector<DecodedLtcFrame> LtcDecoder::decode (const float* samples, std::size
             if (! isSync)
                 continue;
 
+            // The polarity correction bit makes every frame's count of zeros even: a frame
+            // with an odd count has a bit read wrong, and is no frame.
             const auto first = syncStart - 64;
+            const auto zeros = std::count_if (bits.begin() + (std::ptrdiff_t) first, bits.begin() + (std::ptrdiff_t) first + 80, [] (const Bit& bit)
+                                              { return bit.value == 0; });
+
+            if (zeros % 2 != 0)
+                continue;
+
             DecodedLtcFrame frame;
             frame.startSample = bits[first].startSample;
             frame.frames = readNumber (bits, first + 0, 4) + 10 * readNumber (bits, first + 8, 2);

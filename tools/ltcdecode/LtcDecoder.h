@@ -23,7 +23,8 @@ struct DecodedLtcFrame
 };
 
 /** Reads SMPTE linear timecode back from samples: finds the bit cells from the level
-    transitions, reads 80-bit frames ending in the sync word, and decodes their fields.
+    transitions, reads 80-bit frames ending in the sync word with an even count of zeros (as
+    the polarity correction bit makes it), and decodes their fields.
 
     Knows nothing of how the signal was made, beyond its nominal half-bit length.
 */
