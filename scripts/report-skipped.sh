@@ -13,5 +13,5 @@ fi
 for log in "$1"/*; do
     sed "s/^/$(basename "$log")\t/" "$log"
 done | tr -d '\r' | sort -u | awk -F'\t' '
-    { runs[$2] = ($2 in runs) ? runs[$2] ", " $1 : $1 }
+    { if ($2 in runs) runs[$2] = runs[$2] ", " $1; else runs[$2] = $1 }
     END { for (test in runs) print test " (" runs[test] ")" }' | sort

@@ -81,7 +81,7 @@ TEST (CoreLtcDecoder, ReadsNoFaultyFrame)
         { "the sync word's last bit flipped", 79, 80 },
         { "the sync word's first one flipped", 66, 80 },
         { "a bit of the frame units flipped", 0, 80 },
-        { "a user bit flipped", 40, 80 },
+        { "a user bit flipped", 44, 80 },
         { "cut short after 70 bits", 80, 70 },
         { "cut short before its last bit", 80, 79 },
     };
