@@ -16,13 +16,6 @@
 
 namespace
 {
-/** The label of a whole ArtTimeCode packet at 25 fps; -1 for anything else. */
-int label25 (const std::vector<juce::uint8>& bytes)
-{
-    const auto packet = readArtTimeCode (bytes);
-    return packet.has_value() && packet->type == 1 ? packet->label() : -1;
-}
-
 int label25 (const mirelka::DecodedLtcFrame& frame) { return ((frame.hours * 60 + frame.minutes) * 60 + frame.seconds) * 25 + frame.frames; }
 } // namespace
 
@@ -96,20 +89,20 @@ TEST (BundleReader, SendsTheGeneratorsLtcOnAsArtNet)
     ASSERT_GE (packets.size(), 50u);
 
     const auto first = label25 (inputFrames.front());
-    EXPECT_GE (label25 (packets.front().bytes), first + 2);
-    EXPECT_LE (label25 (packets.front().bytes), first + 8);
+    EXPECT_GE (label25Of (packets.front().bytes), first + 2);
+    EXPECT_LE (label25Of (packets.front().bytes), first + 8);
     // The freewheel's ten frames after the last frame read.
-    EXPECT_GE (label25 (packets.back().bytes), label25 (inputFrames.back()) + 9);
-    EXPECT_LE (label25 (packets.back().bytes), label25 (inputFrames.back()) + 12);
+    EXPECT_GE (label25Of (packets.back().bytes), label25 (inputFrames.back()) + 9);
+    EXPECT_LE (label25Of (packets.back().bytes), label25 (inputFrames.back()) + 12);
     std::vector<double> lateness;
 
     for (std::size_t i = 0; i < packets.size(); ++i)
     {
-        const auto label = label25 (packets[i].bytes);
+        const auto label = label25Of (packets[i].bytes);
 
         if (i > 0)
         {
-            EXPECT_EQ (label, label25 (packets[i - 1].bytes) + 1) << "packet " << i;
+            EXPECT_EQ (label, label25Of (packets[i - 1].bytes) + 1) << "packet " << i;
         }
 
         const auto inInput = std::find_if (inputFrames.begin(), inputFrames.end(), [label] (const auto& f)

@@ -4,6 +4,7 @@
 // with generous tolerances.
 #include "KernelCounters.h"
 #include "processor/PluginProcessor.h"
+#include "support/ArtTimeCode.h"
 #include "support/InMemoryMidiDestinations.h"
 #include "support/LoopbackReceiver.h"
 #include "support/MtcAssembler.h"
@@ -24,11 +25,6 @@ namespace
 {
 /** A timecode as a label at 25 fps, for checking that labels follow each other. */
 int label25 (int h, int m, int s, int f) { return ((h * 60 + m) * 60 + s) * 25 + f; }
-
-int label25Of (const std::vector<juce::uint8>& artNetPacket)
-{
-    return label25 (artNetPacket[17], artNetPacket[16], artNetPacket[15], artNetPacket[14]);
-}
 
 struct OutputsLive : ::testing::Test
 {

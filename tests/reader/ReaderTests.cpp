@@ -3,6 +3,7 @@
 // and Art-Net until the freewheel ends.
 #include "core/TimecodeMessages.h"
 #include "reader/ReaderProcessor.h"
+#include "support/ArtTimeCode.h"
 #include "support/InMemoryMidiDestinations.h"
 #include "support/LoopbackReceiver.h"
 #include "support/LtcTransport.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <thread>
 
 namespace
@@ -85,14 +87,23 @@ struct OutputsReader : ReaderFixture
         double startMs = 0; ///< when the first block was played, on the receiver's clock
     };
 
-    /** Plays the input in real time while receiving Art-Net, and half a second after it. */
-    Received playReceiving (const std::vector<float>& input, LoopbackReceiver& receiver)
+    /** Plays the input in real time while receiving Art-Net; then, if asked, on until the
+        packets stop (a freewheel sends one each frame until it ends).
+    */
+    Received playReceiving (const std::vector<float>& input, LoopbackReceiver& receiver, bool untilTheOutputsStop)
     {
         Received received;
+        std::atomic<bool> played { false };
         std::thread receiving ([&]
-                               { received.packets = receiver.receiveFor (1000.0 * (double) input.size() / sampleRate + 500.0); });
+                               {
+            received.packets = receiver.receiveUntilFinished ([&] { return played.load(); });
+
+            if (untilTheOutputsStop)
+                for (auto& packet : receiver.receiveUntilQuiet (200.0))
+                    received.packets.push_back (std::move (packet)); });
         received.startMs = juce::Time::getMillisecondCounterHiRes();
         play (input, true);
+        played = true;
         receiving.join();
         return received;
     }
@@ -113,11 +124,8 @@ struct OutputsReader : ReaderFixture
     }
 };
 
-/** The label an ArtTimeCode packet carries, counted at 25 fps. */
-int labelOf (const LoopbackReceiver::Datagram& packet)
-{
-    return ((packet.bytes[17] * 60 + packet.bytes[16]) * 60 + packet.bytes[15]) * 25 + packet.bytes[14];
-}
+/** The label a whole 25 fps ArtTimeCode packet carries; -1 for anything else. */
+int labelOf (const LoopbackReceiver::Datagram& packet) { return label25Of (packet.bytes); }
 
 std::string labelText (const mirelka::DecodedLtcFrame& frame)
 {
@@ -200,7 +208,7 @@ TEST_F (OutputsReader, LtcInIsSentOnUntilTheFreewheelEnds)
     const auto userBits = *mirelka::readUserBits ("0A1B2C3D").bits;
     auto input = ltcInput (ltcSeconds, userBits);
     input.resize (input.size() + (std::size_t) sampleRate, 0.0f);
-    const auto [packets, startMs] = playReceiving (input, receiver);
+    const auto [packets, startMs] = playReceiving (input, receiver, true);
 
     ASSERT_GE (packets.size(), 30u);
     EXPECT_GE (labelOf (packets.front()), firstLabel + 2);
@@ -250,7 +258,7 @@ TEST_F (OutputsReader, ALocateRelocksAndJamRunsOn)
     const auto located = mirelka::Transport { sampleRate, 1, 2.0 * firstLabel }.render ((std::size_t) (0.8 * sampleRate));
     input.insert (input.end(), located.begin(), located.end());
     input.resize (input.size() + (std::size_t) sampleRate, 0.0f);
-    const auto packets = playReceiving (input, receiver).packets;
+    const auto packets = playReceiving (input, receiver, false).packets; // Jam runs on: the silence is in the input
 
     ASSERT_GE (packets.size(), 50u);
     const auto jump = std::adjacent_find (packets.begin(), packets.end(), [] (const auto& a, const auto& b)

@@ -38,3 +38,10 @@ inline std::optional<ArtTimeCode> readArtTimeCode (const std::vector<std::uint8_
 
     return packet;
 }
+
+/** The label of a whole ArtTimeCode packet at 25 fps; -1 for anything else. */
+inline int label25Of (const std::vector<std::uint8_t>& bytes)
+{
+    const auto packet = readArtTimeCode (bytes);
+    return packet.has_value() && packet->type == 1 ? packet->label() : -1;
+}
