@@ -7,6 +7,7 @@
 #include "core/Timecode.h"
 #include "core/UserBits.h"
 #include "support/ArtTimeCode.h"
+#include "support/DecodedLtc.h"
 #include "support/LibltcReader.h"
 #include "support/LoopbackReceiver.h"
 #include "support/TimecodeText.h"
@@ -332,11 +333,10 @@ TEST (BundleRender, UserBitsAsLibltcReadsThem)
         ASSERT_GE (ltc.frames.size(), (std::size_t) (2.5 * rate.exactFps));
         const auto bits = *mirelka::readUserBits (c.userBits).bits;
 
+        EXPECT_EQ (framesAfterAGap (ltc.frames, options.sampleRate / rate.exactFps), std::vector<std::string> {});
+
         for (const auto& frame : ltc.frames)
         {
-            if (&frame != &ltc.frames.front())
-                EXPECT_NEAR ((double) (frame.startSample - (&frame - 1)->startSample), options.sampleRate / rate.exactFps, 1.0) << "a frame missing before " << timecodeText (frame);
-
             EXPECT_EQ (frame.syncWordEdge, ltc.frames.front().syncWordEdge) << timecodeText (frame);
             EXPECT_EQ (frame.bits[(std::size_t) mirelka::LtcFlagBits::of (c.rateIndex).bgf2], c.timeZone != nullptr ? 1 : 0) << timecodeText (frame);
         }

@@ -1,6 +1,7 @@
 #include "LtcDecoder.h"
 #include "core/LtcEncoder.h"
 #include "support/AllocationCounter.h"
+#include "support/DecodedLtc.h"
 #include "support/LtcTransport.h"
 #include "support/TimecodeText.h"
 
@@ -169,11 +170,10 @@ TEST (CoreLtc, EveryFrameCarriesTheUserBitsWithTheirFlagAndEvenZeros)
             ASSERT_GE (frames.size(), 24u);
             const auto flags = LtcFlagBits::of (rate);
 
+            EXPECT_EQ (framesAfterAGap (frames, transport.samplesPerFrame()), std::vector<std::string> {}) << setting;
+
             for (const auto& frame : frames)
             {
-                if (&frame != &frames.front())
-                    EXPECT_NEAR ((double) (frame.startSample - (&frame - 1)->startSample), transport.samplesPerFrame(), 1.0) << setting << ": a frame missing before " << timecodeText (frame);
-
                 for (int group = 1; group <= 8; ++group)
                     EXPECT_EQ (frame.userGroup (group), transport.userBits.groups[(std::size_t) group - 1]) << setting << " group " << group;
 
@@ -319,7 +319,7 @@ TEST (CoreLtc, InterruptionsLeaveSilenceUntilTheNextBoundary)
 
         const auto frames = transport.decode (out);
 
-        if (std::string (c.firstFrame).empty())
+        if (*c.firstFrame == 0)
         {
             EXPECT_TRUE (frames.empty());
         }
