@@ -16,6 +16,12 @@ struct HostBlock
     double projectStartSeconds = 0; ///< the project's start time (its SMPTE offset), 0 when none
     bool playing = false; ///< the transport plays or records
     bool offline = false; ///< the host renders faster than real time
+
+    /** A source's own pace (timeline seconds per second of samples, negative while it plays
+        backward), followed by the frames; none for a host's transport, which runs at its
+        sample rate.
+    */
+    std::optional<double> pace;
 };
 
 /** Why the outputs run in a block, if they do. */

@@ -23,6 +23,12 @@ struct ClockPlan
     double lockReadingMs = 0;
     std::uint64_t lockId = 0;
 
+    /** Timecode milliseconds a clock millisecond: 1 for a host's transport, a source's own
+        pace for an input that drifts. A plan that changes the lock's position, reading and
+        speed under the same lockId steers the clock onto them without a new lock.
+    */
+    double speed = 1.0;
+
     bool still = false; ///< every frame carries stillLabel, without MTC
     int stillLabel = 0;
     bool quarterFramesWanted = true;
@@ -52,6 +58,16 @@ struct ClockPlan
         auto plan = *this;
         plan.running = false;
         return plan;
+    }
+
+    /** True when this plan differs from the other only in where it steers the clock. */
+    bool onlySteersOtherwiseThan (const ClockPlan& other) const noexcept
+    {
+        auto steered = other;
+        steered.lockPositionMs = lockPositionMs;
+        steered.lockReadingMs = lockReadingMs;
+        steered.speed = speed;
+        return steered == *this;
     }
 
     /** True when this plan was decided in the same generation as the other or a later one. */

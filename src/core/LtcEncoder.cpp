@@ -33,6 +33,9 @@ constexpr auto maxFrameSamples = 32034.0; // 768000 / (24 / 1.001) = 32032, roun
 
 static_assert (LtcEncoder::maxSampleRate / (24.0 / 1.001) < maxFrameSamples - 1.0);
 
+/** The longest paced frame: the longest frame at 0.8 of its pace, stretched. */
+constexpr auto maxPacedFrameSamples = maxFrameSamples / 0.8 * (1.0 + LtcEncoder::pacedStretch);
+
 /** Samples written at once when filling a half-bit; the queue has this many to spare. */
 constexpr int fillChunk = 16;
 
@@ -44,7 +47,7 @@ double nearest (double x) noexcept
 } // namespace
 
 LtcEncoder::LtcEncoder()
-    : ltcQueue ((std::size_t) (2.0 * maxFrameSamples) + fillChunk, 0.0f)
+    : ltcQueue ((std::size_t) (2.0 * maxPacedFrameSamples) + fillChunk, 0.0f)
 {
     std::copy (std::begin (syncWord), std::end (syncWord), ltcBits.begin() + 64);
 }
@@ -75,6 +78,14 @@ double LtcEncoder::samplesPerFrameOf (const LtcBlock& block) noexcept
 //==============================================================================
 void LtcEncoder::renderLtc (float* channel, int numSamples, const LtcBlock& block) noexcept
 {
+    if (block.pace.has_value())
+    {
+        renderPacedLtc (channel, numSamples, block);
+        return;
+    }
+
+    pacedFrame.reset();
+
     if (block.outputsRun)
     {
         // A still frame changes its label at the next frame, within the running stream.
@@ -102,13 +113,21 @@ void LtcEncoder::renderLtc (float* channel, int numSamples, const LtcBlock& bloc
     if (! ltcActive || channel == nullptr)
         return;
 
+    writeQueue (channel, numSamples, [this, &block] (int)
+                {
+                    ltcFrameCounter = block.still ? block.currentFrame : advanceLabel (ltcFrameCounter, block.fps2997);
+                    buildLtcFrame (block); });
+}
+
+template <typename QueueNextFrame>
+void LtcEncoder::writeQueue (float* channel, int numSamples, QueueNextFrame&& queueNextFrame) noexcept
+{
     for (int written = 0; written < numSamples;)
     {
         if (ltcQueueRead == ltcQueueEnd)
         {
             ltcQueueRead = ltcQueueEnd = 0;
-            ltcFrameCounter = block.still ? block.currentFrame : advanceLabel (ltcFrameCounter, block.fps2997);
-            buildLtcFrame (block);
+            queueNextFrame (written);
 
             // Frames of no samples (no sample rate): the rest of the block stays silent.
             if (ltcQueueEnd == 0)
@@ -121,6 +140,72 @@ void LtcEncoder::renderLtc (float* channel, int numSamples, const LtcBlock& bloc
         written += (int) count;
         ltcQueueRead += count;
     }
+}
+
+void LtcEncoder::renderPacedLtc (float* channel, int numSamples, const LtcBlock& block) noexcept
+{
+    ltcRunning = block.outputsRun;
+    ltcActive = block.outputsRun && block.ltcenabled && channel != nullptr;
+
+    if (! ltcActive)
+    {
+        ltcQueueRead = ltcQueueEnd = 0;
+        pacedFrame.reset();
+        return;
+    }
+
+    writeQueue (channel, numSamples, [this, &block] (int sampleInBlock)
+                { queuePacedFrame (block, sampleInBlock); });
+}
+
+void LtcEncoder::queuePacedFrame (const LtcBlock& block, int sampleInBlock) noexcept
+{
+    // Real frames per sample, negative backward; a pace that gives frames of no sample, or
+    // longer than the queue holds, renders nothing.
+    const auto step = block.frameRate * block.pace.value_or (1.0) / block.sampleRate;
+    const auto nominalSamples = 1.0 / std::abs (step);
+
+    if (! (nominalSamples >= 1.0 && nominalSamples * (1.0 + pacedStretch) <= maxPacedFrameSamples))
+    {
+        pacedFrame.reset();
+        return;
+    }
+
+    const auto forward = step > 0.0;
+    const auto direction = forward ? 1 : -1;
+    auto position = block.positionInFrames + sampleInBlock * step;
+
+    // The frame after the last, where the position stands within half a frame of its start;
+    // else the stream starts afresh with the frame whose start the position reaches next
+    // (within a sample, at once), and is silent until then. Played backward, a frame starts
+    // at its end.
+    auto frame = pacedFrame.value_or (0) + direction;
+    const auto startOf = [forward] (double frameIndex)
+    { return forward ? frameIndex : frameIndex + 1.0; };
+
+    if (! pacedFrame.has_value() || ! (std::abs (position - startOf ((double) frame)) < 0.5))
+    {
+        const auto withinASample = std::abs (step) * (1.0 + 1.0e-6);
+        const auto start = forward ? std::ceil (position - withinASample) : std::floor (position + withinASample);
+
+        if (! (std::abs (start) < 1.0e12))
+            return;
+
+        frame = (std::int64_t) start - (forward ? 0 : 1);
+        const auto leadIn = (std::size_t) std::max (0L, std::lround ((start - position) / step));
+        std::fill_n (ltcQueue.begin(), leadIn, 0.0f);
+        ltcQueueEnd = leadIn;
+        position += (double) leadIn * step;
+    }
+
+    // Each frame ends where the position reaches the next frame's start.
+    const auto samples = (startOf ((double) frame) + direction - position) / step;
+    const auto length = std::clamp (samples, nominalSamples * (1.0 - pacedStretch), nominalSamples * (1.0 + pacedStretch));
+
+    pacedFrame = frame;
+    const auto realFrame = (int) std::clamp (frame, (std::int64_t) 0, (std::int64_t) std::numeric_limits<int>::max());
+    ltcFrameCounter = block.fps2997 ? toDropFrameLabel (realFrame) : realFrame;
+    buildLtcFrame (block, (int) std::lround (length));
 }
 
 void LtcEncoder::resyncLtc (const LtcBlock& block) noexcept
@@ -151,7 +236,7 @@ void LtcEncoder::resyncLtc (const LtcBlock& block) noexcept
     buildLtcFrame (block);
 }
 
-void LtcEncoder::buildLtcFrame (const LtcBlock& block) noexcept
+void LtcEncoder::buildLtcFrame (const LtcBlock& block, std::optional<int> pacedSamples) noexcept
 {
     if (! block.outputsRun)
     {
@@ -169,14 +254,24 @@ void LtcEncoder::buildLtcFrame (const LtcBlock& block) noexcept
     if (! block.ltcenabled)
         return;
 
-    const auto spf = samplesPerFrameOf (block);
-    ltcSamplesThisFrame = samplesForFrame (ltcFrameIndex, spf);
-    ++ltcFrameIndex;
+    if (pacedSamples.has_value())
+    {
+        // A paced frame's bit clock spans it exactly.
+        ltcSamplesThisFrame = *pacedSamples;
+        ltcFrameSamples = *pacedSamples;
+    }
+    else
+    {
+        const auto spf = samplesPerFrameOf (block);
+        ltcSamplesThisFrame = samplesForFrame (ltcFrameIndex, spf);
+        ++ltcFrameIndex;
 
-    // The bit clock is scaled to floor(spf) or floor(spf) + 1 samples, by where this frame
-    // number falls on the exact sample grid of its second.
-    const auto frameStart = tcFrames * spf;
-    ltcFrameSamples = std::floor (spf) + nearest (frameStart) - std::floor (frameStart);
+        // The bit clock is scaled to floor(spf) or floor(spf) + 1 samples, by where this
+        // frame number falls on the exact sample grid of its second.
+        const auto frameStart = tcFrames * spf;
+        ltcFrameSamples = std::floor (spf) + nearest (frameStart) - std::floor (frameStart);
+    }
+
     ltcStep = ltcFrameSamples > 0.0 ? halfBitsPerFrame / ltcFrameSamples : 0.0;
 
     writeFrameBits (block);

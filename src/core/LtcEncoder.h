@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace mirelka
@@ -28,6 +29,14 @@ struct LtcBlock
     bool still = false; ///< the transport stands still: every frame carries currentFrame, the stream runs on
     UserBits userBits; ///< what every frame's user bits carry; all zero when none are set
     LtcSignal signal; ///< the level and edges, taken up by each frame as it is built
+
+    /** An input's own pace, when the frames follow one (timeline seconds per second of
+        samples, negative while it plays backward): each frame then starts where the
+        position reaches its start and carries that frame's label, and currentFrame, still
+        and restart are not needed. None for a host's transport, whose frames run at their
+        nominal lengths from the last restart.
+    */
+    std::optional<double> pace;
 
     /** Takes fps, frameRate and fps2997 from one rate choice. */
     void setRate (const FrameRateChoice& rate) noexcept
@@ -85,9 +94,29 @@ public:
     */
     static int samplesForFrame (std::int64_t k, double samplesPerFrame) noexcept;
 
+    /** A paced frame is stretched or squeezed by at most this fraction of its length to
+        meet the position, so that its bits stay readable while the stream catches up.
+    */
+    static constexpr double pacedStretch = 0.1;
+
 private:
+    /** Copies the queued samples into the channel, queuing the next frame (given the sample
+        of the block where it starts) whenever the queue runs dry.
+    */
+    template <typename QueueNextFrame>
+    void writeQueue (float* channel, int numSamples, QueueNextFrame&& queueNextFrame) noexcept;
+
+    /** renderLtc for a block whose frames follow an input's pace. */
+    void renderPacedLtc (float* channel, int numSamples, const LtcBlock& block) noexcept;
+    /** Queues the paced frame that starts at a sample of the block, after a silent lead-in
+        where the stream starts afresh.
+    */
+    void queuePacedFrame (const LtcBlock& block, int sampleInBlock) noexcept;
     void resyncLtc (const LtcBlock& block) noexcept;
-    void buildLtcFrame (const LtcBlock& block) noexcept;
+    /** Builds the frame of ltcFrameCounter: pacedSamples long when given, else as long as
+        the distribution of the rate's samples gives.
+    */
+    void buildLtcFrame (const LtcBlock& block, std::optional<int> pacedSamples = std::nullopt) noexcept;
     void writeFrameBits (const LtcBlock& block) noexcept;
     /** Codes the frame's bits bi-phase mark into samples, after what is queued. */
     void appendHalfBitSamples (const LtcSignal& signal) noexcept;
@@ -118,6 +147,7 @@ private:
     double ltcFrameSamples = 0;
     double ltcStep = 0;
     int ltcFrameCounter = 0;
+    std::optional<std::int64_t> pacedFrame; ///< the real frame (since 00:00:00:00) last queued at a pace
     bool ltcActive = false; ///< LTC is being written: the outputs run with LTC on
 
     int tcSeconds = 0;

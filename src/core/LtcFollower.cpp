@@ -49,14 +49,25 @@ FollowedBlock followInput (LtcLock& lock, double firstSample, int numSamples, Fo
     }
 
     // Forward, a frame's label holds from its start on; backward, the input passes from its
-    // end to its start.
-    const auto framesIn = (firstSample - anchor.startSample) / period;
+    // end to its start. The frame's first sample lies half a sample after where its first
+    // edge, a step between two samples, crosses zero.
+    const auto framesIn = (firstSample - (anchor.startSample + 0.5)) / period;
     const auto& rate = frameRateOrThirty (anchor.rate);
     const auto framesFromLabel = anchor.backward ? 1.0 - framesIn : framesIn;
 
-    block.backward = anchor.backward;
-    block.host.playing = ! anchor.backward;
+    // A frame read elsewhere than the lock expects: the source may have jumped, and the
+    // outputs hold rather than carry on a timeline it may have left, until the next frame
+    // tells. A frame read wrongly costs a frame of output; a jump sends no second frame of
+    // the old place.
+    const auto holding = lock.isContradicted() && block.state != ReadingState::jammed;
+
+    if (holding)
+        block.state = ReadingState::freewheeling;
+
+    block.backward = anchor.backward && ! holding;
+    block.host.playing = ! anchor.backward && ! holding;
     block.host.frameRate = hostFrameRateOf (anchor.rate);
+    block.host.pace = anchor.backward ? -lock.speed() : lock.speed();
     block.host.seconds = frameStartMs (anchor.label, anchor.rate) * 0.001 + framesFromLabel * rate.frameStartScale / rate.nominalFps;
     return block;
 }

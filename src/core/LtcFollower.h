@@ -13,7 +13,7 @@ enum class ReadingState : std::uint8_t
 {
     noLtc, ///< nothing is read, or not yet enough to lock
     locked, ///< frames arrive where the lock expects them
-    freewheeling, ///< frames stopped arriving: the outputs run on from the lock for a while
+    freewheeling, ///< frames stopped arriving: the outputs run on from the lock for a while; or, while a frame read elsewhere than the lock expects has not been told right or wrong, they hold
     jammed ///< the freewheel is over and Jam keeps the outputs running on their own time
 };
 
@@ -39,7 +39,8 @@ struct FollowedBlock
 
 /** Follows the lock on an input for the block of numSamples input samples from firstSample
     on, whose frames the lock has taken: places the block's first sample on the timecode from
-    the last frame that held the lock and the frame period read, and runs the outputs on
+    the last frame that held the lock and the frame period read, gives the pace the input
+    plays at for the frames to follow, and runs the outputs on
     over a dropout for the freewheel's frames, then stops them, or with Jam keeps them running
     until the input returns. A freewheel that runs out without Jam unlocks the lock, so that
     the input must lock anew. Allocates nothing. [audio thread]

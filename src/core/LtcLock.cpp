@@ -1,5 +1,6 @@
 #include "LtcLock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,6 +11,39 @@ namespace
 constexpr int familyFps[] = { 24, 25, 30 };
 constexpr unsigned thirtyFamily = 1u << 2;
 constexpr FrameRateIndex dropFrameRate = 2; ///< the one rate whose numbering drops labels
+
+/** A frame period further than this fraction from the last lock's is a leap of pace. */
+constexpr double paceLeap = 0.02;
+
+/** The family whose nominal rates (either of 24 and 23.976, or of 30 and 29.97) lie within
+    1 % of a pace, as a bit of Run::families; none when none does.
+*/
+unsigned familyAtNominalPace (double fps) noexcept
+{
+    for (unsigned family = 0; family < 3; ++family)
+    {
+        const auto nominal = familyFps[family];
+
+        if (fps > nominal / 1.001 * 0.99 && fps < nominal * 1.01)
+            return 1u << family;
+    }
+
+    return 0;
+}
+
+/** The family of a rate, as a bit of Run::families. */
+unsigned familyOf (FrameRateIndex rate) noexcept
+{
+    switch (nominalFps (rate))
+    {
+        case 24:
+            return 1u << 0;
+        case 25:
+            return 1u << 1;
+        default:
+            return thirtyFamily;
+    }
+}
 
 /** The families whose numbering has this frame's number (and drop frame, only 30's). */
 unsigned familiesOf (const LtcFrameRead& frame) noexcept
@@ -79,32 +113,120 @@ LtcLock::Change LtcLock::frameRead (const LtcFrameRead& frame) noexcept
     }
     else
     {
-        run = { frame, 1, familiesOf (frame), frame.startSample };
+        run.latest = frame;
+        run.families = familiesOf (frame);
+        run.length = 1;
     }
+
+    run.starts[(std::size_t) (run.length - 1) % run.starts.size()] = frame.startSample;
 
     if (! locked)
-    {
-        if (run.length < framesToLock)
-            return Change::none;
+        return run.length >= framesToLock && lockOnRun() ? Change::locked : Change::none;
 
-        locked = true;
-        lockAnchor = anchorOf (frame);
-        return Change::locked;
-    }
+    contradicted = false;
 
     if (isWhereExpected (frame))
     {
-        const auto rate = lockAnchor.rate;
-        lockAnchor = anchorOf (frame);
-        lockAnchor.rate = rate;
+        lockAnchor = anchorOf (frame, lockAnchor.rate, run.periodSamples().value_or (lockAnchor.periodSamples));
         return Change::held;
     }
 
-    if (run.length < framesToRelock)
-        return Change::none;
+    // A number the locked rate has not, on a frame that follows the one before: the
+    // source changed its rate, and no frame of the old one may go out any more.
+    const auto rateChanged = run.length >= 2 && (familiesOf (frame) & familyOf (lockAnchor.rate)) == 0;
 
-    lockAnchor = anchorOf (frame);
-    return Change::moved;
+    if ((run.length >= framesToRelock || rateChanged) && lockOnRun())
+        return Change::moved;
+
+    contradicted = true;
+    return Change::none;
+}
+
+bool LtcLock::lockOnRun() noexcept
+{
+    const auto period = run.periodSamples().value_or (run.latest.lengthSamples);
+    const auto rate = rateOfRun (period);
+
+    if (! rate.has_value())
+        return false;
+
+    locked = true;
+    contradicted = false;
+    lockAnchor = anchorOf (run.latest, *rate, period);
+    lastRate = rate;
+    return true;
+}
+
+std::optional<double> LtcLock::Run::periodSamples() const noexcept
+{
+    if (length < 2)
+        return std::nullopt;
+
+    const auto spanned = std::min (length, (int) starts.size()) - 1;
+    const auto latestStart = starts[(std::size_t) (length - 1) % starts.size()];
+    const auto earliestStart = starts[(std::size_t) (length - 1 - spanned) % starts.size()];
+    return std::abs (latestStart - earliestStart) / spanned;
+}
+
+double LtcLock::speed() const noexcept
+{
+    const auto& anchor = lockAnchor;
+    return anchor.periodSamples > 0.0 ? sampleRate / (anchor.periodSamples * frameRateOrThirty (anchor.rate).exactFps) : 1.0;
+}
+
+std::optional<FrameRateIndex> LtcLock::rateOfRun (double periodSamples) const noexcept
+{
+    auto family = run.families;
+
+    const auto fps = sampleRate / periodSamples;
+
+    // The numbers have not told the family yet: the last one locked, where they allow it,
+    // unless the frames' pace leapt from the last lock's onto another family's own: a change
+    // of speed that abrupt is a change of rate at the source.
+    if ((family & (family - 1)) != 0)
+    {
+        if (! lastRate.has_value())
+            return std::nullopt;
+
+        const auto leapt = std::abs (lockAnchor.periodSamples / periodSamples - 1.0) > paceLeap;
+        const auto nominal = familyAtNominalPace (fps) & family;
+
+        if (leapt && nominal != 0)
+            family = nominal;
+        else if ((family & familyOf (*lastRate)) != 0)
+            family = familyOf (*lastRate);
+        else
+            return std::nullopt;
+    }
+
+    if (run.latest.dropFrame)
+        return dropFrameRate;
+
+    // 24 and 23.976 (30 and 29.97) lie 0.1 % apart: the period tells them only at the
+    // nominal speed of one; elsewhere the last one locked stands, else the nearer.
+    const auto exactRateOf = [this, fps] (FrameRateIndex fast, FrameRateIndex slow)
+    {
+        const auto near = [fps] (FrameRateIndex rate)
+        { return std::abs (fps / frameRates[(std::size_t) rate].exactFps - 1.0) <= rateTolerance; };
+
+        if (near (fast) || near (slow))
+            return near (fast) ? fast : slow;
+
+        if (lastRate == fast || lastRate == slow)
+            return *lastRate;
+
+        return fps < (frameRates[(std::size_t) fast].exactFps + frameRates[(std::size_t) slow].exactFps) / 2.0 ? slow : fast;
+    };
+
+    switch (family)
+    {
+        case 1u:
+            return exactRateOf (0, 4);
+        case 2u:
+            return 1;
+        default:
+            return exactRateOf (3, 5);
+    }
 }
 
 bool LtcLock::follows (const LtcFrameRead& frame, unsigned& families) const noexcept
@@ -138,6 +260,10 @@ bool LtcLock::isWhereExpected (const LtcFrameRead& frame) const noexcept
     if (frame.backward != lockAnchor.backward || frame.dropFrame != frameRates[(std::size_t) lockAnchor.rate].dropFrame)
         return false;
 
+    // A frame number the rate has not would alias a label of the next second.
+    if ((familiesOf (frame) & familyOf (lockAnchor.rate)) == 0)
+        return false;
+
     const auto predicted = predictedLabel (frame);
     return predicted.has_value() && *predicted == timecodeToLabel (frame.time, nominalFps (lockAnchor.rate));
 }
@@ -160,41 +286,14 @@ std::optional<int> LtcLock::predictedLabel (const LtcFrameRead& frame) const noe
     return label;
 }
 
-LtcLock::Anchor LtcLock::anchorOf (const LtcFrameRead& frame) const noexcept
+LtcLock::Anchor LtcLock::anchorOf (const LtcFrameRead& frame, FrameRateIndex rate, double periodSamples) const noexcept
 {
     Anchor anchor;
     anchor.backward = frame.backward;
     anchor.startSample = frame.startSample;
-    anchor.periodSamples = run.length >= 2 ? (frame.startSample - run.firstStart) / (run.length - 1) : frame.lengthSamples;
-
-    // Of the families the frames allow, the one nearest the frames' pace; within the
-    // family, the exact rate nearest it.
-    const auto fps = sampleRate / anchor.periodSamples;
-    auto family = 0u;
-
-    for (unsigned candidate = 0; candidate < 3; ++candidate)
-    {
-        const auto allowed = (run.families & (1u << candidate)) != 0;
-        const auto nearer = (run.families & (1u << family)) == 0 || std::abs (fps - familyFps[candidate]) < std::abs (fps - familyFps[family]);
-
-        if (allowed && nearer)
-            family = candidate;
-    }
-
-    switch (familyFps[family])
-    {
-        case 24:
-            anchor.rate = fps < (24.0 + 24.0 / 1.001) / 2.0 ? 4 : 0;
-            break;
-        case 25:
-            anchor.rate = 1;
-            break;
-        default:
-            anchor.rate = frame.dropFrame ? 2 : (fps < (30.0 + 30.0 / 1.001) / 2.0 ? 5 : 3);
-            break;
-    }
-
-    anchor.label = timecodeToLabel (frame.time, familyFps[family]);
+    anchor.periodSamples = periodSamples;
+    anchor.rate = rate;
+    anchor.label = timecodeToLabel (frame.time, nominalFps (rate));
     return anchor;
 }
 

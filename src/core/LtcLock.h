@@ -3,6 +3,7 @@
 #include "LtcReader.h"
 #include "Timecode.h"
 
+#include <array>
 #include <optional>
 
 namespace mirelka
@@ -12,20 +13,40 @@ namespace mirelka
     rates, and where: a frame counts only in a run of frames that follow each other, label
     by label and frame period by frame period.
 
-    Locking takes framesToLock such frames. While locked, a frame where the lock expects it
-    (the label it predicts for that moment) holds it; any other frame is ignored, so that a
-    frame read wrongly is never taken, until framesToRelock frames in a row agree on a new
-    place (a locate at the source, a new rate): the lock moves there at once.
+    Locking takes framesToLock such frames, and the rate's family known. While locked, a
+    frame where the lock expects it (the label it predicts for that moment, a number the
+    rate has) holds it; any other frame is ignored, so that a frame read wrongly is never
+    taken, until framesToRelock frames in a row agree on a new place (a locate at the
+    source, a new rate): the lock moves there at once. A frame whose number the locked rate
+    cannot carry (a frame 24 at 24 fps) and which follows the frame before it moves the lock
+    at once: the source changed its rate.
 
-    The rate's family (24, 25 or 30 frames a second) comes from the frame numbers and where
-    the seconds turn over, drop frame from bit 10, and 24 from 23.976 and 30 from 29.97 from
-    the frame period against the sample clock. Allocates nothing.
+    The rate's family (24, 25 or 30 frames a second) comes from the frame numbers alone,
+    which hold at any speed: a number past 23 rules out 24, past 24 rules out 25, and a
+    second turns over after frame 23 at 24, after 24 at 25 and after 29 at 30. Until the
+    numbers tell, the family last locked is kept where they allow it; with none, the lock
+    waits for them (up to a second). A run whose pace leaps from the last lock's (by more
+    than 2 %) onto another family's nominal rate (within 1 %) has changed its rate: it takes
+    that family. Drop frame comes from bit 10. 24 is told from 23.976,
+    and 30 from 29.97, by the frame period only where it lies within rateTolerance of one
+    of the two, that is while the input plays at its nominal speed; elsewhere the rate last
+    locked in the family is kept, else the nearer one. The frame period is measured over the
+    last frames of the run, so that it follows an input whose speed changes. Every label
+    the lock gives is numbered at the rate it gives. Allocates nothing.
 */
 class LtcLock final
 {
 public:
     static constexpr int framesToLock = 3;
     static constexpr int framesToRelock = 2;
+
+    /** Frames whose starts measure the frame period, at most. */
+    static constexpr int periodWindow = 6;
+
+    /** How near the frame period must lie to a rate's own for the period to tell 24 from
+        23.976, or 30 from 29.97: a fraction of it (the two lie 0.1 % apart).
+    */
+    static constexpr double rateTolerance = 0.0003;
 
     explicit LtcLock (double sampleRate = 48000.0) noexcept;
 
@@ -51,13 +72,22 @@ public:
         FrameRateIndex rate = 1;
         bool backward = false;
         double startSample = 0; ///< where the frame began in the input
-        double periodSamples = 0; ///< the input's frame period
+        double periodSamples = 0; ///< the input's frame period, as it plays now
     };
 
     bool isLocked() const noexcept { return locked; }
 
+    /** Locked, but the last frame read was not where the lock expects one: the source may
+        have jumped, and until the next frame tells, the lock's predictions are not to be
+        trusted.
+    */
+    bool isContradicted() const noexcept { return locked && contradicted; }
+
     /** The last frame that held the lock; meaningful while locked. */
     const Anchor& anchor() const noexcept { return lockAnchor; }
+
+    /** The input's speed while locked: the frames a second it plays at over its rate's own. */
+    double speed() const noexcept;
 
     /** Forgets the lock, as when the input has been gone too long. */
     void unlock() noexcept { locked = false; }
@@ -69,19 +99,28 @@ private:
         LtcFrameRead latest;
         int length = 0;
         unsigned families = 0; ///< the rate families under which every pair follows: 1 << 0 for 24, 1 << 1 for 25, 1 << 2 for 30
-        double firstStart = 0;
+        std::array<double, periodWindow> starts {}; ///< of the last frames, by count
+
+        /** The frame period over the last frames of the run; none with fewer than two. */
+        std::optional<double> periodSamples() const noexcept;
     };
 
     bool follows (const LtcFrameRead& frame, unsigned& families) const noexcept;
     /** The frame is the one the lock predicts for its moment: its label, direction and drop frame. */
     bool isWhereExpected (const LtcFrameRead& frame) const noexcept;
     std::optional<int> predictedLabel (const LtcFrameRead& frame) const noexcept;
-    Anchor anchorOf (const LtcFrameRead& frame) const noexcept;
+    /** The rate the run's frames are at, when their numbers tell its family (or allow the one last locked). */
+    std::optional<FrameRateIndex> rateOfRun (double periodSamples) const noexcept;
+    Anchor anchorOf (const LtcFrameRead& frame, FrameRateIndex rate, double periodSamples) const noexcept;
+    /** Moves the lock to the run's latest frame, when the run tells its rate. */
+    bool lockOnRun() noexcept;
 
     double sampleRate;
     Run run;
     bool locked = false;
+    bool contradicted = false;
     Anchor lockAnchor;
+    std::optional<FrameRateIndex> lastRate; ///< of the last lock, kept through an unlock
 };
 
 } // namespace mirelka

@@ -15,17 +15,34 @@ namespace
 constexpr std::uint16_t syncWordForward = 0x3FFD;
 constexpr std::uint16_t syncWordBackward = 0xBFFC;
 
-/** Between the slowest frames read (23.976 fps, 10 % slow) and the fastest (30 fps, 10 %
-    fast), the geometric middle: both their half-bit and their whole-bit cells lie on the
-    right side of three quarters of its bit period.
+/** The frame rates whose bit periods a search for LTC tries in turn until a frame is read;
+    from then on the bit period follows the input. Half-bit and whole-bit cells lie on the
+    right side of three quarters of a period tried from 0.75 to 1.35 times their own, so that
+    the first, between 23.976 fps 10 % slow and 30 fps 10 % fast, reads every rate within that
+    speed (25 fps from 0.8 to 1.4 times). It is tried for a second at a time; between, each
+    other one for three frames' bits: they read the slowest input (23.976 fps at 0.8 times)
+    and the fastest (30 fps at 1.2 times).
 */
-constexpr double middleFps = 26.68;
+constexpr double seekFps[] = { 26.68, 24.0, 26.68, 30.0 };
 
 /** Cells shorter or longer than this, in bit periods, belong to no LTC. */
 constexpr double shortestCell = 0.3, longestCell = 1.35;
 
 /** A cell shorter than this, in bit periods, is half of a one; a longer one is a zero. */
 constexpr double halfOrWhole = 0.75;
+
+constexpr double pi = 3.141592653589793;
+
+/** The corner of the high-pass that takes out hum and rumble (Butterworth, by the bilinear
+    transform); hum and rumble are told by what lies below humBandHz, where LTC has little
+    of its own.
+*/
+constexpr double humCutoffHz = 200.0, humBandHz = 80.0;
+
+/** Hum is taken out while it peaks above the first fraction of the LTC's peak, until it
+    falls below the second: below them, the LTC reads through it as it is.
+*/
+constexpr double humOn = 0.3, humOff = 0.2;
 
 /** A sample rate to read at: none given reads as 48 kHz. */
 double usable (double sampleRate) noexcept
@@ -69,14 +86,63 @@ UserBits LtcFrameRead::userBits (FrameRateIndex rate) const noexcept
     return user;
 }
 
-// The peak falls to a third in a tenth of a second; DC goes with a 5 Hz high-pass. Arithmetic
-// alone, so that every platform reads the same samples the same way.
-LtcReader::LtcReader (double sampleRate) noexcept
-    : nominalBitSamples (usable (sampleRate) / (middleFps * 80.0))
-    , envelopeDecay (1.0 - 1.0 / (0.1 * usable (sampleRate)))
-    , dcPole (1.0 - 31.4 / usable (sampleRate))
-    , bitSamples (nominalBitSamples)
+LtcReader::Biquad LtcReader::Biquad::dcBlocker (double sampleRate) noexcept
 {
+    // y[n] = x[n] - x[n-1] + p y[n-1]: a pole just inside the unit circle, for about 5 Hz.
+    Biquad section;
+    section.b1 = -1.0;
+    section.a1 = -(1.0 - 31.4 / sampleRate);
+    return section;
+}
+
+LtcReader::Biquad LtcReader::Biquad::highPass (double cutoffHz, double sampleRate) noexcept
+{
+    const auto k = std::tan (pi * cutoffHz / sampleRate);
+    const auto norm = 1.0 / (1.0 + std::sqrt (2.0) * k + k * k);
+    Biquad section;
+    section.b0 = norm;
+    section.b1 = -2.0 * norm;
+    section.b2 = norm;
+    section.a1 = 2.0 * (k * k - 1.0) * norm;
+    section.a2 = (1.0 - std::sqrt (2.0) * k + k * k) * norm;
+    return section;
+}
+
+LtcReader::Biquad LtcReader::Biquad::lowPass (double cutoffHz, double sampleRate) noexcept
+{
+    auto section = highPass (cutoffHz, sampleRate);
+    const auto k = std::tan (pi * cutoffHz / sampleRate);
+    section.b0 *= k * k;
+    section.b1 = 2.0 * section.b0;
+    section.b2 = section.b0;
+    return section;
+}
+
+double LtcReader::Biquad::filter (double x) noexcept
+{
+    const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
+
+// The peak falls to a third in a tenth of a second. Arithmetic alone, so that every
+// platform reads the same samples the same way.
+LtcReader::LtcReader (double sampleRateToRead) noexcept
+    : sampleRate (usable (sampleRateToRead))
+    , envelopeDecay (1.0 - 1.0 / (0.1 * sampleRate))
+    , dcBlocker (Biquad::dcBlocker (sampleRate))
+    , humFilter (Biquad::highPass (humCutoffHz, sampleRate))
+    , humBand (Biquad::lowPass (humBandHz, sampleRate))
+    , bitSamples (seekBitSamples (0))
+{
+}
+
+double LtcReader::seekBitSamples (std::size_t index) const noexcept
+{
+    return sampleRate / (seekFps[index] * 80.0);
 }
 
 void LtcReader::prepare (double newSampleRate) noexcept
@@ -91,13 +157,11 @@ int LtcReader::read (const float* samples, int count) noexcept
     for (int i = 0; i < count; ++i)
     {
         const auto at = samplesBefore + i;
-        const auto input = (double) samples[i];
-        const auto output = input - previousInput + dcPole * previousOutput;
+        const auto output = filtered ((double) samples[i]);
 
         if (output != previousOutput && (output > 0.0) != (previousOutput > 0.0))
             lastZeroCrossing = at - 1.0 + previousOutput / (previousOutput - output);
 
-        previousInput = input;
         previousOutput = output;
         envelope = std::max (std::abs (output), envelope * envelopeDecay);
 
@@ -137,6 +201,23 @@ int LtcReader::read (const float* samples, int count) noexcept
     return count;
 }
 
+double LtcReader::filtered (double input) noexcept
+{
+    // The hum filter's corner lies high enough that its slope on each cell costs a few dB
+    // of noise margin: it is used only while there is hum or rumble to take out.
+    const auto withoutDc = dcBlocker.filter (input);
+    const auto withoutHum = humFilter.filter (withoutDc);
+    humEnvelope = std::max (std::abs (humBand.filter (withoutDc)), humEnvelope * envelopeDecay);
+    ltcEnvelope = std::max (std::abs (withoutHum), ltcEnvelope * envelopeDecay);
+
+    if (humEnvelope > humOn * ltcEnvelope)
+        humFiltered = true;
+    else if (humEnvelope < humOff * ltcEnvelope)
+        humFiltered = false;
+
+    return humFiltered ? withoutHum : withoutDc;
+}
+
 void LtcReader::crossedOver (double at) noexcept
 {
     const auto previous = lastCrossOver;
@@ -147,9 +228,24 @@ void LtcReader::crossedOver (double at) noexcept
 
     const auto cellStart = *previous;
 
-    // Three frames without one whole: the bit period is sought afresh.
-    if (at - lastFrameEnd > 240.0 * bitSamples)
-        bitSamples = nominalBitSamples;
+    // Three frames without one whole: the bit period is sought afresh, from the first one.
+    // A search that reads nothing tries the next one; the cells read with another period
+    // begin a new bit stream.
+    const auto triedFor = at - lastFrameEnd;
+
+    if (periodFollowsInput && triedFor > 240.0 * bitSamples)
+    {
+        periodFollowsInput = false;
+        seekIndex = 0;
+        bitSamples = seekBitSamples (seekIndex);
+    }
+    else if (! periodFollowsInput && triedFor > (seekIndex == 0 ? sampleRate : 240.0 * bitSamples))
+    {
+        seekIndex = (seekIndex + 1) % std::size (seekFps);
+        bitSamples = seekBitSamples (seekIndex);
+        lastFrameEnd = at;
+        breakBitStream();
+    }
 
     const auto cell = (at - cellStart) / bitSamples;
 
@@ -234,6 +330,7 @@ void LtcReader::frameIfWhole (double end) noexcept
     frame.lengthSamples = end - frame.startSample;
 
     bitSamples = frame.lengthSamples / 80.0;
+    periodFollowsInput = true;
     lastFrameEnd = end;
     bitsInARow = 0;
     completed = frame;

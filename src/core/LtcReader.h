@@ -29,6 +29,9 @@ struct LtcFrameRead
 /** Reads LTC from audio samples, forward or backward, at any level from -40 dBFS to full
     scale, either polarity, and any of the six rates at speeds within ±10 % of nominal.
 
+    A high-pass in front takes out DC; while the input carries hum or rumble, a steeper one
+    at 200 Hz takes them out as well (mains at 50 and 60 Hz, at the LTC's level and above),
+    well below LTC's lowest fundamental (about 960 Hz at 23.976 fps).
     The signal's peak is followed; a level crosses over when it passes a quarter of the peak
     on the other side of zero, and is timed where the samples cross zero. Cells of about one
     bit period are zeros, two cells of about half of one a one; the bit period follows the
@@ -44,7 +47,7 @@ public:
     /** Peaks below this are no LTC: a signal this quiet is read as silence. */
     static constexpr double quietestPeak = 0.0070795; // -43 dBFS
 
-    explicit LtcReader (double sampleRate = 48000.0) noexcept;
+    explicit LtcReader (double sampleRateToRead = 48000.0) noexcept;
 
     /** Starts again at another sample rate, forgetting the input so far. */
     void prepare (double sampleRate) noexcept;
@@ -69,13 +72,35 @@ private:
     void breakBitStream() noexcept;
     void frameIfWhole (double end) noexcept;
 
-    double nominalBitSamples; ///< the bit period in the middle of the rates and speeds read
+    /** One second-order section of a filter. */
+    struct Biquad
+    {
+        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+        static Biquad dcBlocker (double sampleRate) noexcept; ///< first order, about 5 Hz
+        static Biquad highPass (double cutoffHz, double sampleRate) noexcept; ///< Butterworth
+        static Biquad lowPass (double cutoffHz, double sampleRate) noexcept; ///< Butterworth
+        double filter (double x) noexcept;
+    };
+
+    /** The input without DC, and without hum and rumble while there are any. */
+    double filtered (double input) noexcept;
+
+    /** The bit period the search for LTC tries at a turn. */
+    double seekBitSamples (std::size_t index) const noexcept;
+
+    double sampleRate;
     double envelopeDecay;
-    double dcPole;
-    double bitSamples; ///< the bit period: of the last frame read, else the nominal one
+    Biquad dcBlocker, humFilter, humBand;
+    double humEnvelope = 0, ltcEnvelope = 0; ///< peaks of the hum band and of the input without hum
+    bool humFiltered = false;
+    std::size_t seekIndex = 0; ///< of the period the search tries
+    bool periodFollowsInput = false; ///< bitSamples is of the last frame read, not one the search tries
+    double bitSamples; ///< the bit period: of the last frame read, else the one the search tries
 
     double samplesBefore = 0; ///< samples read before the current call
-    double previousInput = 0, previousOutput = 0; ///< of the filter that takes out DC
+    double previousOutput = 0; ///< of the high-pass
     double envelope = 0;
     double lastZeroCrossing = 0;
     int level = 0; ///< +1 high, -1 low, 0 before the first level

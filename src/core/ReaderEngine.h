@@ -43,9 +43,10 @@ struct ReaderBlock
     jump, quarter frames from the clock, the delay applied; a dropout past the freewheel
     stops them as a host stop does. Played backward, the input stands still frame by frame:
     each frame it passes goes out as a still frame, with its MTC full frame. Played off its
-    nominal speed, the input moves away from the clock, which runs at the nominal rate: the
-    outputs lock anew each time they are a frame apart. MMC stays off: the reader moves no
-    machine.
+    nominal speed, the outputs run at the input's pace: the regenerated LTC's frames start
+    where the input's do, and the clock is steered onto the input's position and pace. What
+    the output carries depends on the input's samples alone, whether the host plays in real
+    time or renders offline. MMC stays off: the reader moves no machine.
 
     Plain logic without threads: the processor calls it once per block on the audio thread.
 */
@@ -64,23 +65,10 @@ public:
     double peak() const noexcept { return ltcInput.peak(); }
 
 private:
-    /** True when the input, played off its nominal speed, stands a frame or more from where
-        the outputs' last lock has carried them at the nominal speed since: the clock runs at
-        the nominal rate, and only a new lock brings it back to the input.
-    */
-    bool movedAwayFromTheLock (const ReaderInput& input) const noexcept;
-
-    /** Notes where the block's lock stands, when the engine made a new one. */
-    void followLock (const BlockDecisions& decisions, const ReaderInput& input) noexcept;
-
     LtcInput ltcInput;
     TimecodeEngine engine;
     FollowedBlock followed;
     double sampleRateRead = 0;
-
-    std::uint64_t lockFollowed = 0; ///< the clock's lock id the input is held against
-    double lockSeconds = 0; ///< the input's position when it was made
-    double secondsSinceLock = 0; ///< of input since, at the nominal speed
 };
 
 } // namespace mirelka

@@ -26,11 +26,22 @@ double frameStartMs (int label, FrameRateIndex rateIndex) noexcept
 }
 
 //==============================================================================
-void TimecodeClockCore::lock (double positionMs, double clockMs) noexcept
+void TimecodeClockCore::lock (double positionMs, double clockMs, double speedToRun) noexcept
 {
     lastTickMs = clockMs;
-    offsetMs = positionMs - clockMs;
+    speed = speedToRun > 0.0 ? speedToRun : 1.0;
+    offsetMs = positionMs - clockMs * speed;
+    walkedToMs = timecodeAt (lastTickMs);
     restartMtc();
+}
+
+void TimecodeClockCore::steer (double positionMs, double clockMs, double speedToRun) noexcept
+{
+    if (! (speedToRun > 0.0))
+        return;
+
+    speed = speedToRun;
+    offsetMs = positionMs - clockMs * speed;
 }
 
 void TimecodeClockCore::restartMtc() noexcept
@@ -43,8 +54,11 @@ void TimecodeClockCore::restartMtc() noexcept
 void TimecodeClockCore::tick (double readingMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept
 {
     nowMs = readingMs;
-    const auto target = nowMs + offsetMs;
-    auto t = lastTickMs + offsetMs;
+    const auto target = timecodeAt (nowMs);
+
+    // A steer may have moved the timecode of the last tick back: the walk goes on from
+    // where it reached, so that no frame goes out twice.
+    auto t = std::max (timecodeAt (lastTickMs), walkedToMs);
 
     // Steps of at least a millisecond from the end of the last tick meet every frame start
     // passed since then, once each and in order.
@@ -66,6 +80,7 @@ void TimecodeClockCore::tick (double readingMs, FrameRateIndex rateIndex, ClockO
         t = next;
     }
 
+    walkedToMs = std::max (walkedToMs, target);
     dispatchDuePieces (quarterFramesWanted && quarterFramesWantedAtLastTick, outputs);
     quarterFramesWantedAtLastTick = quarterFramesWanted;
     lastTickMs = nowMs;
@@ -73,7 +88,7 @@ void TimecodeClockCore::tick (double readingMs, FrameRateIndex rateIndex, ClockO
 
 double TimecodeClockCore::nextDueMs (FrameRateIndex rateIndex) const noexcept
 {
-    const auto t = lastTickMs + offsetMs;
+    const auto t = std::max (timecodeAt (lastTickMs), walkedToMs);
     auto label = nearestFrameLabel (t, rateIndex);
 
     // Labels that drop-frame numbering skips start where the next real frame does.
@@ -83,7 +98,7 @@ double TimecodeClockCore::nextDueMs (FrameRateIndex rateIndex) const noexcept
     // Past the last label there is no frame ahead, however long the clock counts: nothing
     // falls due until the next lock.
     const auto startMs = frameStartMs (label, rateIndex);
-    auto due = startMs >= t ? std::max (startMs - offsetMs, lastTickMs) : std::numeric_limits<double>::infinity();
+    auto due = startMs >= t ? std::max (clockAt (startMs), lastTickMs) : std::numeric_limits<double>::infinity();
 
     if (quarterFramesWanted && queueSize > 0)
         due = std::min (due, (double) quarterFrameQueue[queueFront].dueMs);
@@ -141,7 +156,7 @@ void TimecodeClockCore::queueSequence (const Timecode& time, double startMs, Fra
         (std::uint8_t) (time.hours / 16 + 2 * smpteRateCode (rateIndex)),
     };
 
-    const auto base = Saturating::truncateToInt64 (startMs - offsetMs);
+    const auto base = Saturating::truncateToInt64 (clockAt (startMs));
 
     // A quarter of a nominal frame, in single precision as MTC timing has always been
     // computed here: at 24 fps the pieces fall 0, 10, 20, 31, 41, 52, 62 and 72 ms in.
@@ -155,7 +170,7 @@ void TimecodeClockCore::queueSequence (const Timecode& time, double startMs, Fra
             --queueSize;
         }
 
-        quarterFrameQueue[(queueFront + queueSize) % queueCapacity] = { base + (std::int64_t) ((float) piece * step), piece, quarterFrameNibbles[(std::size_t) piece] };
+        quarterFrameQueue[(queueFront + queueSize) % queueCapacity] = { base + (std::int64_t) ((double) ((float) piece * step) / speed), piece, quarterFrameNibbles[(std::size_t) piece] };
         ++queueSize;
     }
 }

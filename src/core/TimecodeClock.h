@@ -35,7 +35,9 @@ double frameStartMs (int label, FrameRateIndex rateIndex) noexcept;
     readings (milliseconds) that the caller passes in, so that it runs the same under a
     real-time thread and under a test.
 
-    Timecode milliseconds are clock milliseconds plus the offset set by lock(). Each tick
+    Timecode milliseconds are clock milliseconds, times the speed, plus the offset set by
+    lock() (at a speed of 1 for a host's transport; a source's own pace for an input that
+    plays off its nominal speed). Each tick
     walks from the end of the previous tick to its own reading, emits every frame whose
     start it passed, queues the eight quarter-frame pieces of every second frame at
     quarter-frame spacing and sends those that fell due.
@@ -51,10 +53,17 @@ public:
     /** Pieces this late are dropped instead of sent. */
     static constexpr double overdueLimitMs = 100.0;
 
-    /** Locks the clock: timecode positionMs is now, at clock reading clockMs. Pending
-        pieces are discarded and the next frame emitted is also a full frame.
+    /** Locks the clock: timecode positionMs is now, at clock reading clockMs, and runs on
+        at speed timecode milliseconds a clock millisecond. Pending pieces are discarded and
+        the next frame emitted is also a full frame.
     */
-    void lock (double positionMs, double clockMs) noexcept;
+    void lock (double positionMs, double clockMs, double speed = 1.0) noexcept;
+
+    /** Steers the clock onto a source that drifts: timecode positionMs at clock reading
+        clockMs, at speed from there, without a new lock. Frames go on from the last one
+        emitted, never again nor backward, and pieces queued keep their times.
+    */
+    void steer (double positionMs, double clockMs, double speed) noexcept;
 
     /** Keeps every frame at one label, or lets the frames run on again (none): while still,
         each frame boundary emits that label's frame, and neither a full frame nor pieces.
@@ -97,7 +106,13 @@ private:
     void queueSequence (const Timecode& time, double startMs, FrameRateIndex rateIndex) noexcept;
     void dispatchDuePieces (bool send, ClockOutputs& outputs) noexcept;
 
+    /** The timecode at a clock reading, and the clock reading of a timecode. */
+    double timecodeAt (double clockMs) const noexcept { return clockMs * speed + offsetMs; }
+    double clockAt (double timecodeMs) const noexcept { return (timecodeMs - offsetMs) / speed; }
+
     double offsetMs = 0;
+    double speed = 1.0;
+    double walkedToMs = 0; ///< the timecode the last tick reached
     double lastTickMs = 0;
     double nowMs = 0;
     bool fullFrameRequested = false;

@@ -2,6 +2,7 @@
 
 #include "Saturating.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mirelka
@@ -41,7 +42,7 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     // Play after a still transport or a test starts every output afresh, as any start
     // does; a test restarts only with its first block, and then runs on, counted in samples.
     const auto restart = testing ? test->firstBlock
-                                 : jumpDetector.isRestart (position, rateIndex) || (playing && (block.sourceMoved || lastSource == TimecodeSource::still || lastSource == TimecodeSource::test));
+                                 : jumpDetector.isRestart (position, rateIndex) || (playing && (lastSource == TimecodeSource::still || lastSource == TimecodeSource::test));
     lastSource = source;
 
     const auto frame = positionToLabel (position, rateIndex);
@@ -49,7 +50,7 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     decisions.clock = planOfClock (block, settings, timecode, frame, restart);
 
     if (playing && block.sampleRate > 0.0)
-        jumpDetector.blockPlayed (position, block.numSamples / block.sampleRate);
+        jumpDetector.blockPlayed (position, block.numSamples / block.sampleRate * host.pace.value_or (1.0));
 
     // A test moves no machine: its frames are no position of the host's. The Locate goes
     // before the full frame, as a receiver cues to a position after moving there.
@@ -76,6 +77,7 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     ltc.restart = restart;
     ltc.userBits = settings.userBits;
     ltc.signal = settings.ltcSignal;
+    ltc.pace = host.pace;
 
     // Ending the run moves the generation on by one, unless the window moved it too; then
     // the next block takes the clock as stopped and locks it afresh.
@@ -144,13 +146,14 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
     const auto wanted = (settings.mtcEnabled || settings.artNetEnabled) && ! host.offline;
     const auto rateIndex = timecode.rate.index;
 
-    const auto lock = [this, &block, rateIndex] (double positionMs)
+    const auto lock = [this, &block, rateIndex] (double positionMs, double speed)
     {
         clock.running = true;
         clock.rateIndex = rateIndex;
         clock.lockPositionMs = std::isfinite (positionMs) ? positionMs : 0.0;
         clock.lockReadingMs = readingOf (block);
         clock.lockId = ++locksMade;
+        clock.speed = speed;
     };
 
     // Without MTC, or while the transport stands still, the clock need not wake for quarter frames.
@@ -159,10 +162,16 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
     switch (timecode.source)
     {
         case TimecodeSource::host:
-            // The clock runs the delay behind the host; a new delay relocks it, but moves no LTC.
-            if (wanted && (restart || settings.delayMs != clockDelayMs || ! clock.running))
+            // The clock runs the delay behind the host; a new delay relocks it, but moves no
+            // LTC. A source at its own pace steers it, and relocks it only where it lost it.
+            if (wanted)
             {
-                lock (timecode.position * 1000.0 - settings.delayMs);
+                const auto positionMs = timecode.position * 1000.0 - settings.delayMs;
+                const auto pace = host.pace.value_or (1.0);
+
+                if (restart || settings.delayMs != clockDelayMs || ! clock.running || ! steerClock (block, positionMs, pace, rateIndex))
+                    lock (positionMs, pace);
+
                 clockDelayMs = settings.delayMs;
             }
 
@@ -179,7 +188,7 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
                 clock.stillLabel = frame;
 
                 if (! clock.running || clock.rateIndex != rateIndex)
-                    lock (timecode.position * 1000.0);
+                    lock (timecode.position * 1000.0, 1.0);
             }
             else
             {
@@ -195,6 +204,30 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
     }
 
     return clock;
+}
+
+bool TimecodeEngine::steerClock (const EngineBlock& block, double positionMs, double pace, FrameRateIndex rateIndex) noexcept
+{
+    if (! block.host.pace.has_value())
+        return true;
+
+    if (clock.rateIndex != rateIndex || ! (pace > 0.0) || ! (block.sampleRate > 0.0))
+        return false;
+
+    const auto readingMs = readingOf (block);
+    const auto clockPositionMs = clock.lockPositionMs + clock.speed * (readingMs - clock.lockReadingMs);
+    const auto errorMs = positionMs - clockPositionMs;
+
+    if (! (std::abs (errorMs) < 1000.0 / frameRateOrThirty (rateIndex).exactFps))
+        return false;
+
+    // The blocks arrive with the jitter of the host's callbacks: the clock follows the
+    // source's position with a time constant of steeringSeconds, and its pace at once.
+    const auto gain = std::min (1.0, block.numSamples / block.sampleRate / steeringSeconds);
+    clock.lockPositionMs = clockPositionMs + gain * errorMs;
+    clock.lockReadingMs = readingMs;
+    clock.speed = pace;
+    return true;
 }
 
 double TimecodeEngine::readingOf (const EngineBlock& block) noexcept

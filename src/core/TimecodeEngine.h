@@ -38,17 +38,12 @@ struct EngineBlock
     double sampleRate = 0;
     int numSamples = 0;
     /** Reads the clock, in milliseconds: asked only when a decision needs the reading (a
-        new lock, a test run's first block), and then once, so that a block costs no clock
-        read otherwise.
+        new lock, a test run's first block, steering the clock onto a source's pace), and
+        then once, so that a block costs no clock read otherwise.
     */
     double (*readClockMs)() noexcept = nullptr;
 
     TestRun::State test; ///< the test run as the block began
-
-    /** The source stands elsewhere than the blocks' lengths have carried it since the last
-        lock, by less than a jump but too far to run on: the outputs start afresh there.
-    */
-    bool sourceMoved = false;
 };
 
 /** Everything an audio block does, decided in one place. */
@@ -77,6 +72,9 @@ struct BlockDecisions
 class TimecodeEngine final
 {
 public:
+    /** How long the clock takes to follow a source at its own pace to where it stands. */
+    static constexpr double steeringSeconds = 0.1;
+
     /** Decides one block; the answer holds until the next call. [audio thread] */
     const BlockDecisions& decide (const EngineBlock& block, const EngineSettings& settings) noexcept;
 
@@ -98,6 +96,13 @@ private:
     std::optional<TestBlock> testOfBlock (const EngineBlock& block) noexcept;
 
     ClockPlan planOfClock (const EngineBlock& block, const EngineSettings& settings, const BlockTimecode& timecode, int frame, bool restart) noexcept;
+
+    /** Steers the running clock onto a source at its own pace (HostBlock::pace): its pace
+        at once, and where it stands in steps over a few blocks. False where the clock
+        stands a frame or more from the source, or at another rate: it must lock anew.
+        Without a pace there is nothing to steer.
+    */
+    bool steerClock (const EngineBlock& block, double positionMs, double pace, FrameRateIndex rateIndex) noexcept;
 
     /** The block's clock reading, read at the first call. */
     double readingOf (const EngineBlock& block) noexcept;

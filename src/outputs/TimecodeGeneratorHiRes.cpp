@@ -49,16 +49,18 @@ void TimecodeGeneratorHiRes::stopTicking()
 //==============================================================================
 void TimecodeGeneratorHiRes::follow (const ClockPlan& plan) noexcept
 {
-    auto changed = false;
+    auto wakeUp = false;
     publishedPlan.update ([&] (ClockPlan& published)
                           {
                               if (plan.isNoOlderThan (published) && plan != published)
                               {
+                                  // Steering is taken up at the next frame or piece: it
+                                  // changes no due time by more than a fraction of a frame.
+                                  wakeUp = ! plan.onlySteersOtherwiseThan (published);
                                   published = plan;
-                                  changed = true;
                               } });
 
-    if (changed)
+    if (wakeUp)
         sleeper.wake();
 }
 
@@ -120,6 +122,8 @@ void TimecodeGeneratorHiRes::takeUpPlan() noexcept
 
     if (plan->lockId != planTakenUp.lockId)
         lockTakenUp = false;
+    else if (plan->lockPositionMs != planTakenUp.lockPositionMs || plan->lockReadingMs != planTakenUp.lockReadingMs || plan->speed != planTakenUp.speed)
+        steerDue = true;
 
     // Quarter frames wanted again start MTC afresh, as a receiver lost the stream meanwhile.
     if (plan->quarterFramesWanted && ! planTakenUp.quarterFramesWanted)
@@ -134,9 +138,15 @@ double TimecodeGeneratorHiRes::tick() noexcept
 
     if (! lockTakenUp)
     {
-        core.lock (plan.lockPositionMs, plan.lockReadingMs);
+        core.lock (plan.lockPositionMs, plan.lockReadingMs, plan.speed);
         lockTakenUp = true;
     }
+    else if (steerDue)
+    {
+        core.steer (plan.lockPositionMs, plan.lockReadingMs, plan.speed);
+    }
+
+    steerDue = false;
 
     if (const auto restarts = mtcRestartsRequested.load(); restarts != mtcRestartsSeen || mtcRestartDue)
     {

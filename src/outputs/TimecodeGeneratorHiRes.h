@@ -27,7 +27,8 @@ namespace mirelka
     One real-time thread does all the ticking and sending. While the clock runs it sleeps
     until the next frame starts or the next piece falls due, as a deadline on the monotonic
     clock it reads; while the clock is stopped it sleeps until woken. A changed plan, a
-    Locate, a full frame and destruction wake it at once.
+    Locate, a full frame and destruction wake it at once; a plan that only steers the
+    clock onto a drifting source is taken up when the thread wakes next.
 */
 class TimecodeGeneratorHiRes final : private juce::Thread
 {
@@ -133,6 +134,7 @@ private:
     Published<ClockPlan> publishedPlan;
     ClockPlan planTakenUp; ///< [clock thread]
     bool lockTakenUp = false; ///< planTakenUp's lock is the core's [clock thread]
+    bool steerDue = false; ///< planTakenUp steers the lock anew [clock thread]
     bool mtcRestartDue = false; ///< [clock thread]
 
     TimecodeHandOver locateHandOver, fullFrameHandOver;

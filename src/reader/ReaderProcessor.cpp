@@ -42,6 +42,10 @@ void TimecodeReaderAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     const auto block = engine.decide ({ buffer.getReadPointer (0), numSamples, getSampleRate(), isNonRealtime(), &mirelka::TimecodeGeneratorHiRes::readingMs }, snapshot);
     const auto& decisions = block.decisions;
 
+    // MTC carries the input's user bits after each full frame: they are in place before a
+    // new lock wakes the clock to send one.
+    outputs.setUserBits (engine.userBits());
+
     if (decisions.clock != planHandedOver)
     {
         outputs.clock().follow (decisions.clock);
@@ -51,17 +55,14 @@ void TimecodeReaderAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     if (decisions.fullFrameCue.has_value())
         outputs.clock().cueFullFrame (*decisions.fullFrameCue);
 
-    // MTC carries the input's user bits after each full frame.
-    outputs.setUserBits (engine.userBits());
-
     lastReading.store ({ decisions.frame, (std::int8_t) decisions.timecode.rate.index, block.followed.state }, std::memory_order_relaxed);
     peak.store ((float) engine.peak(), std::memory_order_relaxed);
 
     if (! snapshot.regenerate)
         return;
 
-    // The regenerated LTC takes the input's place: the channels that carry none are silent.
-    buffer.clear();
+    // The regenerated LTC takes the input's place on the channels chosen for it; the others
+    // pass as they came in (music beside the LTC on a stereo track, say).
     renderLtcOutput (ltcEncoder, buffer, settings.ltcChannel.get(), decisions.ltc);
 }
 

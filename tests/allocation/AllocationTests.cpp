@@ -196,7 +196,7 @@ TEST (ProcessorAllocations, NoneOnTheReadersAudioThreadNorOnItsClockThread)
 
     for (const auto sampleRate : { 48000.0, 44100.0 })
     {
-        mirelka::Transport first { sampleRate, 1, 90000.0 };
+        mirelka::Transport first { sampleRate, 1, 89997.0 }; // the turn of a second tells the rate
         first.userBits = *mirelka::readUserBits ("0A1B2C3D").bits;
         const mirelka::Transport elsewhere { sampleRate, 1, 180000.0 };
         const auto second = (std::size_t) sampleRate;

@@ -54,7 +54,7 @@ TEST (BundleReader, SendsTheGeneratorsLtcOnAsArtNet)
     ASSERT_NE (generator, nullptr) << error;
 
     Renderer::Options ltc;
-    ltc.startSeconds = 3600.0;
+    ltc.startSeconds = 3600.0 - 0.12; // three frames before the turn of a second, which tells the rate
     ltc.durationSeconds = 2.0;
     ltc.settings.set ("ltcenabled", "1");
     ltc.settings.set ("fps", "1");

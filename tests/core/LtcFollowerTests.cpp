@@ -58,7 +58,7 @@ TEST (CoreLtcFollower, TheBlockStandsWhereTheInputIs)
 TEST (CoreLtcFollower, FreewheelThenStopOrJam)
 {
     constexpr auto period = 1920.0;
-    const auto labels = labelsFrom (90000, 5);
+    const auto labels = labelsFrom (89998, 5); // the turn of a second tells 25 fps
 
     struct Case
     {
@@ -92,7 +92,7 @@ TEST (CoreLtcFollower, FreewheelThenStopOrJam)
         // Running on, it stands where the frames would have been.
         if (c.state != ReadingState::noLtc)
         {
-            EXPECT_EQ (positionToLabel (block.host.seconds, 1), 90004 + (int) std::floor ((blockEnd - 512.0) / period - 4.0));
+            EXPECT_EQ (positionToLabel (block.host.seconds, 1), labels[4] + (int) std::floor ((blockEnd - 512.0) / period - 4.0));
         }
     }
 }
@@ -101,7 +101,7 @@ TEST (CoreLtcFollower, FreewheelThenStopOrJam)
 // falling from block to block.
 TEST (CoreLtcFollower, BackwardTheFramesPassFallingWithoutPlaying)
 {
-    auto labels = labelsFrom (90000, 5);
+    auto labels = labelsFrom (89998, 5);
     std::reverse (labels.begin(), labels.end());
     auto lock = lockedOn (labels, 1, 1920.0, true);
 
@@ -110,6 +110,6 @@ TEST (CoreLtcFollower, BackwardTheFramesPassFallingWithoutPlaying)
     EXPECT_TRUE (first.backward);
     EXPECT_FALSE (first.host.playing);
     EXPECT_EQ (first.state, ReadingState::locked);
-    EXPECT_EQ (positionToLabel (first.host.seconds, 1), 90000);
+    EXPECT_EQ (positionToLabel (first.host.seconds, 1), 89998);
     EXPECT_LT (later.host.seconds, first.host.seconds);
 }

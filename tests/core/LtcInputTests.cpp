@@ -35,7 +35,8 @@ double secondsAt (const Transport& transport, std::size_t sample)
 
 // At every rate and two sample rates, every block after the lock stands where the input's
 // timecode stands at its first sample, within a tenth of a millisecond, at the rate sent;
-// the lock comes within four frames of the first.
+// the lock comes with the first frame whose number tells the rate's family (the turn of a
+// second, three frames on), within five frames of the first.
 TEST (CoreLtcInput, EachBlockStandsWhereTheInputsTimecodeIs)
 {
     for (const auto sampleRate : { 44100.0, 48000.0 })
@@ -43,7 +44,7 @@ TEST (CoreLtcInput, EachBlockStandsWhereTheInputsTimecodeIs)
         for (FrameRateIndex rate = 0; rate < numFrameRates; ++rate)
         {
             SCOPED_TRACE (::testing::Message() << "rate " << rate << " at " << sampleRate << " Hz");
-            const Transport transport { sampleRate, rate, 3600.0 * frameRates[(std::size_t) rate].exactFps };
+            const Transport transport { sampleRate, rate, 3600.0 * frameRates[(std::size_t) rate].nominalFps - 3.0 };
             const auto blocks = readBlocks (transport.render ((std::size_t) (2 * sampleRate)), sampleRate);
             std::size_t firstLocked = blocks.size();
 
@@ -62,7 +63,7 @@ TEST (CoreLtcInput, EachBlockStandsWhereTheInputsTimecodeIs)
                 EXPECT_NEAR (blocks[i].host.seconds, secondsAt (transport, i * blockSize), 1.0e-4) << "block " << i;
             }
 
-            EXPECT_LE ((double) firstLocked * blockSize, 4.0 * transport.samplesPerFrame() + blockSize);
+            EXPECT_LE ((double) firstLocked * blockSize, 5.0 * transport.samplesPerFrame() + blockSize);
         }
     }
 }
@@ -71,7 +72,7 @@ TEST (CoreLtcInput, EachBlockStandsWhereTheInputsTimecodeIs)
 // locks again; with Jam they run on throughout, where the input's timecode would be.
 TEST (CoreLtcInput, ADropoutFreewheelsThenStopsOrJams)
 {
-    const Transport transport { 48000.0, 1, 90000.0 };
+    const Transport transport { 48000.0, 1, 89997.0 };
     auto input = transport.render (48000 * 3);
     std::fill (input.begin() + 48000, input.begin() + 96000, 0.0f); // the second second is silent
 
@@ -99,7 +100,7 @@ TEST (CoreLtcInput, ADropoutFreewheelsThenStopsOrJams)
 // A locate at the source: within three frames the blocks stand at the new place.
 TEST (CoreLtcInput, AJumpAtTheSourceIsFollowed)
 {
-    const Transport first { 48000.0, 1, 90000.0 };
+    const Transport first { 48000.0, 1, 89997.0 };
     const Transport second { 48000.0, 1, 180000.0 };
     auto input = first.render (48000);
     const auto after = second.render (48000);
@@ -109,7 +110,7 @@ TEST (CoreLtcInput, AJumpAtTheSourceIsFollowed)
     const auto jumpBlock = (std::size_t) (48000 / blockSize);
     const auto settled = jumpBlock + (std::size_t) (3.0 * 1920.0 / blockSize) + 1;
 
-    EXPECT_NEAR (blocks[jumpBlock - 1].host.seconds, 3600.0 + (double) (jumpBlock - 1) * blockSize / 48000.0, 1.0e-3);
+    EXPECT_NEAR (blocks[jumpBlock - 1].host.seconds, secondsAt (first, (jumpBlock - 1) * blockSize), 1.0e-3);
 
     for (auto i = settled; i < blocks.size(); ++i)
     {
@@ -121,7 +122,7 @@ TEST (CoreLtcInput, AJumpAtTheSourceIsFollowed)
 // The user bits of the input are taken up with the lock; all zero, they are none.
 TEST (CoreLtcInput, UserBitsComeWithTheLock)
 {
-    Transport transport { 48000.0, 3, 1000.0 };
+    Transport transport { 48000.0, 3, 1017.0 };
     LtcInput plain;
     const auto silent = transport.render (24000);
     plain.readBlock (silent.data(), (int) silent.size(), {});

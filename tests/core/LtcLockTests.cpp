@@ -60,7 +60,8 @@ TEST (CoreLtcLock, LocksOnTheThirdFrameWithTheRate)
 // taken: the lock holds on the frames around it.
 TEST (CoreLtcLock, AWrongFrameIsNeverTaken)
 {
-    auto labels = labelsFrom (90000, 12);
+    // From 00:59:59:23 on: the turn of the second tells 25 fps at the third frame.
+    auto labels = labelsFrom (89998, 12);
     labels[6] = 90123;
     LtcLock lock;
     const auto changes = changesOf (lock, framesOf (labels, 1, 1920.0));
@@ -74,7 +75,7 @@ TEST (CoreLtcLock, AWrongFrameIsNeverTaken)
 // A locate at the source: the lock moves on the second frame at the new place, at once.
 TEST (CoreLtcLock, AJumpMovesTheLockOnItsSecondFrame)
 {
-    auto labels = labelsFrom (90000, 8);
+    auto labels = labelsFrom (89998, 8);
     const auto after = labelsFrom (180000, 4);
     labels.insert (labels.end(), after.begin(), after.end());
     LtcLock lock;
@@ -100,7 +101,7 @@ TEST (CoreLtcLock, HoldsAcrossMinutesAndMidnightBothWays)
     const Case cases[] = {
         { 2, timecodeToLabel ({ 0, 0, 59, 25 }, 30) },
         { 2, timecodeToLabel ({ 0, 9, 59, 25 }, 30) },
-        { 1, timecodeToLabel ({ 23, 59, 59, 20 }, 25) },
+        { 1, timecodeToLabel ({ 23, 59, 59, 19 }, 25) },
         { 0, timecodeToLabel ({ 23, 59, 59, 18 }, 24) },
     };
 
@@ -120,10 +121,14 @@ TEST (CoreLtcLock, HoldsAcrossMinutesAndMidnightBothWays)
 
             LtcLock lock;
             const auto changes = changesOf (lock, framesOf (labels, c.rate, 48000.0 / frameRates[(std::size_t) c.rate].exactFps, backward));
-            EXPECT_EQ (changes[2], Change::locked);
 
-            for (std::size_t i = 3; i < changes.size(); ++i)
-                EXPECT_EQ (changes[i], Change::held) << timecodeText (labelToTimecode (labels[i], c.rate));
+            // Locked once the numbers tell the family (at the turn of a second, both ways),
+            // and held from there.
+            const auto locked = std::find (changes.begin(), changes.end(), Change::locked);
+            ASSERT_NE (locked, changes.end());
+
+            for (auto i = locked + 1; i < changes.end(); ++i)
+                EXPECT_EQ (*i, Change::held) << timecodeText (labelToTimecode (labels[(std::size_t) (i - changes.begin())], c.rate));
 
             EXPECT_EQ (lock.anchor().backward, backward);
             EXPECT_EQ (lock.anchor().rate, c.rate);
@@ -135,8 +140,8 @@ TEST (CoreLtcLock, HoldsAcrossMinutesAndMidnightBothWays)
 TEST (CoreLtcLock, ARateChangeMovesTheLock)
 {
     LtcLock lock;
-    auto frames = framesOf (labelsFrom (90000, 6), 1, 1920.0);
-    auto thirty = framesOf (labelsFrom (108000, 4), 3, 1600.0);
+    auto frames = framesOf (labelsFrom (89998, 6), 1, 1920.0);
+    auto thirty = framesOf (labelsFrom (108027, 4), 3, 1600.0);
 
     for (auto& frame : thirty)
         frame.startSample += frames.back().startSample + 1920.0;
@@ -148,6 +153,45 @@ TEST (CoreLtcLock, ARateChangeMovesTheLock)
     EXPECT_EQ (changes[6], Change::none);
     EXPECT_EQ (changes[7], Change::moved);
     EXPECT_EQ (lock.anchor().rate, 3);
+}
+
+// The family comes from the frame numbers, whatever the speed: played from 0.8 to 1.2 times
+// (25 fps at 1.2 has 30 fps's period, at 0.97 nearly 24's), the lock waits for the number
+// or the turn of a second that tells it, and never locks at another family. 24 is told from
+// 23.976, and 30 from 29.97, by the period only at their nominal speed.
+TEST (CoreLtcLock, TheRateComesFromTheFrameNumbersAtAnySpeed)
+{
+    for (const FrameRateIndex rate : { 0, 1, 2, 3, 4, 5 })
+    {
+        for (const auto speed : { 0.8, 0.9, 0.97, 1.0, 1.03, 1.1, 1.2 })
+        {
+            SCOPED_TRACE (::testing::Message() << "rate " << rate << ", speed " << speed);
+            const auto fps = nominalFps (rate);
+            const auto dropFrame = frameRates[(std::size_t) rate].dropFrame;
+            const auto labels = labelsFrom (timecodeToLabel ({ 1, 0, 59, fps - 12 }, fps), 16, dropFrame);
+            LtcLock lock;
+
+            for (const auto& frame : framesOf (labels, rate, 48000.0 / (frameRates[(std::size_t) rate].exactFps * speed)))
+            {
+                lock.frameRead (frame);
+
+                if (lock.isLocked())
+                {
+                    ASSERT_EQ (nominalFps (lock.anchor().rate), fps);
+                    ASSERT_EQ (timecodeText (labelToTimecode (lock.anchor().label, lock.anchor().rate)), timecodeText (frame.time));
+
+                    if (speed == 1.0)
+                    {
+                        ASSERT_EQ (lock.anchor().rate, rate);
+                    }
+                }
+            }
+
+            // The pace: frames a second, whichever of a family's two rates was taken.
+            ASSERT_TRUE (lock.isLocked());
+            EXPECT_NEAR (lock.speed() * frameRates[(std::size_t) lock.anchor().rate].exactFps, speed * frameRates[(std::size_t) rate].exactFps, 1.0e-6);
+        }
+    }
 }
 
 // Frames that are no run: none locks, whatever their labels.

@@ -126,6 +126,26 @@ TEST (CoreLtcReader, ReadsEveryFrameAtEveryRateLevelSpeedAndDirection)
     }
 }
 
+// The slowest and the fastest input read, 23.976 fps at 0.8 times and 30 fps at 1.2 times
+// nominal, outside the bit periods tried first: found within two seconds, then every frame
+// is read, each where the encoder put it.
+TEST (CoreLtcReader, FindsTheSlowestAndTheFastestInput)
+{
+    for (const auto& [fps, speed] : { std::pair { 4, 0.8 }, std::pair { 3, 1.2 } })
+    {
+        SCOPED_TRACE (::testing::Message() << "rate " << fps << ", speed " << speed);
+        const Transport transport { readRate / speed, fps, 3600.0 * frameRates[(std::size_t) fps].nominalFps };
+        const auto exactFps = frameRates[(std::size_t) fps].exactFps;
+        const auto framesRendered = (std::size_t) std::floor (5.0 * exactFps);
+        const auto frames = readLtcFrames (transport.render ((std::size_t) (5.0 * transport.sampleRate)), readRate);
+
+        ASSERT_FALSE (frames.empty());
+        EXPECT_LT (frames.front().startSample, 2.0 * readRate);
+        EXPECT_GE ((double) frames.size() + 1.0, (double) framesRendered - 2.0 * exactFps * speed);
+        expectFramesOfTheRender (frames, renderedLabels (transport, framesRendered), false, false);
+    }
+}
+
 // The user bits come with the frame, the date flag where the rate puts it.
 TEST (CoreLtcReader, ReadsTheUserBits)
 {
@@ -185,6 +205,52 @@ TEST (CoreLtcReader, NothingButLtcGivesAFrame)
         sample = std::clamp (sample, -1.0f, 1.0f);
 
     EXPECT_GE (readLtcFrames (clipped, readRate).size(), (std::size_t) (seconds * 30 - 1));
+}
+
+// Mains hum at 50 and 60 Hz, at the LTC's own peak and 6 dB above it, and rumble far above
+// it: every frame is read, at every rate's family (but the first, while the hum filter
+// takes over).
+TEST (CoreLtcReader, ReadsThroughHumAndRumble)
+{
+    const auto twoPi = 2.0 * 3.141592653589793;
+    const auto ltcPeak = std::pow (10.0, -10.0 / 20.0);
+
+    struct Interference
+    {
+        const char* name;
+        double hz;
+        double dbAboveLtc;
+    };
+
+    const Interference interferences[] = {
+        { "50 Hz hum at the LTC's level", 50.0, 0.0 },
+        { "50 Hz hum 6 dB above it", 50.0, 6.0 },
+        { "60 Hz hum at the LTC's level", 60.0, 0.0 },
+        { "60 Hz hum 6 dB above it", 60.0, 6.0 },
+        { "8 Hz rumble 12 dB above it", 8.0, 12.0 },
+    };
+
+    for (const FrameRateIndex fps : { 4, 1, 2 })
+    {
+        Transport transport { readRate, fps, 3600.0 * frameRates[(std::size_t) fps].nominalFps };
+        transport.signal.levelDbfs = -10.0;
+        const auto ltc = transport.render ((std::size_t) (4 * readRate));
+        const auto framesRendered = (std::size_t) std::floor (4.0 * frameRates[(std::size_t) fps].exactFps);
+
+        for (const auto& interference : interferences)
+        {
+            SCOPED_TRACE (::testing::Message() << "rate " << fps << ", " << interference.name);
+            auto input = ltc;
+            const auto amplitude = ltcPeak * std::pow (10.0, interference.dbAboveLtc / 20.0);
+
+            for (std::size_t i = 0; i < input.size(); ++i)
+                input[i] += (float) (amplitude * std::sin (twoPi * interference.hz * (double) i / readRate + 0.3));
+
+            const auto frames = readLtcFrames (input, readRate);
+            EXPECT_GE (frames.size() + 2, framesRendered);
+            expectFramesOfTheRender (frames, renderedLabels (transport, framesRendered), false, frameRates[(std::size_t) fps].dropFrame);
+        }
+    }
 }
 
 // A frame whose cells break (a dropout or a click inside it) is not read; the frames around

@@ -6,10 +6,13 @@
 #include "core/TimecodeClock.h"
 #include "support/LtcReading.h"
 #include "support/LtcTransport.h"
+#include "support/TimecodeText.h"
+#include "support/Varispeed.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -17,7 +20,7 @@ using namespace mirelka;
 
 namespace
 {
-constexpr int blockSize = 512;
+constexpr std::size_t defaultBlockSize = 512;
 constexpr double sampleRate = 48000.0;
 
 /** The clock reading at the block being decided: the input's own time, from 0 ms. */
@@ -38,7 +41,7 @@ struct DecidedBlock
 /** Every block of the input, decided as the reader plug-in decides it; the regenerated LTC
     rendered into `regenerated` when given.
 */
-std::vector<DecidedBlock> decideBlocks (const std::vector<float>& input, const ReaderEngineSettings& settings, std::vector<float>* regenerated = nullptr)
+std::vector<DecidedBlock> decideBlocks (const std::vector<float>& input, const ReaderEngineSettings& settings, std::vector<float>* regenerated = nullptr, std::size_t blockSize = defaultBlockSize)
 {
     ReaderEngine engine;
     LtcEncoder encoder;
@@ -50,11 +53,11 @@ std::vector<DecidedBlock> decideBlocks (const std::vector<float>& input, const R
     for (std::size_t done = 0; done + blockSize <= input.size(); done += blockSize)
     {
         readingNowMs = 1000.0 * (double) done / sampleRate;
-        const auto block = engine.decide ({ input.data() + done, blockSize, sampleRate, false, &readReadingNow }, settings);
+        const auto block = engine.decide ({ input.data() + done, (int) blockSize, sampleRate, false, &readReadingNow }, settings);
         blocks.push_back ({ done, readingNowMs, block.followed.state, block.decisions.clock, block.decisions.fullFrameCue, block.decisions.locate });
 
         if (regenerated != nullptr)
-            encoder.renderLtc (regenerated->data() + done, blockSize, block.decisions.ltc);
+            encoder.renderLtc (regenerated->data() + done, (int) blockSize, block.decisions.ltc);
     }
 
     return blocks;
@@ -71,13 +74,60 @@ ReaderEngineSettings outputsOn()
 /** The timecode the clock's plan gives at a reading, in milliseconds. */
 double planPositionMs (const ClockPlan& plan, double readingMs)
 {
-    return plan.lockPositionMs + (readingMs - plan.lockReadingMs);
+    return plan.lockPositionMs + plan.speed * (readingMs - plan.lockReadingMs);
 }
 
 /** The input's timecode at a sample, in milliseconds, as the engine counts it. */
 double inputPositionMs (const Transport& transport, std::size_t sample)
 {
     return 1000.0 * (transport.startFrames + (double) sample / transport.samplesPerFrame()) / frameRates[(std::size_t) transport.fps].exactFps;
+}
+
+/** A frame the clock emitted: its label at its rate's numbering, when, and at which rate. */
+struct ClockFrame
+{
+    double readingMs = 0;
+    int label = 0;
+    FrameRateIndex rate = 0;
+};
+
+/** Runs the clock on the blocks' plans as the clock thread does, each taken up as its block
+    is decided, ticking every quarter of a millisecond until endMs: the frames that MTC and
+    Art-Net carry, and when.
+*/
+std::vector<ClockFrame> clockFramesOf (const std::vector<DecidedBlock>& blocks, double endMs)
+{
+    struct Recorder final : ClockOutputs
+    {
+        void frame (const Timecode& time, FrameRateIndex rate) override { frames.push_back ({ nowMs, timecodeToLabel (time, nominalFps (rate)), rate }); }
+        void fullFrame (const Timecode&, FrameRateIndex) override {}
+        void quarterFrame (int, int) override {}
+
+        double nowMs = 0;
+        std::vector<ClockFrame> frames;
+    } recorder;
+
+    TimecodeClockCore core;
+    ClockPlan taken;
+
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+        const auto& plan = blocks[i].clock;
+
+        if (plan.running && (! taken.running || plan.lockId != taken.lockId))
+            core.lock (plan.lockPositionMs, plan.lockReadingMs, plan.speed);
+        else if (plan.running && ! (plan == taken))
+            core.steer (plan.lockPositionMs, plan.lockReadingMs, plan.speed);
+
+        taken = plan;
+        core.setStill (plan.still ? std::optional<int> (plan.stillLabel) : std::nullopt);
+        const auto untilMs = i + 1 < blocks.size() ? blocks[i + 1].readingMs : endMs;
+
+        for (recorder.nowMs = blocks[i].readingMs; taken.running && recorder.nowMs < untilMs; recorder.nowMs += 0.25)
+            core.tick (recorder.nowMs, taken.rateIndex, recorder);
+    }
+
+    return recorder.frames;
 }
 
 std::set<std::uint64_t> locksOf (const std::vector<DecidedBlock>& blocks)
@@ -118,31 +168,87 @@ TEST (CoreReaderEngine, TheClockRunsWhereTheInputsTimecodeStands)
     }
 }
 
-// Played off its nominal speed (1.5 % slow or fast: within the speeds whose frame period
-// still tells 25 fps from 24), the input moves away from the clock, which runs at the
-// nominal rate: the clock locks anew each time they are a frame apart, so that it never
-// stands more than a frame from the input's timecode.
-TEST (CoreReaderEngine, OffSpeedInputRelocksWithinAFrame)
+// Played off its nominal speed, steadily or changing, from 0.8 to 1.2 times, every output
+// runs at the input's pace from one lock on: the rate read is 25 fps from the lock on, every
+// frame the clock emits (MTC's and Art-Net's) carries the label the input has at that moment,
+// one after the other, and every regenerated frame starts with the input's frame of the same
+// label, within a tenth of a frame.
+TEST (CoreReaderEngine, OffSpeedInputIsFollowedOnEveryOutput)
 {
-    for (const auto speed : { 0.985, 1.015 })
-    {
-        SCOPED_TRACE (::testing::Message() << "speed " << speed);
-        // Rendered at a sample rate that plays at this speed when read at 48 kHz.
-        const Transport transport { sampleRate / speed, 1, 90000.0 };
-        const auto blocks = decideBlocks (transport.render (6 * 48000), outputsOn());
+    const Transport transport { sampleRate, 1, 89990.0 };
+    const auto render = transport.render ((std::size_t) (12.0 * sampleRate));
 
-        // 6 s at 1.5 % off drift 2.25 frames from the first lock.
-        const auto locks = locksOf (blocks).size();
-        EXPECT_GE (locks, 3u);
-        EXPECT_LE (locks, 4u);
+    const auto ramp = [] (double seconds)
+    {
+        // 1.0 for a second, down to 0.9 over two, 0.9 for one, back up over two.
+        const auto t = std::clamp (seconds - 1.0, 0.0, 5.0);
+        return t < 2.0 ? 1.0 - 0.05 * t : (t < 3.0 ? 0.9 : 0.9 + 0.05 * (t - 3.0));
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<double (double)> speedAt;
+    };
+
+    std::vector<Case> cases;
+
+    for (const auto speed : { 0.8, 0.9, 0.97, 0.999, 1.001, 1.03, 1.1, 1.2 })
+        cases.push_back ({ "steady", [speed] (double)
+                           { return speed; } });
+
+    cases.push_back ({ "a ramp from 1.0 to 0.9 and back", ramp });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.name << " at " << c.speedAt (0.0));
+        const auto play = VarispeedPlay::of (render, (std::size_t) (7.0 * sampleRate), sampleRate, c.speedAt);
+        const auto framesAt = [&] (double ms)
+        {
+            const auto sample = std::clamp ((std::size_t) (ms * sampleRate / 1000.0), (std::size_t) 0, play.samples.size() - 1);
+            return transport.startFrames + play.renderPositions[sample] / transport.samplesPerFrame();
+        };
+
+        auto settings = outputsOn();
+        settings.regenerate = true;
+        std::vector<float> regenerated;
+        const auto blocks = decideBlocks (play.samples, settings, &regenerated);
+        EXPECT_EQ (locksOf (blocks).size(), 1u);
 
         for (const auto& block : blocks)
-        {
             if (block.clock.running)
             {
-                EXPECT_EQ (block.clock.rateIndex, 1);
-                ASSERT_LE (std::abs (planPositionMs (block.clock, block.readingMs) - inputPositionMs (transport, block.firstSample)), 42.0) << "block at " << block.firstSample;
+                ASSERT_EQ (block.clock.rateIndex, 1) << "block at " << block.firstSample;
             }
+
+        const auto frames = clockFramesOf (blocks, 1000.0 * (double) play.samples.size() / sampleRate);
+        ASSERT_GE (frames.size(), 100u);
+
+        for (std::size_t i = 0; i < frames.size(); ++i)
+        {
+            const auto& frame = frames[i];
+            // Within 2 ms of the input's frame boundaries: the clock follows a change of pace
+            // a little behind.
+            const auto early = (int) std::floor (framesAt (frame.readingMs - 2.0));
+            const auto late = (int) std::floor (framesAt (frame.readingMs + 2.0));
+            ASSERT_TRUE (frame.label == early || frame.label == late) << "frame " << i << " at " << frame.readingMs << " ms: " << frame.label << " where the input has " << (int) std::floor (framesAt (frame.readingMs));
+
+            if (i > 0)
+            {
+                ASSERT_EQ (frame.label, frames[i - 1].label + 1) << "frame " << i;
+            }
+        }
+
+        const auto read = readLtcFrames (play.samples, sampleRate);
+        const auto regeneratedRead = readLtcFrames (regenerated, sampleRate);
+        ASSERT_GE (regeneratedRead.size() + 40, read.size()) << "from the lock on, within a second";
+
+        for (const auto& frame : regeneratedRead)
+        {
+            const auto same = std::find_if (read.begin(), read.end(), [&] (const auto& in)
+                                            { return in.time == frame.time; });
+            ASSERT_NE (same, read.end()) << "a label the input does not hold";
+            EXPECT_NEAR (frame.startSample, same->startSample, 0.1 * same->lengthSamples);
         }
     }
 }
@@ -152,7 +258,7 @@ TEST (CoreReaderEngine, OffSpeedInputRelocksWithinAFrame)
 // runs on through the dropout and the input's return at the same place takes it up again.
 TEST (CoreReaderEngine, JumpsRelockAndDropoutsStopOrJam)
 {
-    const Transport first { sampleRate, 1, 90000.0 };
+    const Transport first { sampleRate, 1, 89997.0 };
     const Transport jumped { sampleRate, 1, 180000.0 };
     auto input = first.render (48000);
     const auto after = jumped.render (48000);
@@ -166,7 +272,7 @@ TEST (CoreReaderEngine, JumpsRelockAndDropoutsStopOrJam)
     auto dropout = first.render (48000 * 3);
     std::fill (dropout.begin() + 48000, dropout.begin() + 96000, 0.0f);
     const auto blockAt = [] (const std::vector<DecidedBlock>& blocks, double seconds) -> const DecidedBlock&
-    { return blocks[(std::size_t) (seconds * sampleRate / blockSize)]; };
+    { return blocks[(std::size_t) (seconds * sampleRate / defaultBlockSize)]; };
 
     const auto stopping = decideBlocks (dropout, outputsOn());
     EXPECT_TRUE (blockAt (stopping, 1.2).clock.running) << "the freewheel runs on";
@@ -182,12 +288,110 @@ TEST (CoreReaderEngine, JumpsRelockAndDropoutsStopOrJam)
     EXPECT_EQ (locksOf (jamming).size(), 1u);
 }
 
+// The source changes its rate (at its nominal speed) or jumps, at several block sizes: no
+// output ever carries a label the input never had, nor a frame of the old rate or place but
+// the one that is under way when the change is read; the new rate, with its drop-frame flag,
+// goes out from its first frame on every output.
+TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
+{
+    struct Segment
+    {
+        FrameRateIndex rate;
+        double startFrames; ///< real frames since 00:00:00:00
+    };
+
+    struct Case
+    {
+        const char* name;
+        Segment before, after;
+    };
+
+    const Case cases[] = {
+        { "24 to 25 fps", { 0, 86397.0 }, { 1, 90125.0 } },
+        { "25 to 30 fps", { 1, 89997.0 }, { 3, 108300.0 } },
+        { "30 to 29.97 fps drop-frame", { 3, 107997.0 }, { 2, 107892.0 } },
+        { "a jump at 25 fps", { 1, 89997.0 }, { 1, 180000.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const Transport before { sampleRate, c.before.rate, c.before.startFrames };
+        const Transport after { sampleRate, c.after.rate, c.after.startFrames };
+
+        // At the end of a frame, as a source that jumps starts a frame anew: a frame cut
+        // short would be read by no one, and the first word of the new place would come a
+        // frame later.
+        const auto changeSample = (std::size_t) (std::floor (72000.0 / before.samplesPerFrame()) * before.samplesPerFrame());
+        auto input = before.render (changeSample);
+        const auto rest = after.render (changeSample);
+        input.insert (input.end(), rest.begin(), rest.end());
+
+        // The label a segment carries at a time, as text, with its rate.
+        const auto labelAt = [] (const Transport& segment, double ms, std::size_t firstSample)
+        {
+            const auto frames = segment.startFrames + (ms * sampleRate / 1000.0 - (double) firstSample) / segment.samplesPerFrame();
+            const auto count = (int) std::floor (frames);
+            const auto label = frameRates[(std::size_t) segment.fps].dropFrame ? toDropFrameLabel (count) : count;
+            return std::pair { timecodeText (labelToTimecode (label, segment.fps)), segment.fps };
+        };
+
+        const auto changeMs = 1000.0 * (double) changeSample / sampleRate;
+
+        for (const auto blockSamples : { 64, 512, 4096 })
+        {
+            SCOPED_TRACE (::testing::Message() << c.name << ", blocks of " << blockSamples);
+            auto settings = outputsOn();
+            settings.regenerate = true;
+            std::vector<float> regenerated;
+            const auto blocks = decideBlocks (input, settings, &regenerated, blockSamples);
+            int oldFrames = 0;
+
+            for (const auto& frame : clockFramesOf (blocks, 1000.0 * (double) input.size() / sampleRate))
+            {
+                const auto sent = std::pair { timecodeText (labelToTimecode (frame.label, frame.rate)), frame.rate };
+                const auto& segment = frame.readingMs < changeMs ? before : after;
+                const auto firstSample = frame.readingMs < changeMs ? 0 : changeSample;
+
+                if (sent == labelAt (segment, frame.readingMs - 2.0, firstSample) || sent == labelAt (segment, frame.readingMs + 2.0, firstSample))
+                    continue;
+
+                ASSERT_TRUE (frame.readingMs >= changeMs && (sent == labelAt (before, frame.readingMs - 2.0, 0) || sent == labelAt (before, frame.readingMs + 2.0, 0)))
+                    << sent.first << " at rate " << sent.second << ", " << frame.readingMs << " ms: a label the input never had";
+                ++oldFrames;
+            }
+
+            EXPECT_LE (oldFrames, 1) << "frames of the old rate or place after the change";
+
+            const auto read = readLtcFrames (input, sampleRate);
+            int oldRegenerated = 0;
+
+            for (const auto& frame : readLtcFrames (regenerated, sampleRate))
+            {
+                const auto same = std::find_if (read.begin(), read.end(), [&] (const auto& in)
+                                                { return in.time == frame.time && in.dropFrame == frame.dropFrame && std::abs (in.startSample - frame.startSample) < 0.1 * in.lengthSamples; });
+
+                if (same != read.end())
+                    continue;
+
+                // The frame under way at the change, cut by it, is one the input had too.
+                const auto old = labelAt (before, 1000.0 * (frame.startSample + 1.0) / sampleRate, 0);
+                ASSERT_EQ (timecodeText (frame.time), old.first) << "regenerated at " << frame.startSample << ": a label the input never had";
+                oldRegenerated += frame.startSample >= (double) changeSample - 1.0 ? 1 : 0;
+            }
+
+            EXPECT_LE (oldRegenerated, 1) << "regenerated frames of the old rate or place after the change";
+        }
+    }
+}
+
 // Played backward, the outputs stand still on each frame the input passes, falling, with
 // its MTC full frame; the clock does not play.
 TEST (CoreReaderEngine, BackwardInputGoesOutFrameByFrame)
 {
-    const Transport transport { sampleRate, 1, 90000.0 };
-    auto input = transport.render (48000);
+    // Two seconds from 00:59:59:15, played from their end: the turn of a second tells the
+    // rate at the sixteenth frame.
+    const Transport transport { sampleRate, 1, 89990.0 };
+    auto input = transport.render (96000);
     std::reverse (input.begin(), input.end());
 
     const auto blocks = decideBlocks (input, outputsOn());
@@ -201,7 +405,7 @@ TEST (CoreReaderEngine, BackwardInputGoesOutFrameByFrame)
         EXPECT_TRUE (block.clock.still);
 
         if (block.fullFrameCue.has_value())
-            cued.push_back (timecodeToLabel (block.fullFrameCue->time, 1));
+            cued.push_back (timecodeToLabel (block.fullFrameCue->time, 25));
     }
 
     ASSERT_GE (cued.size(), 15u);
@@ -210,7 +414,59 @@ TEST (CoreReaderEngine, BackwardInputGoesOutFrameByFrame)
         EXPECT_EQ (cued[i], cued[i - 1] - 1) << "cue " << i;
 
     // The last block's still frame is the one the input passes there.
-    EXPECT_EQ (blocks.back().clock.stillLabel, 90000 + (48000 - (int) blocks.back().firstSample) / 1920);
+    EXPECT_EQ (blocks.back().clock.stillLabel, 89990 + (96000 - (int) blocks.back().firstSample) / 1920);
+
+    // Regenerated, each frame the input passes goes out while it passes, without a frame's lag.
+    auto settings = outputsOn();
+    settings.regenerate = true;
+    std::vector<float> regenerated;
+    decideBlocks (input, settings, &regenerated);
+    const auto read = readLtcFrames (input, sampleRate);
+    const auto sent = readLtcFrames (regenerated, sampleRate);
+    ASSERT_GE (sent.size(), 25u);
+
+    for (const auto& frame : sent)
+    {
+        const auto same = std::find_if (read.begin(), read.end(), [&] (const auto& in)
+                                        { return in.time == frame.time; });
+        ASSERT_NE (same, read.end()) << "a label the input does not hold";
+        EXPECT_FALSE (frame.backward);
+        EXPECT_NEAR (frame.startSample, same->startSample, 0.1 * same->lengthSamples);
+    }
+}
+
+// What the reader writes into its output depends on the input's samples alone: rendered
+// offline, with a clock that reads nothing, the regenerated LTC is the same, sample for
+// sample, as played in real time, at nominal speed and off it.
+TEST (CoreReaderEngine, OfflineRendersTheSameAsRealTime)
+{
+    const Transport transport { sampleRate, 1, 89990.0 };
+    const auto render = transport.render ((std::size_t) (12.0 * sampleRate));
+
+    for (const auto speed : { 1.0, 0.97, 1.1 })
+    {
+        SCOPED_TRACE (::testing::Message() << "speed " << speed);
+        const auto play = VarispeedPlay::of (render, (std::size_t) (8.0 * sampleRate), sampleRate, [speed] (double)
+                                             { return speed; });
+        auto settings = outputsOn();
+        settings.regenerate = true;
+
+        std::vector<float> realTime;
+        decideBlocks (play.samples, settings, &realTime);
+
+        ReaderEngine engine;
+        LtcEncoder encoder;
+        std::vector<float> offline (play.samples.size(), 0.0f);
+
+        for (std::size_t done = 0; done + defaultBlockSize <= offline.size(); done += defaultBlockSize)
+        {
+            const auto block = engine.decide ({ play.samples.data() + done, (int) defaultBlockSize, sampleRate, true, nullptr }, settings);
+            encoder.renderLtc (offline.data() + done, (int) defaultBlockSize, block.decisions.ltc);
+        }
+
+        ASSERT_GE (readLtcFrames (offline, sampleRate).size(), 150u);
+        EXPECT_TRUE (offline == realTime);
+    }
 }
 
 // Silence and noise never run the outputs nor cue a frame.
@@ -231,12 +487,13 @@ TEST (CoreReaderEngine, InputThatIsNoLtcSendsNothing)
 }
 
 // LTC that is damaged or changes: bits read wrongly (a frame's label off by one, at five
-// frames), LTC clipped hard, and a source that changes its rate. Only the rate change
-// relocks the clock; at every block after a lock the clock stands where the input's true
-// timecode does: no wrong frame ever goes out.
+// frames), LTC clipped hard, and a source that changes its rate. The clock relocks at the
+// rate change, and after each frame read wrongly, which holds the outputs for a frame; at
+// every block after a lock the clock stands where the input's true timecode does: no wrong
+// frame ever goes out.
 TEST (CoreReaderEngine, DamagedOrChangingLtcNeverSendsAWrongFrame)
 {
-    const Transport at25 { sampleRate, 1, 90000.0 };
+    const Transport at25 { sampleRate, 1, 89997.0 };
     const Transport at30 { sampleRate, 3, 216000.0 };
     const auto cellSamples = at25.samplesPerFrame() / 80.0;
 
@@ -271,7 +528,7 @@ TEST (CoreReaderEngine, DamagedOrChangingLtcNeverSendsAWrongFrame)
         const std::vector<float>& input;
         std::size_t locks;
     } cases[] = {
-        { "bits read wrongly", wrongBits, 1 },
+        { "bits read wrongly", wrongBits, 6 }, // each holds the outputs for a frame, then they lock anew
         { "clipped", clipped, 1 },
         { "a rate change", rateChange, 2 },
     };
@@ -281,7 +538,7 @@ TEST (CoreReaderEngine, DamagedOrChangingLtcNeverSendsAWrongFrame)
         SCOPED_TRACE (c.name);
         const auto blocks = decideBlocks (c.input, outputsOn());
         EXPECT_EQ (locksOf (blocks).size(), c.locks);
-        const auto changeSample = c.locks == 2 ? (std::size_t) 72000 : c.input.size();
+        const auto changeSample = &c.input == &rateChange ? (std::size_t) 72000 : c.input.size();
 
         for (const auto& block : blocks)
         {
@@ -289,7 +546,7 @@ TEST (CoreReaderEngine, DamagedOrChangingLtcNeverSendsAWrongFrame)
                 continue;
 
             // The new rate is locked on its third frame; the blocks between stand on the old lock.
-            const auto beforeChange = block.firstSample + blockSize <= changeSample;
+            const auto beforeChange = block.firstSample + defaultBlockSize <= changeSample;
             const auto afterChange = block.firstSample >= changeSample + 4 * 1600;
 
             if (beforeChange)
@@ -311,7 +568,7 @@ TEST (CoreReaderEngine, RegeneratedLtcIsAlignedWithTheInput)
     for (FrameRateIndex rate = 0; rate < numFrameRates; ++rate)
     {
         SCOPED_TRACE (::testing::Message() << "rate " << rate);
-        Transport transport { sampleRate, rate, 3600.0 * frameRates[(std::size_t) rate].exactFps + 0.3 };
+        Transport transport { sampleRate, rate, 3600.0 * frameRates[(std::size_t) rate].nominalFps - 2.7 };
         transport.userBits = *readUserBits ("0A1B2C3D").bits;
         const auto input = transport.render (96000);
 

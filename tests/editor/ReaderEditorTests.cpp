@@ -14,12 +14,14 @@ protected:
     TimecodeReaderAudioProcessor processor { destinations };
     std::unique_ptr<TimecodeReaderAudioProcessorEditor> editor = std::make_unique<TimecodeReaderAudioProcessorEditor> (processor);
 
-    /** Plays LTC at 25 fps from 01:00:00:00 for the seconds given, then silence. */
+    /** Plays LTC at 25 fps for the seconds given from 01:00:00:00, then silence. The LTC
+        starts three frames earlier, so that the turn of the second tells the rate.
+    */
     void play (double ltcSeconds, double silentSeconds = 0.0)
     {
         constexpr double sampleRate = 48000.0;
         constexpr int blockSize = 480;
-        auto input = mirelka::Transport { sampleRate, 1, 90000.0 }.render ((std::size_t) (ltcSeconds * sampleRate));
+        auto input = mirelka::Transport { sampleRate, 1, 89997.0 }.render ((std::size_t) ((ltcSeconds + 0.12) * sampleRate));
         input.resize (input.size() + (std::size_t) (silentSeconds * sampleRate), 0.0f);
         processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
 

@@ -20,9 +20,10 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 480;
-constexpr int firstLabel = 90000; ///< 01:00:00:00 at 25 fps
+constexpr int firstLabel = 89997; ///< 00:59:59:22 at 25 fps: the turn of the second, three frames on, tells the rate
+constexpr int locatedLabel = 180000; ///< 02:00:00:00 at 25 fps
 
-/** LTC at 25 fps from 01:00:00:00, as a player's audio track carries it, with user bits when given. */
+/** LTC at 25 fps from firstLabel, as a player's audio track carries it, with user bits when given. */
 std::vector<float> ltcInput (double seconds, mirelka::UserBits userBits = {})
 {
     mirelka::Transport transport { sampleRate, 1, (double) firstLabel };
@@ -133,28 +134,35 @@ std::string labelText (const mirelka::DecodedLtcFrame& frame)
 }
 } // namespace
 
-// Without regeneration the input leaves as it came, on both channels; regenerated, both
-// channels carry the LTC read, frame for frame where the input's frames are.
+// Without regeneration the input leaves as it came, on both channels; regenerated, the
+// channels chosen carry the LTC read, frame for frame where the input's frames are, and the
+// other channel passes as it came.
 TEST_F (ProcessorReader, PassesTheInputOrRegeneratesIt)
 {
-    const auto input = ltcInput (1.0);
+    const auto input = ltcInput (1.5);
     const auto passed = play (input);
     EXPECT_TRUE (std::equal (passed[0].begin(), passed[0].end(), input.begin()));
 
     for (std::size_t i = 0; i < passed[1].size(); ++i)
         ASSERT_EQ (passed[1][i], input[i] * 0.5f) << i;
 
-    processor = std::make_unique<TimecodeReaderAudioProcessor> (destinations);
-    processor->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-    processor->change (&ReaderSettings::regenerate, true);
-    processor->change (&ReaderSettings::ltcChannel, (int) mirelka::LtcChannel::both);
-    const auto regenerated = play (input);
+    // A new instance regenerating onto the channels chosen.
+    const auto regenerating = [this, &input] (mirelka::LtcChannel channel)
+    {
+        processor = std::make_unique<TimecodeReaderAudioProcessor> (destinations);
+        processor->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor->change (&ReaderSettings::regenerate, true);
+        processor->change (&ReaderSettings::ltcChannel, (int) channel);
+        return play (input);
+    };
+
+    const auto regenerated = regenerating (mirelka::LtcChannel::both);
     EXPECT_EQ (regenerated[0], regenerated[1]);
 
     const mirelka::Transport transport { sampleRate, 1, (double) firstLabel };
     const auto read = transport.decode (input);
     const auto sent = transport.decode (regenerated[0]);
-    ASSERT_GE (sent.size(), 20u);
+    ASSERT_GE (sent.size(), 30u);
 
     for (const auto& frame : sent)
     {
@@ -163,6 +171,10 @@ TEST_F (ProcessorReader, PassesTheInputOrRegeneratesIt)
         ASSERT_NE (same, read.end()) << labelText (frame);
         EXPECT_NEAR ((double) frame.startSample, (double) same->startSample, 1.0) << labelText (frame);
     }
+
+    const auto leftOnly = regenerating (mirelka::LtcChannel::left);
+    EXPECT_EQ (leftOnly[0], regenerated[0]);
+    EXPECT_EQ (leftOnly[1], passed[1]) << "the right channel passes as it came";
 }
 
 // Every setting comes back from a saved state; a state without the freewheel has the default.
@@ -254,8 +266,11 @@ TEST_F (OutputsReader, ALocateRelocksAndJamRunsOn)
     sendOnTo ("127.0.0.23");
     processor->change (&ReaderSettings::jam, true);
 
-    auto input = ltcInput (0.8);
-    const auto located = mirelka::Transport { sampleRate, 1, 2.0 * firstLabel }.render ((std::size_t) (0.8 * sampleRate));
+    const auto userBits = *mirelka::readUserBits ("0A1B2C3D").bits;
+    auto input = ltcInput (0.8, userBits);
+    mirelka::Transport locatedTransport { sampleRate, 1, (double) locatedLabel };
+    locatedTransport.userBits = userBits;
+    const auto located = locatedTransport.render ((std::size_t) (0.8 * sampleRate));
     input.insert (input.end(), located.begin(), located.end());
     input.resize (input.size() + (std::size_t) sampleRate, 0.0f);
     const auto packets = playReceiving (input, receiver, false).packets; // Jam runs on: the silence is in the input
@@ -264,18 +279,30 @@ TEST_F (OutputsReader, ALocateRelocksAndJamRunsOn)
     const auto jump = std::adjacent_find (packets.begin(), packets.end(), [] (const auto& a, const auto& b)
                                           { return labelOf (b) != labelOf (a) + 1; });
     ASSERT_NE (jump, packets.end());
-    // The old place runs on until the second frame at the new one confirms the locate.
-    EXPECT_LE (labelOf (*jump), firstLabel + 20 + 3);
-    EXPECT_GE (labelOf (*(jump + 1)), 2 * firstLabel + 1);
-    EXPECT_LE (labelOf (*(jump + 1)), 2 * firstLabel + 4);
+    // The old place stops with the first frame read at the new one, which the second
+    // confirms: a frame under way at the locate goes out, and no second one.
+    EXPECT_LE (labelOf (*jump), firstLabel + 20 + 1);
+    EXPECT_GE (labelOf (*(jump + 1)), locatedLabel + 1);
+    EXPECT_LE (labelOf (*(jump + 1)), locatedLabel + 4);
     EXPECT_EQ (std::adjacent_find (jump + 1, packets.end(), [] (const auto& a, const auto& b)
                                    { return labelOf (b) != labelOf (a) + 1; }),
                packets.end())
         << "one jump only";
-    EXPECT_GE (labelOf (packets.back()), 2 * firstLabel + 20 + 20) << "Jam runs past the freewheel's ten frames";
+    EXPECT_GE (labelOf (packets.back()), locatedLabel + 20 + 20) << "Jam runs past the freewheel's ten frames";
 
     const auto cued = fullFramesSent();
     ASSERT_EQ (cued.size(), 2u);
     EXPECT_EQ (cued[0].bytes[5], (1 << 5) | 1) << "hour 1";
     EXPECT_EQ (cued[1].bytes[5], (1 << 5) | 2) << "hour 2";
+
+    // Each full frame is followed by the input's user bits.
+    const auto sent = destinations->getSentMessages();
+    const auto expectedUserBits = mirelka::TimecodeMessages::mtcUserBits (userBits);
+    int followedByUserBits = 0;
+
+    for (std::size_t i = 0; i + 1 < sent.size(); ++i)
+        if (sent[i].bytes.size() == 10 && sent[i].bytes[4] == 0x01)
+            followedByUserBits += std::equal (sent[i + 1].bytes.begin(), sent[i + 1].bytes.end(), expectedUserBits.begin(), expectedUserBits.end()) ? 1 : 0;
+
+    EXPECT_EQ (followedByUserBits, 2);
 }
