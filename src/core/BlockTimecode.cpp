@@ -33,7 +33,7 @@ BlockTimecode timecodeOfBlock (const HostBlock& host, const TimecodeSettings& se
     }
     else if (host.playing)
         timecode.source = TimecodeSource::host;
-    else if (settings.still && ! host.offline)
+    else if (settings.still && (! host.offline || settings.stillIsTheSources))
         timecode.source = TimecodeSource::still;
 
     return timecode;

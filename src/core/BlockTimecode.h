@@ -21,7 +21,7 @@ struct HostBlock
         backward), followed by the frames; none for a host's transport, which runs at its
         sample rate.
     */
-    std::optional<double> pace;
+    std::optional<double> pace {};
 };
 
 /** Why the outputs run in a block, if they do. */
@@ -49,6 +49,7 @@ struct TimecodeSettings
     bool offsetEnabled = false;
     int offsetMs = 0;
     bool still = false; ///< Still: a standing transport's frame goes out (not while rendering offline)
+    bool stillIsTheSources = false; ///< the still frame is the source's own (an input played backward): it goes out while rendering offline too
     std::optional<TestBlock> test {}; ///< a test run is on
 };
 
@@ -75,7 +76,8 @@ std::optional<FrameRateIndex> followedHostRate (const std::optional<HostFrameRat
     that of its timeline: its time plus the project's start time. The offset, when on, adds
     on top at the rate in use. The outputs run while the transport plays, and while it
     stands with a test run on or with Still on, unless the host renders offline. A test run
-    has its own rate and position, which no offset moves.
+    has its own rate and position, which no offset moves. A still frame that is the
+    source's own goes out offline as well.
 */
 BlockTimecode timecodeOfBlock (const HostBlock& host, const TimecodeSettings& settings) noexcept;
 

@@ -36,7 +36,7 @@ struct LtcBlock
         and restart are not needed. None for a host's transport, whose frames run at their
         nominal lengths from the last restart.
     */
-    std::optional<double> pace;
+    std::optional<double> pace {};
 
     /** Takes fps, frameRate and fps2997 from one rate choice. */
     void setRate (const FrameRateChoice& rate) noexcept

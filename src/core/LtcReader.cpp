@@ -39,8 +39,9 @@ constexpr double pi = 3.141592653589793;
 */
 constexpr double humCutoffHz = 200.0, humBandHz = 80.0;
 
-/** Hum is taken out while it peaks above the first fraction of the LTC's peak, until it
-    falls below the second: below them, the LTC reads through it as it is.
+/** Hum is taken out once it peaks above the first fraction of the input's peak, until it
+    falls below the second fraction of the LTC's: below them, the LTC reads through it as
+    it is.
 */
 constexpr double humOn = 0.3, humOff = 0.2;
 
@@ -86,15 +87,6 @@ UserBits LtcFrameRead::userBits (FrameRateIndex rate) const noexcept
     return user;
 }
 
-LtcReader::Biquad LtcReader::Biquad::dcBlocker (double sampleRate) noexcept
-{
-    // y[n] = x[n] - x[n-1] + p y[n-1]: a pole just inside the unit circle, for about 5 Hz.
-    Biquad section;
-    section.b1 = -1.0;
-    section.a1 = -(1.0 - 31.4 / sampleRate);
-    return section;
-}
-
 LtcReader::Biquad LtcReader::Biquad::highPass (double cutoffHz, double sampleRate) noexcept
 {
     const auto k = std::tan (pi * cutoffHz / sampleRate);
@@ -133,7 +125,7 @@ double LtcReader::Biquad::filter (double x) noexcept
 LtcReader::LtcReader (double sampleRateToRead) noexcept
     : sampleRate (usable (sampleRateToRead))
     , envelopeDecay (1.0 - 1.0 / (0.1 * sampleRate))
-    , dcBlocker (Biquad::dcBlocker (sampleRate))
+    , dcPole (1.0 - 31.4 / sampleRate)
     , humFilter (Biquad::highPass (humCutoffHz, sampleRate))
     , humBand (Biquad::lowPass (humBandHz, sampleRate))
     , bitSamples (seekBitSamples (0))
@@ -203,19 +195,29 @@ int LtcReader::read (const float* samples, int count) noexcept
 
 double LtcReader::filtered (double input) noexcept
 {
+    // DC goes with a pole just inside the unit circle, for about 5 Hz.
+    const auto withoutDc = input - previousInput + dcPole * previousWithoutDc;
+    previousInput = input;
+    previousWithoutDc = withoutDc;
+
     // The hum filter's corner lies high enough that its slope on each cell costs a few dB
-    // of noise margin: it is used only while there is hum or rumble to take out.
-    const auto withoutDc = dcBlocker.filter (input);
-    const auto withoutHum = humFilter.filter (withoutDc);
+    // of noise margin: it is used only while there is hum or rumble to take out, and a
+    // filter taken up starts from rest.
     humEnvelope = std::max (std::abs (humBand.filter (withoutDc)), humEnvelope * envelopeDecay);
-    ltcEnvelope = std::max (std::abs (withoutHum), ltcEnvelope * envelopeDecay);
+    const auto peak = std::max (envelope, std::abs (withoutDc));
 
-    if (humEnvelope > humOn * ltcEnvelope)
+    if (! humFiltered && humEnvelope > humOn * peak)
+    {
         humFiltered = true;
-    else if (humEnvelope < humOff * ltcEnvelope)
+        humFilter.x1 = humFilter.x2 = withoutDc;
+        humFilter.y1 = humFilter.y2 = 0.0;
+    }
+    else if (humFiltered && humEnvelope < humOff * peak)
+    {
         humFiltered = false;
+    }
 
-    return humFiltered ? withoutHum : withoutDc;
+    return humFiltered ? humFilter.filter (withoutDc) : withoutDc;
 }
 
 void LtcReader::crossedOver (double at) noexcept

@@ -78,7 +78,6 @@ private:
         double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 
-        static Biquad dcBlocker (double sampleRate) noexcept; ///< first order, about 5 Hz
         static Biquad highPass (double cutoffHz, double sampleRate) noexcept; ///< Butterworth
         static Biquad lowPass (double cutoffHz, double sampleRate) noexcept; ///< Butterworth
         double filter (double x) noexcept;
@@ -92,15 +91,17 @@ private:
 
     double sampleRate;
     double envelopeDecay;
-    Biquad dcBlocker, humFilter, humBand;
-    double humEnvelope = 0, ltcEnvelope = 0; ///< peaks of the hum band and of the input without hum
+    double dcPole;
+    double previousInput = 0, previousWithoutDc = 0;
+    Biquad humFilter, humBand;
+    double humEnvelope = 0; ///< the peak of the band that tells hum
     bool humFiltered = false;
     std::size_t seekIndex = 0; ///< of the period the search tries
     bool periodFollowsInput = false; ///< bitSamples is of the last frame read, not one the search tries
     double bitSamples; ///< the bit period: of the last frame read, else the one the search tries
 
     double samplesBefore = 0; ///< samples read before the current call
-    double previousOutput = 0; ///< of the high-pass
+    double previousOutput = 0; ///< of the filters, as the decoder takes it
     double envelope = 0;
     double lastZeroCrossing = 0;
     int level = 0; ///< +1 high, -1 low, 0 before the first level

@@ -25,6 +25,7 @@ ReaderBlock ReaderEngine::decide (const ReaderInput& input, const ReaderEngineSe
     EngineSettings engineSettings;
     engineSettings.followProject = true;
     engineSettings.still = followed.backward;
+    engineSettings.stillIsTheSources = true;
     engineSettings.ltcEnabled = settings.regenerate;
     engineSettings.mtcEnabled = settings.mtcEnabled;
     engineSettings.artNetEnabled = settings.artNetEnabled;

@@ -27,7 +27,7 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
 
     decisions.endsTest = block.test.run.has_value() && host.playing;
     decisions.rendersTest = test.has_value();
-    decisions.timecode = timecodeOfBlock (host, { settings.chosenRate, settings.followProject, settings.offsetEnabled, settings.offsetMs, settings.still, test });
+    decisions.timecode = timecodeOfBlock (host, { settings.chosenRate, settings.followProject, settings.offsetEnabled, settings.offsetMs, settings.still, settings.stillIsTheSources, test });
 
     const auto& timecode = decisions.timecode;
     const auto rateIndex = timecode.rate.index;
@@ -60,8 +60,8 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     if (! testing && mmcLocateTrigger.shouldLocate (host.offline, playing, frame) && settings.mmcEnabled)
         decisions.locate = TimecodeHandOver::Message { labelToTimecode (frame, rateIndex), rateIndex };
 
-    // A receiver cues to each new still position by its full frame.
-    if (still && settings.mtcEnabled && frame != lastStillFullFrame)
+    // A receiver cues to each new still position by its full frame; offline, MTC is silent.
+    if (still && settings.mtcEnabled && ! host.offline && frame != lastStillFullFrame)
         decisions.fullFrameCue = TimecodeHandOver::Message { labelToTimecode (frame, rateIndex), rateIndex };
 
     lastStillFullFrame = still ? std::optional<int> (frame) : std::nullopt;

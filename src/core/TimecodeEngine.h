@@ -22,6 +22,7 @@ struct EngineSettings
     bool offsetEnabled = false;
     int offsetMs = 0;
     bool still = false;
+    bool stillIsTheSources = false; ///< see TimecodeSettings
     bool ltcEnabled = false;
     bool mtcEnabled = false;
     bool mmcEnabled = false;

@@ -1,22 +1,50 @@
-// The reader's bundle as a host loads it: an effect of its own beside the generator, and
-// the generator's LTC render read and sent on as Art-Net, label for label, each frame
-// leaving when it begins in the input.
+// The reader's bundle as a host loads it: an effect of its own beside the generator, the
+// generator's LTC render read and sent on as Art-Net, label for label, each frame leaving
+// when it begins in the input, and regenerated off speed the same offline as in real time.
 #include "BuiltBundles.h"
 #include "BundleProbe.h"
 #include "LtcDecoder.h"
 #include "Renderer.h"
 #include "support/ArtTimeCode.h"
+#include "support/LibltcReader.h"
 #include "support/LoopbackReceiver.h"
+#include "support/Varispeed.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
+#include <tuple>
 
 namespace
 {
 int label25 (const mirelka::DecodedLtcFrame& frame) { return ((frame.hours * 60 + frame.minutes) * 60 + frame.seconds) * 25 + frame.frames; }
+
+/** The generator bundle's LTC at 25 fps from three frames before 01:00:00:00 (the turn of
+    the second tells the reader the rate), its first channel; none, with the error, where it
+    could not be rendered.
+*/
+std::optional<std::vector<float>> generatorsLtc (double seconds, juce::String& error)
+{
+    auto generator = BundleProbe::createInstance (builtBundles::generator, 48000.0, 512, error);
+
+    if (generator == nullptr)
+        return std::nullopt;
+
+    Renderer::Options ltc;
+    ltc.startSeconds = 3600.0 - 0.12;
+    ltc.durationSeconds = seconds;
+    ltc.settings.set ("ltcenabled", "1");
+    ltc.settings.set ("fps", "1");
+    const auto rendered = Renderer::render (*generator, ltc, error);
+
+    if (! rendered.has_value())
+        return std::nullopt;
+
+    return std::vector<float> (rendered->getReadPointer (0), rendered->getReadPointer (0) + rendered->getNumSamples());
+}
 } // namespace
 
 TEST (BundleReader, AnEffectOfItsOwnBesideTheGenerator)
@@ -50,19 +78,11 @@ TEST (BundleReader, AnEffectOfItsOwnBesideTheGenerator)
 TEST (BundleReader, SendsTheGeneratorsLtcOnAsArtNet)
 {
     juce::String error;
-    auto generator = BundleProbe::createInstance (builtBundles::generator, 48000.0, 512, error);
-    ASSERT_NE (generator, nullptr) << error;
-
-    Renderer::Options ltc;
-    ltc.startSeconds = 3600.0 - 0.12; // three frames before the turn of a second, which tells the rate
-    ltc.durationSeconds = 2.0;
-    ltc.settings.set ("ltcenabled", "1");
-    ltc.settings.set ("fps", "1");
-    const auto rendered = Renderer::render (*generator, ltc, error);
+    const auto rendered = generatorsLtc (2.0, error);
     ASSERT_TRUE (rendered.has_value()) << error;
 
     Renderer::Options options;
-    options.input.assign (rendered->getReadPointer (0), rendered->getReadPointer (0) + rendered->getNumSamples());
+    options.input = *rendered;
     const auto inputFrames = mirelka::LtcDecoder (1920.0).decode (options.input.data(), options.input.size());
     ASSERT_GE (inputFrames.size(), 48u);
 
@@ -119,4 +139,52 @@ TEST (BundleReader, SendsTheGeneratorsLtcOnAsArtNet)
     RecordProperty ("max_ms", juce::String (lateness.back(), 3).toStdString());
     // Room for a busy machine waking the receiving thread late; a frame late is 40 ms.
     EXPECT_NEAR (median, 0.0, 5.0);
+}
+
+// The generator's LTC played 3 % slow into the reader's bundle, regenerated: rendered
+// offline (as an export or a bounce does) and in real time, the output is the same sample
+// for sample, and libltc reads in it only the input's labels, each frame in the middle of
+// the input's frame of that label.
+TEST (BundleReader, RegeneratesAnOffSpeedInputTheSameOfflineAsInRealTime)
+{
+    juce::String error;
+    const auto rendered = generatorsLtc (4.0, error);
+    ASSERT_TRUE (rendered.has_value()) << error;
+
+    const auto play = mirelka::VarispeedPlay::of (*rendered, 3 * 48000, 48000.0, [] (double)
+                                                  { return 0.97; });
+
+    Renderer::Options options;
+    options.input = play.samples;
+    options.durationSeconds = 3.0;
+    options.settings.set ("regenerate", "1");
+    std::vector<std::vector<float>> outputs;
+
+    for (const auto realTime : { false, true })
+    {
+        auto reader = BundleProbe::createInstance (builtBundles::reader, 48000.0, 512, error);
+        ASSERT_NE (reader, nullptr) << error;
+        options.realTime = realTime;
+        const auto regenerated = Renderer::render (*reader, options, error);
+        ASSERT_TRUE (regenerated.has_value()) << error;
+        outputs.emplace_back (regenerated->getReadPointer (0), regenerated->getReadPointer (0) + regenerated->getNumSamples());
+    }
+
+    EXPECT_TRUE (outputs[0] == outputs[1]) << "offline and real time differ";
+
+    const auto framesOf = [] (const std::vector<float>& samples)
+    { return readWithLibltc (samples, (int) (1920.0 / 0.97)); };
+
+    const auto input = framesOf (play.samples);
+    const auto sent = framesOf (outputs[0]);
+    ASSERT_GE (sent.size(), 50u);
+
+    for (const auto& frame : sent)
+    {
+        const auto middle = (frame.frame.off_start + frame.frame.off_end) / 2;
+        const auto same = std::find_if (input.begin(), input.end(), [&] (const auto& in)
+                                        { return in.frame.off_start <= middle && middle < in.frame.off_end; });
+        ASSERT_NE (same, input.end()) << "a frame where the input has none";
+        EXPECT_EQ (std::tuple (frame.time.hours, frame.time.mins, frame.time.secs, frame.time.frame), std::tuple (same->time.hours, same->time.mins, same->time.secs, same->time.frame));
+    }
 }

@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <set>
+#include <string>
 
 using namespace mirelka;
 
@@ -168,12 +170,12 @@ TEST (CoreReaderEngine, TheClockRunsWhereTheInputsTimecodeStands)
     }
 }
 
-// Played off its nominal speed, steadily or changing, from 0.8 to 1.2 times, every output
-// runs at the input's pace from one lock on: the rate read is 25 fps from the lock on, every
-// frame the clock emits (MTC's and Art-Net's) carries the label the input has at that moment,
-// one after the other, and every regenerated frame starts with the input's frame of the same
-// label, within a tenth of a frame.
-TEST (CoreReaderEngine, OffSpeedInputIsFollowedOnEveryOutput)
+// Played off its nominal speed, steadily or changing, from 0.8 to 1.2 times, or at its own
+// speed under mains hum or rumble, every output runs at the input's pace from one lock on:
+// the rate read is 25 fps from the lock on, every frame the clock emits (MTC's and Art-Net's)
+// carries the label the input has at that moment, one after the other, and every regenerated
+// frame starts with the input's frame of the same label, within a tenth of a frame.
+TEST (CoreReaderEngine, OffSpeedOrHummingInputIsFollowedOnEveryOutput)
 {
     const Transport transport { sampleRate, 1, 89990.0 };
     const auto render = transport.render ((std::size_t) (12.0 * sampleRate));
@@ -187,22 +189,36 @@ TEST (CoreReaderEngine, OffSpeedInputIsFollowedOnEveryOutput)
 
     struct Case
     {
-        const char* name;
+        std::string name;
         std::function<double (double)> speedAt;
+        double humHz = 0, humAboveLtcDb = 0; ///< a sine under the LTC, relative to its peak
     };
 
     std::vector<Case> cases;
+    const auto steady = [] (double speed)
+    { return [speed] (double)
+      { return speed; }; };
 
     for (const auto speed : { 0.8, 0.9, 0.97, 0.999, 1.001, 1.03, 1.1, 1.2 })
-        cases.push_back ({ "steady", [speed] (double)
-                           { return speed; } });
+        cases.push_back ({ "steady at " + std::to_string (speed), steady (speed) });
 
     cases.push_back ({ "a ramp from 1.0 to 0.9 and back", ramp });
 
+    for (const auto hz : { 50.0, 60.0 })
+        for (const auto db : { 0.0, 6.0 })
+            cases.push_back ({ "hum", steady (1.0), hz, db });
+
+    cases.push_back ({ "rumble", steady (1.0), 8.0, 12.0 });
+
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (::testing::Message() << c.name << " at " << c.speedAt (0.0));
-        const auto play = VarispeedPlay::of (render, (std::size_t) (7.0 * sampleRate), sampleRate, c.speedAt);
+        SCOPED_TRACE (::testing::Message() << c.name << ", " << c.humHz << " Hz at " << c.humAboveLtcDb << " dB");
+        auto play = VarispeedPlay::of (render, (std::size_t) (7.0 * sampleRate), sampleRate, c.speedAt);
+        const auto humPeak = LtcLevel::amplitudeOf (transport.signal.levelDbfs) * std::pow (10.0, c.humAboveLtcDb / 20.0);
+
+        for (std::size_t i = 0; i < play.samples.size() && c.humHz > 0.0; ++i)
+            play.samples[i] += (float) (humPeak * std::sin (2.0 * 3.141592653589793 * c.humHz * (double) i / sampleRate));
+
         const auto framesAt = [&] (double ms)
         {
             const auto sample = std::clamp ((std::size_t) (ms * sampleRate / 1000.0), (std::size_t) 0, play.samples.size() - 1);
@@ -437,17 +453,24 @@ TEST (CoreReaderEngine, BackwardInputGoesOutFrameByFrame)
 
 // What the reader writes into its output depends on the input's samples alone: rendered
 // offline, with a clock that reads nothing, the regenerated LTC is the same, sample for
-// sample, as played in real time, at nominal speed and off it.
+// sample, as played in real time, at nominal speed, off it and backward.
 TEST (CoreReaderEngine, OfflineRendersTheSameAsRealTime)
 {
     const Transport transport { sampleRate, 1, 89990.0 };
     const auto render = transport.render ((std::size_t) (12.0 * sampleRate));
+    std::vector<std::pair<std::string, std::vector<float>>> inputs;
 
     for (const auto speed : { 1.0, 0.97, 1.1 })
+        inputs.emplace_back ("speed " + std::to_string (speed), VarispeedPlay::of (render, (std::size_t) (8.0 * sampleRate), sampleRate, [speed] (double)
+                                                                                   { return speed; })
+                                                                    .samples);
+
+    inputs.emplace_back ("backward", std::vector<float> (render.rbegin(), render.rend()));
+
+    for (const auto& [name, samples] : inputs)
     {
-        SCOPED_TRACE (::testing::Message() << "speed " << speed);
-        const auto play = VarispeedPlay::of (render, (std::size_t) (8.0 * sampleRate), sampleRate, [speed] (double)
-                                             { return speed; });
+        SCOPED_TRACE (name);
+        const auto play = VarispeedPlay { samples, {} };
         auto settings = outputsOn();
         settings.regenerate = true;
 

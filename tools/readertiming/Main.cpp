@@ -11,6 +11,11 @@
 // clock woke up, in the same seconds: the system's own share of any lateness.
 //
 // Argument: seconds of LTC per rate (20 unless given).
+//
+// With "cases" first (mirelka-reader-timing cases [seconds]), it plays instead inputs that
+// stray from clean LTC at its nominal speed (off speed, rate changes, hum, jumps, backward),
+// offline and in real time, and prints what the outputs carried: see Cases.cpp.
+#include "Cases.h"
 #include "LtcDecoder.h"
 #include "Percentiles.h"
 #include "core/EditorText.h"
@@ -33,6 +38,7 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -255,6 +261,13 @@ void measure (mirelka::FrameRateIndex rate, double seconds)
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
+
+    if (argc > 1 && std::string (argv[1]) == "cases")
+    {
+        measureCases (argc > 2 ? std::atof (argv[2]) : 20.0);
+        return 0;
+    }
+
     const auto seconds = argc > 1 ? std::atof (argv[1]) : 20.0;
 
     for (mirelka::FrameRateIndex rate = 0; rate < mirelka::numFrameRates; ++rate)

@@ -1,0 +1,387 @@
+// What the reader plug-in sends for inputs that stray from clean LTC at its nominal speed:
+// off speed (steady, and a ramp), a change of rate, mains hum and rumble, a jump at several
+// block sizes, and LTC played backward. Each input is made here, with the label it carries
+// at every sample. Each is played through the plug-in's own processor with the LTC
+// regenerated, once offline and once in real time (blocks paced on their deadlines, Art-Net
+// received on loopback, MTC to a destination in memory). Per case and way of playing:
+// - the regenerated frames, as libltc reads them, whose label is the input's where they
+//   begin ("right"), one frame off, or further;
+// - the Art-Net packets and MTC timecodes (full frames, and quarter frames assembled as a
+//   receiver does) that carry a label, at their rate, that the input never had, and how far
+//   from the moment its frame began in the input each Art-Net packet left;
+// - the rates the reader read, and how long after the LTC began it first locked;
+// - whether the offline render is the real-time one, sample for sample.
+#include "Cases.h"
+
+#include "core/Timecode.h"
+#include "reader/ReaderProcessor.h"
+#include "support/ArtTimeCode.h"
+#include "support/InMemoryMidiDestinations.h"
+#include "support/LibltcReader.h"
+#include "support/LoopbackReceiver.h"
+#include "support/LtcTransport.h"
+#include "support/MtcAssembler.h"
+#include "support/Varispeed.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr auto artNetAddress = "127.0.0.42";
+
+/** A label as hh:mm:ss:ff counted at its rate's nominal frames a second, with the two-bit
+    rate code (MTC's, and Art-Net's type) it went out with.
+*/
+struct SentLabel
+{
+    int rateCode = 0;
+    int count = 0;
+
+    friend auto operator<=> (const SentLabel&, const SentLabel&) = default;
+};
+
+int countOf (int hours, int minutes, int seconds, int frames, int fps) { return ((hours * 60 + minutes) * 60 + seconds) * fps + frames; }
+
+/** An input and the label it carries at each of its samples. */
+struct Input
+{
+    std::vector<float> samples;
+    std::vector<SentLabel> labels; ///< at each sample
+    int blockSamples = 480;
+
+    void append (const std::vector<float>& more, const std::function<SentLabel (std::size_t)>& labelAt)
+    {
+        for (std::size_t i = 0; i < more.size(); ++i)
+        {
+            samples.push_back (more[i]);
+            labels.push_back (labelAt (i));
+        }
+    }
+};
+
+/** The label of a render at one of its samples (a fractional one, played at a speed). */
+SentLabel labelOfRender (const mirelka::Transport& render, double sample)
+{
+    const auto& rate = mirelka::frameRates[(std::size_t) render.fps];
+    const auto realFrames = (int) std::floor (render.startFrames + sample / render.samplesPerFrame());
+    const auto time = mirelka::labelToTimecode (rate.dropFrame ? mirelka::toDropFrameLabel (realFrames) : realFrames, render.fps);
+    return { rate.smpteRateCode, countOf (time.hours, time.minutes, time.seconds, time.frames, rate.nominalFps) };
+}
+
+/** 25 fps LTC from 00:59:59:15 played at a speed that may change. */
+Input atSpeed (double seconds, const std::function<double (double)>& speedAt)
+{
+    const mirelka::Transport render { sampleRate, 1, 89990.0 };
+    const auto play = mirelka::VarispeedPlay::of (render.render ((std::size_t) (1.5 * seconds * sampleRate)), (std::size_t) (seconds * sampleRate), sampleRate, speedAt);
+    Input input;
+    input.append (play.samples, [&] (std::size_t i)
+                  { return labelOfRender (render, play.renderPositions[i]); });
+    return input;
+}
+
+/** LTC at one rate, then from the end of one of its frames LTC at another (or elsewhere). */
+Input changing (mirelka::FrameRateIndex fromRate, double fromFrames, mirelka::FrameRateIndex toRate, double toFrames, double seconds, int blockSamples = 480)
+{
+    const mirelka::Transport before { sampleRate, fromRate, fromFrames };
+    const mirelka::Transport after { sampleRate, toRate, toFrames };
+    const auto changeSample = (std::size_t) (std::floor (seconds / 2.0 * sampleRate / before.samplesPerFrame()) * before.samplesPerFrame());
+    Input input;
+    input.blockSamples = blockSamples;
+    input.append (before.render (changeSample), [&] (std::size_t i)
+                  { return labelOfRender (before, (double) i); });
+    input.append (after.render ((std::size_t) (seconds * sampleRate) - changeSample), [&] (std::size_t i)
+                  { return labelOfRender (after, (double) i); });
+    return input;
+}
+
+/** 25 fps LTC at -10 dBFS with a sine under it, its level relative to the LTC's peak. */
+Input withSine (double hz, double dbAboveLtc, double seconds)
+{
+    mirelka::Transport render { sampleRate, 1, 89990.0 };
+    render.signal.levelDbfs = -10.0;
+    auto samples = render.render ((std::size_t) (seconds * sampleRate));
+    const auto amplitude = std::pow (10.0, (-10.0 + dbAboveLtc) / 20.0);
+
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] += (float) (amplitude * std::sin (2.0 * 3.141592653589793 * hz * (double) i / sampleRate + 0.3));
+
+    Input input;
+    input.append (samples, [&] (std::size_t i)
+                  { return labelOfRender (render, (double) i); });
+    return input;
+}
+
+/** 25 fps LTC played backward. */
+Input backward (double seconds)
+{
+    const mirelka::Transport render { sampleRate, 1, 89990.0 };
+    auto samples = render.render ((std::size_t) (seconds * sampleRate));
+    std::reverse (samples.begin(), samples.end());
+    Input input;
+    input.append (samples, [&] (std::size_t i)
+                  { return labelOfRender (render, (double) (samples.size() - 1 - i)); });
+    return input;
+}
+
+/** What the processor sent for one input played one way. */
+struct Played
+{
+    std::vector<float> regenerated;
+    std::vector<LoopbackReceiver::Datagram> artNet;
+    std::vector<InMemoryMidiDestinations::SentMessage> midi;
+    std::vector<double> blockArrivalMs; ///< when each block was handed to the processor, on the receiver's clock
+    std::vector<int> ratesRead; ///< each rate index read, in the order first read
+    std::optional<std::size_t> firstLockedSample; ///< the first sample of the first block locked
+};
+
+Played play (const Input& input, bool realTime)
+{
+    auto destinations = std::make_shared<InMemoryMidiDestinations> ([]
+                                                                    { return mirelka::TimecodeGeneratorHiRes::readingMs(); });
+    destinations->addDestination ("Desk", "desk");
+    TimecodeReaderAudioProcessor processor (destinations);
+    processor.setNonRealtime (! realTime);
+    processor.setPlayConfigDetails (1, 1, sampleRate, input.blockSamples);
+    processor.change (&ReaderSettings::midistring, juce::String ("Desk"));
+    processor.getOutputs().updateMidiOutput();
+    processor.change (&ReaderSettings::midienabled, true);
+    processor.change (&ReaderSettings::artnetenabled, true);
+    processor.change (&ReaderSettings::ip, juce::String (artNetAddress));
+    processor.change (&ReaderSettings::regenerate, true);
+
+    Played played;
+    LoopbackReceiver receiver (artNetAddress);
+    std::atomic<bool> ended { false };
+    std::thread receiving ([&]
+                           { played.artNet = receiver.receiveUntilFinished ([&]
+                                                                            { return ended.load(); }); });
+
+    const auto blockSamples = (std::size_t) input.blockSamples;
+    const auto startMs = mirelka::TimecodeGeneratorHiRes::readingMs() + 20.0;
+    DeadlineSleeper pacing;
+
+    for (std::size_t done = 0; done + blockSamples <= input.samples.size(); done += blockSamples)
+    {
+        if (realTime)
+            pacing.sleepUntil (DeadlineSleeper::deadlineAtReading (startMs + 1000.0 * (double) done / sampleRate));
+
+        juce::AudioBuffer<float> buffer (1, input.blockSamples);
+        buffer.copyFrom (0, 0, input.samples.data() + done, input.blockSamples);
+        juce::MidiBuffer midi;
+        played.blockArrivalMs.push_back (juce::Time::getMillisecondCounterHiRes());
+        processor.processBlock (buffer, midi);
+        played.regenerated.insert (played.regenerated.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + input.blockSamples);
+
+        const auto reading = processor.reading();
+
+        if (reading.state == mirelka::ReadingState::locked)
+        {
+            if (! played.firstLockedSample.has_value())
+                played.firstLockedSample = done;
+
+            if (std::find (played.ratesRead.begin(), played.ratesRead.end(), reading.rate) == played.ratesRead.end())
+                played.ratesRead.push_back (reading.rate);
+        }
+    }
+
+    // What the freewheel sends after the input's end carries labels past its last one:
+    // only what left while the input played counts.
+    const auto endMs = mirelka::TimecodeGeneratorHiRes::readingMs();
+    const auto endOnReceiversClockMs = juce::Time::getMillisecondCounterHiRes();
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    ended = true;
+    receiving.join();
+    std::erase_if (played.artNet, [endOnReceiversClockMs] (const auto& packet)
+                   { return packet.atMs > endOnReceiversClockMs; });
+    played.midi = destinations->getSentMessages();
+    std::erase_if (played.midi, [endMs] (const auto& message)
+                   { return message.timeMs > endMs; });
+    return played;
+}
+
+/** The labels an input carried, anywhere in it. */
+std::set<SentLabel> labelsOf (const Input& input)
+{
+    return { input.labels.begin(), input.labels.end() };
+}
+
+/** Counts what went out that the input never had: Art-Net packets, and MTC timecodes
+    (full frames and assembled quarter frames).
+*/
+std::pair<int, int> neverHad (const Input& input, const Played& played)
+{
+    const auto had = labelsOf (input);
+    int artNet = 0, mtc = 0;
+
+    for (const auto& packet : played.artNet)
+        if (const auto sent = readArtTimeCode (packet.bytes))
+            artNet += had.contains ({ sent->type, countOf (sent->hours, sent->minutes, sent->seconds, sent->frames, sent->framesPerSecond()) }) ? 0 : 1;
+
+    const auto mtcHad = [&had] (int rateCode, int hours, int minutes, int seconds, int frames)
+    { return had.contains ({ rateCode, countOf (hours, minutes, seconds, frames, std::array { 24, 25, 30, 30 }[(std::size_t) rateCode]) }); };
+
+    MtcAssembler assembler;
+
+    for (const auto& message : played.midi)
+    {
+        const auto& b = message.bytes;
+
+        if (b.size() == 10 && b[0] == 0xf0 && b[4] == 0x01)
+            mtc += mtcHad ((b[5] >> 5) & 3, b[5] & 0x1f, b[6], b[7], b[8]) ? 0 : 1;
+        else if (b.size() == 2 && b[0] == 0xf1)
+            if (const auto time = assembler.add (b[1] >> 4, b[1] & 0xf))
+                mtc += mtcHad (time->rateCode, time->hours, time->minutes, time->seconds, time->frames) ? 0 : 1;
+    }
+
+    return { artNet, mtc };
+}
+
+/** How far from the moment its frame began in the input each Art-Net packet that carries
+    one of the input's labels left, as the median and the largest, in milliseconds; the
+    input's samples are placed on the clock as the block holding them arrived.
+*/
+std::pair<double, double> artNetLateness (const Input& input, const Played& played)
+{
+    std::map<SentLabel, std::size_t> firstSampleOf;
+
+    for (std::size_t i = 0; i < input.labels.size(); ++i)
+        firstSampleOf.try_emplace (input.labels[i], i);
+
+    std::vector<double> offMs;
+
+    for (const auto& packet : played.artNet)
+    {
+        const auto sent = readArtTimeCode (packet.bytes);
+
+        if (! sent.has_value())
+            continue;
+
+        const auto first = firstSampleOf.find ({ sent->type, countOf (sent->hours, sent->minutes, sent->seconds, sent->frames, sent->framesPerSecond()) });
+
+        if (first == firstSampleOf.end())
+            continue;
+
+        const auto block = std::min (first->second / (std::size_t) input.blockSamples, played.blockArrivalMs.size() - 1);
+        const auto beganMs = played.blockArrivalMs[block] + 1000.0 * (double) (first->second - block * (std::size_t) input.blockSamples) / sampleRate;
+        offMs.push_back (std::abs (packet.atMs - beganMs));
+    }
+
+    if (offMs.empty())
+        return { 0.0, 0.0 };
+
+    std::sort (offMs.begin(), offMs.end());
+    return { offMs[offMs.size() / 2], offMs.back() };
+}
+
+/** The regenerated frames, as libltc reads them, against the input's label where each
+    begins: right, one frame off, further off.
+*/
+std::array<int, 3> regeneratedAgainstInput (const Input& input, const Played& played)
+{
+    std::array<int, 3> counts {};
+
+    for (const auto& frame : readWithLibltc (played.regenerated, 1920))
+    {
+        // In its middle, where neither libltc's placing of its ends nor a tenth of a frame
+        // between the two streams matters.
+        const auto middle = (std::size_t) std::max<ltc_off_t> (0, (frame.frame.off_start + frame.frame.off_end) / 2);
+
+        if (middle >= input.labels.size())
+            continue;
+
+        const auto& expected = input.labels[middle];
+        const auto fps = std::array { 24, 25, 30, 30 }[(std::size_t) expected.rateCode];
+        const auto sent = countOf (frame.time.hours, frame.time.mins, frame.time.secs, frame.time.frame, fps);
+        const auto off = std::abs (sent - expected.count);
+        ++counts[(std::size_t) std::min (off, 2)];
+    }
+
+    return counts;
+}
+
+std::string ratesText (const std::vector<int>& rates)
+{
+    std::string text;
+
+    for (const auto rate : rates)
+    {
+        if (! text.empty())
+            text += ">";
+
+        text += std::array { "24", "25", "29.97df", "30", "23.976", "29.97" }[(std::size_t) rate];
+    }
+
+    return text.empty() ? "none" : text;
+}
+
+void report (const char* name, const Input& input)
+{
+    const auto offline = play (input, false);
+    const auto realTime = play (input, true);
+
+    for (const auto& [way, played] : { std::pair { "offline", &offline }, std::pair { "real time", &realTime } })
+    {
+        const auto regenerated = regeneratedAgainstInput (input, *played);
+        const auto [artNet, mtc] = neverHad (input, *played);
+        const auto lockMs = played->firstLockedSample.has_value() ? 1000.0 * (double) *played->firstLockedSample / sampleRate : -1.0;
+        const auto [medianMs, largestMs] = artNetLateness (input, *played);
+        std::printf ("| %s | %s | %d / %d / %d | %d of %zu | %.1f / %.1f ms | %d | %s | %.0f ms |\n",
+                     name,
+                     way,
+                     regenerated[0],
+                     regenerated[1],
+                     regenerated[2],
+                     artNet,
+                     played->artNet.size(),
+                     medianMs,
+                     largestMs,
+                     mtc,
+                     ratesText (played->ratesRead).c_str(),
+                     lockMs);
+    }
+
+    std::printf ("| %s | offline = real time | %s | | | | | |\n", name, offline.regenerated == realTime.regenerated ? "same samples" : "differ");
+}
+} // namespace
+
+void measureCases (double seconds)
+{
+    std::printf ("| input | played | regenerated frames right / one off / further (libltc) | Art-Net packets the input never had | Art-Net from its frame's start, median / largest | MTC timecodes the input never had | rates read | locked after |\n");
+    std::printf ("|---|---|---|---|---|---|---|---|\n");
+
+    for (const auto speed : { 0.8, 0.9, 0.97, 0.999, 1.001, 1.03, 1.1, 1.2 })
+    {
+        const auto name = "25 fps at " + std::to_string (speed).substr (0, 5);
+        report (name.c_str(), atSpeed (seconds, [speed] (double)
+                                       { return speed; }));
+    }
+
+    report ("25 fps ramp 1.0 > 0.9 > 1.0", atSpeed (seconds, [seconds] (double t)
+                                                    {
+                                                         const auto third = seconds / 3.0;
+                                                         return t < third ? 1.0 - 0.1 * t / third : (t < 2.0 * third ? 0.9 : 0.9 + 0.1 * (t - 2.0 * third) / third); }));
+    report ("24 > 25 fps", changing (0, 86397.0, 1, 90125.0, seconds));
+    report ("25 > 30 fps", changing (1, 89997.0, 3, 108300.0, seconds));
+    report ("30 > 29.97 df", changing (3, 107997.0, 2, 107892.0, seconds));
+
+    for (const auto hz : { 50.0, 60.0 })
+        for (const auto db : { 0.0, 6.0 })
+            report ((std::to_string ((int) hz) + " Hz hum at " + (db > 0.0 ? "+6" : "0") + " dB").c_str(), withSine (hz, db, seconds));
+
+    report ("8 Hz rumble at +12 dB", withSine (8.0, 12.0, seconds));
+
+    for (const auto blockSamples : { 64, 512, 4096 })
+        report (("jump, " + std::to_string (blockSamples) + "-sample blocks").c_str(), changing (1, 89997.0, 1, 180000.0, seconds, blockSamples));
+
+    report ("backward", backward (seconds));
+}
