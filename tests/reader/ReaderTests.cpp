@@ -7,13 +7,16 @@
 #include "support/InMemoryMidiDestinations.h"
 #include "support/LoopbackReceiver.h"
 #include "support/LtcTransport.h"
+#include "support/MtcAssembler.h"
 #include "support/TimecodeText.h"
+#include "support/Varispeed.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -305,4 +308,68 @@ TEST_F (OutputsReader, ALocateRelocksAndJamRunsOn)
             followedByUserBits += std::equal (sent[i + 1].bytes.begin(), sent[i + 1].bytes.end(), expectedUserBits.begin(), expectedUserBits.end()) ? 1 : 0;
 
     EXPECT_EQ (followedByUserBits, 2);
+}
+
+// 25 fps LTC played 3 % slow, then from the end of one of its frames 30 fps LTC elsewhere,
+// in real time: every Art-Net packet and every MTC timecode (full frames, and the quarter
+// frames assembled as a receiver does) carries, at its rate, a label the input had, but for
+// the one frame of the old rate under way when the change is read; 30 fps goes out.
+TEST_F (OutputsReader, OffSpeedAndARateChangeSendOnlyTheInputsLabels)
+{
+    LoopbackReceiver receiver ("127.0.0.24");
+    ASSERT_TRUE (receiver.isBound());
+    sendOnTo ("127.0.0.24");
+
+    const mirelka::Transport at25 { sampleRate, 1, (double) firstLabel };
+    const auto slow = mirelka::VarispeedPlay::of (at25.render ((std::size_t) (2.0 * sampleRate)), (std::size_t) (1.5 * sampleRate), sampleRate, [] (double)
+                                                  { return 0.97; });
+    const auto changeSample = (std::size_t) (std::floor (slow.renderPositions.back() / 1920.0) * 1920.0 / 0.97);
+    auto input = std::vector<float> (slow.samples.begin(), slow.samples.begin() + (std::ptrdiff_t) changeSample);
+    constexpr int firstAt30 = 108300; // 01:00:10:00
+    const auto at30 = mirelka::Transport { sampleRate, 3, (double) firstAt30 }.render ((std::size_t) (1.5 * sampleRate));
+    input.insert (input.end(), at30.begin(), at30.end());
+    const auto packets = playReceiving (input, receiver, false).packets;
+
+    // The labels the input had, with their Art-Net type (and MTC rate code): 25 fps up to the
+    // change, 30 fps after it.
+    const auto framesAt25 = (int) std::ceil (slow.renderPositions[changeSample - 1] / 1920.0);
+    const auto had = [&] (int type, int label)
+    { return (type == 1 && label >= firstLabel && label < firstLabel + framesAt25) || (type == 3 && label >= firstAt30 && label < firstAt30 + 45); };
+
+    int notHad = 0, at30Sent = 0;
+
+    for (const auto& packet : packets)
+    {
+        if (const auto sent = readArtTimeCode (packet.bytes))
+        {
+            notHad += had (sent->type, sent->label()) ? 0 : 1;
+            at30Sent += sent->type == 3 ? 1 : 0;
+        }
+    }
+
+    EXPECT_LE (notHad, 1) << "Art-Net packets of labels the input never had, of " << packets.size();
+    EXPECT_GE (at30Sent, 20);
+
+    int mtcNotHad = 0, mtcTimecodes = 0;
+    MtcAssembler assembler;
+    const auto mtcHad = [&] (int rateCode, int hours, int minutes, int seconds, int frames)
+    {
+        ++mtcTimecodes;
+        const auto fps = rateCode == 1 ? 25 : 30;
+        return had (rateCode, ((hours * 60 + minutes) * 60 + seconds) * fps + frames);
+    };
+
+    for (const auto& message : destinations->getSentMessages())
+    {
+        const auto& b = message.bytes;
+
+        if (b.size() == 10 && b[0] == 0xf0 && b[4] == 0x01)
+            mtcNotHad += mtcHad ((b[5] >> 5) & 3, b[5] & 0x1f, b[6], b[7], b[8]) ? 0 : 1;
+        else if (b.size() == 2 && b[0] == 0xf1)
+            if (const auto time = assembler.add (b[1] >> 4, b[1] & 0xf))
+                mtcNotHad += mtcHad (time->rateCode, time->hours, time->minutes, time->seconds, time->frames) ? 0 : 1;
+    }
+
+    EXPECT_GE (mtcTimecodes, 20);
+    EXPECT_LE (mtcNotHad, 1) << "MTC timecodes of labels the input never had, of " << mtcTimecodes;
 }
