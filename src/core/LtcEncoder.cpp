@@ -189,7 +189,10 @@ void LtcEncoder::queuePacedFrame (const LtcBlock& block, int sampleInBlock) noex
         const auto start = forward ? std::ceil (position - withinASample) : std::floor (position + withinASample);
 
         if (! (std::abs (start) < 1.0e12))
+        {
+            pacedFrame.reset();
             return;
+        }
 
         frame = (std::int64_t) start - (forward ? 0 : 1);
         const auto leadIn = (std::size_t) std::max (0L, std::lround ((start - position) / step));
