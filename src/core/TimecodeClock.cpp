@@ -29,7 +29,7 @@ double frameStartMs (int label, FrameRateIndex rateIndex) noexcept
 void TimecodeClockCore::lock (double positionMs, double clockMs, double speedToRun) noexcept
 {
     lastTickMs = clockMs;
-    speed = speedToRun > 0.0 ? speedToRun : 1.0;
+    speed = std::isfinite (speedToRun) && speedToRun != 0.0 ? speedToRun : 1.0;
     offsetMs = positionMs - clockMs * speed;
     walkedToMs = timecodeAt (lastTickMs);
     restartMtc();
@@ -37,7 +37,8 @@ void TimecodeClockCore::lock (double positionMs, double clockMs, double speedToR
 
 void TimecodeClockCore::steer (double positionMs, double clockMs, double speedToRun) noexcept
 {
-    if (! (speedToRun > 0.0))
+    // A steer never turns the clock round: that takes a lock.
+    if (! (speedToRun * speed > 0.0) || ! std::isfinite (speedToRun))
         return;
 
     speed = speedToRun;
@@ -54,6 +55,14 @@ void TimecodeClockCore::restartMtc() noexcept
 void TimecodeClockCore::tick (double readingMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept
 {
     nowMs = readingMs;
+
+    if (speed < 0.0)
+    {
+        walkBackward (rateIndex, outputs);
+        lastTickMs = nowMs;
+        return;
+    }
+
     const auto target = timecodeAt (nowMs);
 
     // A steer may have moved the timecode of the last tick back: the walk goes on from
@@ -86,8 +95,41 @@ void TimecodeClockCore::tick (double readingMs, FrameRateIndex rateIndex, ClockO
     lastTickMs = nowMs;
 }
 
+void TimecodeClockCore::walkBackward (FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept
+{
+    // Each frame start passed on the way down enters the frame before it, whose label goes
+    // out; a clock that stalled sends the frame it reached, not every one on the way.
+    const auto target = timecodeAt (nowMs);
+    const auto t = std::min (timecodeAt (lastTickMs), walkedToMs);
+    const auto frameMs = realFrameMs (rateIndex);
+    const auto lowest = std::max (std::floor (target / frameMs) + 1.0, std::floor (t / frameMs) - 2.0);
+
+    for (auto frame = std::floor (t / frameMs); frame >= lowest && frame * frameMs > target; frame -= 1.0)
+        if (frame * frameMs <= t)
+            outputs.frame (labelToTimecode (nearestFrameLabel ((frame - 1.0) * frameMs, rateIndex), rateIndex), rateIndex);
+
+    fullFrameRequested = false;
+    queueSize = 0;
+    walkedToMs = std::min (walkedToMs, target);
+}
+
+double TimecodeClockCore::realFrameMs (FrameRateIndex rateIndex) noexcept
+{
+    const auto& rate = frameRateOrThirty (rateIndex);
+    return 1000.0 * rate.frameStartScale / rate.nominalFps;
+}
+
 double TimecodeClockCore::nextDueMs (FrameRateIndex rateIndex) const noexcept
 {
+    // Backward, the next frame starts at the next whole frame below.
+    if (speed < 0.0)
+    {
+        const auto t = std::min (timecodeAt (lastTickMs), walkedToMs);
+        const auto frameMs = realFrameMs (rateIndex);
+        const auto below = (std::ceil (t / frameMs) - 1.0) * frameMs;
+        return std::isfinite (below) ? std::max (clockAt (below), lastTickMs) : std::numeric_limits<double>::infinity();
+    }
+
     const auto t = std::max (timecodeAt (lastTickMs), walkedToMs);
     auto label = nearestFrameLabel (t, rateIndex);
 

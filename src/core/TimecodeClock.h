@@ -37,7 +37,8 @@ double frameStartMs (int label, FrameRateIndex rateIndex) noexcept;
 
     Timecode milliseconds are clock milliseconds, times the speed, plus the offset set by
     lock() (at a speed of 1 for a host's transport; a source's own pace for an input that
-    plays off its nominal speed). Each tick
+    plays off its nominal speed, negative for one played backward, when each frame start
+    passed on the way down emits the frame before it, and no pieces go out). Each tick
     walks from the end of the previous tick to its own reading, emits every frame whose
     start it passed, queues the eight quarter-frame pieces of every second frame at
     quarter-frame spacing and sends those that fell due.
@@ -103,6 +104,9 @@ private:
     };
 
     void emitFrame (int label, double startMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
+    void walkBackward (FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
+    /** A real frame's length at a rate, in timecode milliseconds. */
+    static double realFrameMs (FrameRateIndex rateIndex) noexcept;
     void queueSequence (const Timecode& time, double startMs, FrameRateIndex rateIndex) noexcept;
     void dispatchDuePieces (bool send, ClockOutputs& outputs) noexcept;
 
@@ -112,7 +116,7 @@ private:
 
     double offsetMs = 0;
     double speed = 1.0;
-    double walkedToMs = 0; ///< the timecode the last tick reached
+    double walkedToMs = 0; ///< the timecode the last tick reached (the lowest, backward)
     double lastTickMs = 0;
     double nowMs = 0;
     bool fullFrameRequested = false;

@@ -181,7 +181,19 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
             break;
 
         case TimecodeSource::still:
-            if (wanted)
+            if (wanted && host.pace.has_value())
+            {
+                // A source played backward: the clock runs back at its pace, each frame
+                // going out as the source enters it. Its jumps are told by the steering.
+                const auto positionMs = timecode.position * 1000.0;
+                const auto pace = *host.pace;
+
+                if (clock.still || ! clock.running || ! steerClock (block, positionMs, pace, rateIndex))
+                    lock (positionMs, pace);
+
+                clock.still = false;
+            }
+            else if (wanted)
             {
                 // A move changes the still label, not when frames fall due.
                 clock.still = true;
@@ -211,7 +223,8 @@ bool TimecodeEngine::steerClock (const EngineBlock& block, double positionMs, do
     if (! block.host.pace.has_value())
         return true;
 
-    if (clock.rateIndex != rateIndex || ! (pace > 0.0) || ! (block.sampleRate > 0.0))
+    // A pace of the other sign turns the clock round: that takes a lock.
+    if (clock.rateIndex != rateIndex || ! (pace * clock.speed > 0.0) || ! (block.sampleRate > 0.0))
         return false;
 
     const auto readingMs = readingOf (block);

@@ -242,12 +242,10 @@ TEST (CoreReaderEngine, OffSpeedOrHummingInputIsFollowedOnEveryOutput)
 
         for (std::size_t i = 0; i < frames.size(); ++i)
         {
+            // The frame it enters: the label the input has 2 ms on, as the clock may leave
+            // up to 2 ms early, following a change of pace a little behind.
             const auto& frame = frames[i];
-            // Within 2 ms of the input's frame boundaries: the clock follows a change of pace
-            // a little behind.
-            const auto early = (int) std::floor (framesAt (frame.readingMs - 2.0));
-            const auto late = (int) std::floor (framesAt (frame.readingMs + 2.0));
-            ASSERT_TRUE (frame.label == early || frame.label == late) << "frame " << i << " at " << frame.readingMs << " ms: " << frame.label << " where the input has " << (int) std::floor (framesAt (frame.readingMs));
+            ASSERT_EQ (frame.label, (int) std::floor (framesAt (frame.readingMs + 2.0))) << "frame " << i << " at " << frame.readingMs << " ms, where the input has " << (int) std::floor (framesAt (frame.readingMs));
 
             if (i > 0)
             {
@@ -364,15 +362,15 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
 
             for (const auto& frame : clockFramesOf (blocks, 1000.0 * (double) input.size() / sampleRate))
             {
+                // The frame it enters: what the input has 2 ms on, as the clock may leave up
+                // to 2 ms early.
                 const auto sent = std::pair { timecodeText (labelToTimecode (frame.label, frame.rate)), frame.rate };
-                const auto& segment = frame.readingMs < changeMs ? before : after;
-                const auto firstSample = frame.readingMs < changeMs ? 0 : changeSample;
+                const auto atMs = frame.readingMs + 2.0;
 
-                if (sent == labelAt (segment, frame.readingMs - 2.0, firstSample) || sent == labelAt (segment, frame.readingMs + 2.0, firstSample))
+                if (sent == (atMs < changeMs ? labelAt (before, atMs, 0) : labelAt (after, atMs, changeSample)))
                     continue;
 
-                ASSERT_TRUE (frame.readingMs >= changeMs && (sent == labelAt (before, frame.readingMs - 2.0, 0) || sent == labelAt (before, frame.readingMs + 2.0, 0)))
-                    << sent.first << " at rate " << sent.second << ", " << frame.readingMs << " ms: a label the input never had";
+                ASSERT_TRUE (atMs >= changeMs && sent == labelAt (before, atMs, 0)) << sent.first << " at rate " << sent.second << ", " << frame.readingMs << " ms: a label the input never had";
                 ++oldFrames;
             }
 
@@ -400,38 +398,67 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
     }
 }
 
-// Played backward, the outputs stand still on each frame the input passes, falling, with
-// its MTC full frame; the clock does not play.
+// Played backward, at its speed or off it: each frame the input passes goes out as it
+// enters it, falling, Art-Net's from the clock running back at the input's pace, MTC's as a
+// full frame; the clock sends no quarter frames.
 TEST (CoreReaderEngine, BackwardInputGoesOutFrameByFrame)
 {
-    // Two seconds from 00:59:59:15, played from their end: the turn of a second tells the
-    // rate at the sixteenth frame.
-    const Transport transport { sampleRate, 1, 89990.0 };
-    auto input = transport.render (96000);
-    std::reverse (input.begin(), input.end());
+    // Two seconds from 00:59:59:15 and a bit, played from their end: the turn of a second
+    // tells the rate at the sixteenth frame.
+    const Transport transport { sampleRate, 1, 89990.4 };
+    const auto render = transport.render (120000);
 
-    const auto blocks = decideBlocks (input, outputsOn());
-    std::vector<int> cued;
-
-    for (const auto& block : blocks)
+    for (const auto speed : { 1.0, 0.97 })
     {
-        if (block.state == ReadingState::noLtc)
-            continue;
+        SCOPED_TRACE (::testing::Message() << "speed " << speed);
+        auto play = VarispeedPlay::of (render, (std::size_t) (2.0 * sampleRate), sampleRate, [speed] (double)
+                                       { return speed; });
+        std::reverse (play.samples.begin(), play.samples.end());
+        std::reverse (play.renderPositions.begin(), play.renderPositions.end());
+        const auto framesAt = [&] (double ms)
+        {
+            const auto sample = std::clamp ((std::size_t) (ms * sampleRate / 1000.0), (std::size_t) 0, play.samples.size() - 1);
+            return transport.startFrames + play.renderPositions[sample] / transport.samplesPerFrame();
+        };
 
-        EXPECT_TRUE (block.clock.still);
+        const auto blocks = decideBlocks (play.samples, outputsOn());
+        std::vector<int> cued;
 
-        if (block.fullFrameCue.has_value())
-            cued.push_back (timecodeToLabel (block.fullFrameCue->time, 25));
+        for (const auto& block : blocks)
+        {
+            if (block.state == ReadingState::noLtc)
+                continue;
+
+            EXPECT_FALSE (block.clock.quarterFramesWanted);
+
+            if (block.fullFrameCue.has_value())
+                cued.push_back (timecodeToLabel (block.fullFrameCue->time, 25));
+        }
+
+        ASSERT_GE (cued.size(), 15u);
+
+        for (std::size_t i = 1; i < cued.size(); ++i)
+            EXPECT_EQ (cued[i], cued[i - 1] - 1) << "cue " << i;
+
+        const auto frames = clockFramesOf (blocks, 1000.0 * (double) play.samples.size() / sampleRate);
+        ASSERT_GE (frames.size(), 15u);
+
+        for (std::size_t i = 0; i < frames.size(); ++i)
+        {
+            // The frame it enters, as forward: the label the input has 2 ms on.
+            const auto& frame = frames[i];
+            ASSERT_EQ (frame.label, (int) std::floor (framesAt (frame.readingMs + 2.0))) << "frame " << i << " at " << frame.readingMs << " ms, where the input has " << (int) std::floor (framesAt (frame.readingMs));
+
+            if (i > 0)
+            {
+                ASSERT_EQ (frame.label, frames[i - 1].label - 1) << "frame " << i;
+            }
+        }
     }
 
-    ASSERT_GE (cued.size(), 15u);
-
-    for (std::size_t i = 1; i < cued.size(); ++i)
-        EXPECT_EQ (cued[i], cued[i - 1] - 1) << "cue " << i;
-
-    // The last block's still frame is the one the input passes there.
-    EXPECT_EQ (blocks.back().clock.stillLabel, 89990 + (96000 - (int) blocks.back().firstSample) / 1920);
-
+    // Two seconds from a frame's start, where every frame the input passes is whole.
+    auto input = Transport { sampleRate, 1, 89990.0 }.render (96000);
+    std::reverse (input.begin(), input.end());
     // Regenerated, each frame the input passes goes out while it passes, without a frame's lag.
     auto settings = outputsOn();
     settings.regenerate = true;

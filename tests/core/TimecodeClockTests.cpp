@@ -100,6 +100,50 @@ TEST (CoreClock, FirstFrameOnABoundaryOrTheNextOne)
     EXPECT_EQ (inside.frames[0].atMs, 5020.25);
 }
 
+// Run backward (a source played backward), the clock emits each frame as it enters it,
+// falling, across the turn of a second and a drop-frame minute, each when it falls due, and
+// no quarter frames; a clock woken only at nextDueMs meets every one.
+TEST (CoreClock, BackwardFramesFallAsTheyAreEntered)
+{
+    struct Case
+    {
+        int rateIndex;
+        double positionMs; ///< where the clock starts, at reading 0: 10 ms into a frame
+        std::vector<std::string> frames;
+    };
+
+    const Case cases[] = {
+        { 1, 1050.0, { "00:00:01:00", "00:00:00:24", "00:00:00:23" } },
+        { 2, 1801 * 1001.0 / 30.0 + 10.0, { "00:01:00:02", "00:00:59:29", "00:00:59:28" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rateIndex);
+        ClockRecorder recorder;
+        recorder.rateIndex = c.rateIndex;
+        recorder.clock.lock (c.positionMs, 0.0, -1.0);
+        const auto frameMs = 1000.0 * frameRates[(std::size_t) c.rateIndex].frameStartScale / frameRates[(std::size_t) c.rateIndex].nominalFps;
+        const auto firstStart = std::floor (c.positionMs / frameMs) * frameMs;
+        EXPECT_NEAR (recorder.clock.nextDueMs (c.rateIndex), c.positionMs - firstStart, 1.0e-9);
+
+        // Woken at each due reading only, as the clock's thread is.
+        for (int wake = 0; wake < 3; ++wake)
+            recorder.tickAt (recorder.clock.nextDueMs (c.rateIndex) + 0.01);
+
+        ASSERT_EQ (recorder.frames.size(), c.frames.size());
+
+        for (std::size_t i = 0; i < c.frames.size(); ++i)
+        {
+            EXPECT_EQ (recorder.frames[i].time, c.frames[i]) << i;
+            EXPECT_NEAR (recorder.frames[i].atMs, c.positionMs - (firstStart - (double) i * frameMs) + 0.01, 1.0e-6) << i;
+            EXPECT_FALSE (recorder.frames[i].full);
+        }
+
+        EXPECT_TRUE (recorder.pieces.empty());
+    }
+}
+
 TEST (CoreClock, QuarterFramesFallAtQuarterFrameSpacing)
 {
     struct Case
