@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <thread>
 
 namespace
@@ -331,23 +332,27 @@ TEST_F (OutputsReader, OffSpeedAndARateChangeSendOnlyTheInputsLabels)
     const auto packets = playReceiving (input, receiver, false).packets;
 
     // The labels the input had, with their Art-Net type (and MTC rate code): 25 fps up to the
-    // change, 30 fps after it.
+    // change, 30 fps after it, and those the freewheel runs on to after its end.
     const auto framesAt25 = (int) std::ceil (slow.renderPositions[changeSample - 1] / 1920.0);
+    const auto framesAt30 = 45 + mirelka::FollowSettings {}.freewheelFrames;
     const auto had = [&] (int type, int label)
-    { return (type == 1 && label >= firstLabel && label < firstLabel + framesAt25) || (type == 3 && label >= firstAt30 && label < firstAt30 + 45); };
+    { return (type == 1 && label >= firstLabel && label < firstLabel + framesAt25) || (type == 3 && label >= firstAt30 && label < firstAt30 + framesAt30); };
 
-    int notHad = 0, at30Sent = 0;
+    std::vector<std::string> notHad;
+    int at30Sent = 0;
 
     for (const auto& packet : packets)
     {
         if (const auto sent = readArtTimeCode (packet.bytes))
         {
-            notHad += had (sent->type, sent->label()) ? 0 : 1;
+            if (! had (sent->type, sent->label()))
+                notHad.push_back (timecodeText (sent->hours, sent->minutes, sent->seconds, sent->frames) + " type " + std::to_string (sent->type));
+
             at30Sent += sent->type == 3 ? 1 : 0;
         }
     }
 
-    EXPECT_LE (notHad, 1) << "Art-Net packets of labels the input never had, of " << packets.size();
+    EXPECT_LE (notHad.size(), 1u) << "Art-Net packets of labels the input never had, of " << packets.size() << ": " << ::testing::PrintToString (notHad);
     EXPECT_GE (at30Sent, 20);
 
     int mtcNotHad = 0, mtcTimecodes = 0;
