@@ -184,6 +184,20 @@ TEST (CoreClock, QuarterFramesFallAtQuarterFrameSpacing)
     EXPECT_EQ (recorder.sequences[1].time, "00:00:00:02");
     EXPECT_EQ (recorder.pieces[8].atMs - 0.25, 80.0);
     EXPECT_EQ (recorder.pieces[15].atMs - 0.25, 150.0);
+
+    // At a source's pace (0.8 times nominal at 25 fps), frames and pieces stretch with it:
+    // the second sequence's frame starts at 100 ms, its pieces 12.5 ms apart.
+    ClockRecorder slow;
+    slow.nowMs = 0.0;
+    slow.clock.lock (0.0, 0.0, 0.8);
+    slow.run (200.0);
+    ASSERT_GE (slow.pieces.size(), 16u);
+    ASSERT_GE (slow.frames.size(), 4u);
+    EXPECT_EQ (slow.frames[2].time, "00:00:00:02");
+    EXPECT_NEAR (slow.frames[2].atMs - 0.25, 100.0, 0.25);
+
+    for (int piece = 0; piece < 8; ++piece)
+        EXPECT_NEAR (slow.pieces[(std::size_t) (8 + piece)].atMs - 0.25, std::floor (100.0 + 12.5 * piece), 1.0) << "piece " << piece;
 }
 
 // Due times are whole clock milliseconds, truncated: up to one before the frame starts. The
