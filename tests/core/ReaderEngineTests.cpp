@@ -454,27 +454,29 @@ TEST (CoreReaderEngine, BackwardInputGoesOutFrameByFrame)
                 ASSERT_EQ (frame.label, frames[i - 1].label - 1) << "frame " << i;
             }
         }
-    }
 
-    // Two seconds from a frame's start, where every frame the input passes is whole.
-    auto input = Transport { sampleRate, 1, 89990.0 }.render (96000);
-    std::reverse (input.begin(), input.end());
-    // Regenerated, each frame the input passes goes out while it passes, without a frame's lag.
-    auto settings = outputsOn();
-    settings.regenerate = true;
-    std::vector<float> regenerated;
-    decideBlocks (input, settings, &regenerated);
-    const auto read = readLtcFrames (input, sampleRate);
-    const auto sent = readLtcFrames (regenerated, sampleRate);
-    ASSERT_GE (sent.size(), 25u);
+        // Regenerated, each frame the input passes goes out while it passes, without a
+        // frame's lag, up to where the input's last whole frame ends (the freewheel after it
+        // runs on).
+        auto settings = outputsOn();
+        settings.regenerate = true;
+        std::vector<float> regenerated;
+        decideBlocks (play.samples, settings, &regenerated);
+        const auto read = readLtcFrames (play.samples, sampleRate);
+        const auto sent = readLtcFrames (regenerated, sampleRate);
+        ASSERT_GE (sent.size(), 25u);
 
-    for (const auto& frame : sent)
-    {
-        const auto same = std::find_if (read.begin(), read.end(), [&] (const auto& in)
-                                        { return in.time == frame.time; });
-        ASSERT_NE (same, read.end()) << "a label the input does not hold";
-        EXPECT_FALSE (frame.backward);
-        EXPECT_NEAR (frame.startSample, same->startSample, 0.1 * same->lengthSamples);
+        for (const auto& frame : sent)
+        {
+            if (frame.startSample + 1.0 >= read.back().startSample + read.back().lengthSamples)
+                continue;
+
+            const auto same = std::find_if (read.begin(), read.end(), [&] (const auto& in)
+                                            { return in.time == frame.time; });
+            ASSERT_NE (same, read.end()) << "a label the input does not hold: " << timecodeText (frame.time) << " at " << frame.startSample;
+            EXPECT_FALSE (frame.backward);
+            EXPECT_NEAR (frame.startSample, same->startSample, 0.1 * same->lengthSamples);
+        }
     }
 }
 
