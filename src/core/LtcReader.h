@@ -27,7 +27,9 @@ struct LtcFrameRead
 };
 
 /** Reads LTC from audio samples, forward or backward, at any level from -40 dBFS to full
-    scale, either polarity, and any of the six rates at speeds within ±10 % of nominal.
+    scale, either polarity, and any of the six rates at speeds from 0.8 to 1.2 times
+    nominal: within ±10 % at once, beyond it once the search for the bit period has tried
+    the slow or the fast one (within two seconds).
 
     A high-pass in front takes out DC; while the input carries hum or rumble, a steeper one
     at 200 Hz takes them out as well (mains at 50 and 60 Hz, at the LTC's level and above),
