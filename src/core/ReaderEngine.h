@@ -42,7 +42,8 @@ struct ReaderBlock
     from the input exactly as they run from a host: a full frame at lock and after every
     jump, quarter frames from the clock, the delay applied; a dropout past the freewheel
     stops them as a host stop does. Played backward, the input stands still frame by frame:
-    each frame it passes goes out as a still frame, with its MTC full frame. Played off its
+    each frame it passes goes out as a still frame with its MTC full frame, the clock running
+    back at the input's pace so that Art-Net sends each frame as the input enters it. Played off its
     nominal speed, the outputs run at the input's pace: the regenerated LTC's frames start
     where the input's do, and the clock is steered onto the input's position and pace. What
     the output carries depends on the input's samples alone, whether the host plays in real

@@ -101,7 +101,7 @@ void TimecodeClockCore::walkBackward (FrameRateIndex rateIndex, ClockOutputs& ou
     // out; a clock that stalled sends the frame it reached, not every one on the way.
     const auto target = timecodeAt (nowMs);
     const auto t = std::min (timecodeAt (lastTickMs), walkedToMs);
-    const auto frameMs = realFrameMs (rateIndex);
+    const auto frameMs = frameStartMs (1, rateIndex); // one real frame
     const auto lowest = std::max (std::floor (target / frameMs) + 1.0, std::floor (t / frameMs) - 2.0);
 
     for (auto frame = std::floor (t / frameMs); frame >= lowest && frame * frameMs > target; frame -= 1.0)
@@ -113,19 +113,13 @@ void TimecodeClockCore::walkBackward (FrameRateIndex rateIndex, ClockOutputs& ou
     walkedToMs = std::min (walkedToMs, target);
 }
 
-double TimecodeClockCore::realFrameMs (FrameRateIndex rateIndex) noexcept
-{
-    const auto& rate = frameRateOrThirty (rateIndex);
-    return 1000.0 * rate.frameStartScale / rate.nominalFps;
-}
-
 double TimecodeClockCore::nextDueMs (FrameRateIndex rateIndex) const noexcept
 {
     // Backward, the next frame starts at the next whole frame below.
     if (speed < 0.0)
     {
         const auto t = std::min (timecodeAt (lastTickMs), walkedToMs);
-        const auto frameMs = realFrameMs (rateIndex);
+        const auto frameMs = frameStartMs (1, rateIndex); // one real frame
         const auto below = (std::ceil (t / frameMs) - 1.0) * frameMs;
         return std::isfinite (below) ? std::max (clockAt (below), lastTickMs) : std::numeric_limits<double>::infinity();
     }

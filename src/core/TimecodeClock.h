@@ -105,8 +105,6 @@ private:
 
     void emitFrame (int label, double startMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
     void walkBackward (FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
-    /** A real frame's length at a rate, in timecode milliseconds. */
-    static double realFrameMs (FrameRateIndex rateIndex) noexcept;
     void queueSequence (const Timecode& time, double startMs, FrameRateIndex rateIndex) noexcept;
     void dispatchDuePieces (bool send, ClockOutputs& outputs) noexcept;
 

@@ -156,6 +156,16 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
         clock.speed = speed;
     };
 
+    // The clock runs on from where it stands, at the source's pace: steered onto a source at
+    // its own pace, locked anew where it must be or where it lost the source.
+    const auto runFrom = [this, &block, &lock, rateIndex] (double positionMs, double pace, bool mustLock)
+    {
+        if (mustLock || clock.still || ! clock.running || ! steerClock (block, positionMs, pace, rateIndex))
+            lock (positionMs, pace);
+
+        clock.still = false;
+    };
+
     // Without MTC, or while the transport stands still, the clock need not wake for quarter frames.
     clock.quarterFramesWanted = settings.mtcEnabled && timecode.source != TimecodeSource::still;
 
@@ -166,17 +176,9 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
             // LTC. A source at its own pace steers it, and relocks it only where it lost it.
             if (wanted)
             {
-                const auto positionMs = timecode.position * 1000.0 - settings.delayMs;
-                const auto pace = host.pace.value_or (1.0);
-
-                if (restart || settings.delayMs != clockDelayMs || ! clock.running || ! steerClock (block, positionMs, pace, rateIndex))
-                    lock (positionMs, pace);
-
+                runFrom (timecode.position * 1000.0 - settings.delayMs, host.pace.value_or (1.0), restart || settings.delayMs != clockDelayMs);
                 clockDelayMs = settings.delayMs;
             }
-
-            if (wanted)
-                clock.still = false;
 
             break;
 
@@ -185,13 +187,7 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
             {
                 // A source played backward: the clock runs back at its pace, each frame
                 // going out as the source enters it. Its jumps are told by the steering.
-                const auto positionMs = timecode.position * 1000.0;
-                const auto pace = *host.pace;
-
-                if (clock.still || ! clock.running || ! steerClock (block, positionMs, pace, rateIndex))
-                    lock (positionMs, pace);
-
-                clock.still = false;
+                runFrom (timecode.position * 1000.0, *host.pace, false);
             }
             else if (wanted)
             {

@@ -132,6 +132,25 @@ std::vector<ClockFrame> clockFramesOf (const std::vector<DecidedBlock>& blocks, 
     return recorder.frames;
 }
 
+/** Checks that each frame the clock emitted is the one the input enters there: the label
+    the input has 2 ms on (framesAt gives its real frames at a time in milliseconds), as the
+    clock may leave up to 2 ms early, following a change of pace a little behind; and that
+    each follows the one before by step.
+*/
+void expectEachFrameAsTheInputEntersIt (const std::vector<ClockFrame>& frames, const std::function<double (double)>& framesAt, int step)
+{
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        const auto& frame = frames[i];
+        ASSERT_EQ (frame.label, (int) std::floor (framesAt (frame.readingMs + 2.0))) << "frame " << i << " at " << frame.readingMs << " ms, where the input has " << (int) std::floor (framesAt (frame.readingMs));
+
+        if (i > 0)
+        {
+            ASSERT_EQ (frame.label, frames[i - 1].label + step) << "frame " << i;
+        }
+    }
+}
+
 std::set<std::uint64_t> locksOf (const std::vector<DecidedBlock>& blocks)
 {
     std::set<std::uint64_t> locks;
@@ -240,18 +259,7 @@ TEST (CoreReaderEngine, OffSpeedOrHummingInputIsFollowedOnEveryOutput)
         const auto frames = clockFramesOf (blocks, 1000.0 * (double) play.samples.size() / sampleRate);
         ASSERT_GE (frames.size(), 100u);
 
-        for (std::size_t i = 0; i < frames.size(); ++i)
-        {
-            // The frame it enters: the label the input has 2 ms on, as the clock may leave
-            // up to 2 ms early, following a change of pace a little behind.
-            const auto& frame = frames[i];
-            ASSERT_EQ (frame.label, (int) std::floor (framesAt (frame.readingMs + 2.0))) << "frame " << i << " at " << frame.readingMs << " ms, where the input has " << (int) std::floor (framesAt (frame.readingMs));
-
-            if (i > 0)
-            {
-                ASSERT_EQ (frame.label, frames[i - 1].label + 1) << "frame " << i;
-            }
-        }
+        expectEachFrameAsTheInputEntersIt (frames, framesAt, 1);
 
         const auto read = readLtcFrames (play.samples, sampleRate);
         const auto regeneratedRead = readLtcFrames (regenerated, sampleRate);
@@ -443,17 +451,7 @@ TEST (CoreReaderEngine, BackwardInputGoesOutFrameByFrame)
         const auto frames = clockFramesOf (blocks, 1000.0 * (double) play.samples.size() / sampleRate);
         ASSERT_GE (frames.size(), 15u);
 
-        for (std::size_t i = 0; i < frames.size(); ++i)
-        {
-            // The frame it enters, as forward: the label the input has 2 ms on.
-            const auto& frame = frames[i];
-            ASSERT_EQ (frame.label, (int) std::floor (framesAt (frame.readingMs + 2.0))) << "frame " << i << " at " << frame.readingMs << " ms, where the input has " << (int) std::floor (framesAt (frame.readingMs));
-
-            if (i > 0)
-            {
-                ASSERT_EQ (frame.label, frames[i - 1].label - 1) << "frame " << i;
-            }
-        }
+        expectEachFrameAsTheInputEntersIt (frames, framesAt, -1);
 
         // Regenerated, each frame the input passes goes out while it passes, without a
         // frame's lag, up to where the input's last whole frame ends (the freewheel after it

@@ -7,7 +7,7 @@
 #include "support/InMemoryMidiDestinations.h"
 #include "support/LoopbackReceiver.h"
 #include "support/LtcTransport.h"
-#include "support/MtcAssembler.h"
+#include "support/MtcStream.h"
 #include "support/TimecodeText.h"
 #include "support/Varispeed.h"
 
@@ -355,26 +355,10 @@ TEST_F (OutputsReader, OffSpeedAndARateChangeSendOnlyTheInputsLabels)
     EXPECT_LE (notHad.size(), 1u) << "Art-Net packets of labels the input never had, of " << packets.size() << ": " << ::testing::PrintToString (notHad);
     EXPECT_GE (at30Sent, 20);
 
-    int mtcNotHad = 0, mtcTimecodes = 0;
-    MtcAssembler assembler;
-    const auto mtcHad = [&] (int rateCode, int hours, int minutes, int seconds, int frames)
-    {
-        ++mtcTimecodes;
-        const auto fps = rateCode == 1 ? 25 : 30;
-        return had (rateCode, ((hours * 60 + minutes) * 60 + seconds) * fps + frames);
-    };
+    const auto mtcTimecodes = mtcTimecodesOf (destinations->getSentMessages());
+    const auto mtcNotHad = std::count_if (mtcTimecodes.begin(), mtcTimecodes.end(), [&] (const auto& time)
+                                          { return ! had (time.rateCode, time.label()); });
 
-    for (const auto& message : destinations->getSentMessages())
-    {
-        const auto& b = message.bytes;
-
-        if (b.size() == 10 && b[0] == 0xf0 && b[4] == 0x01)
-            mtcNotHad += mtcHad ((b[5] >> 5) & 3, b[5] & 0x1f, b[6], b[7], b[8]) ? 0 : 1;
-        else if (b.size() == 2 && b[0] == 0xf1)
-            if (const auto time = assembler.add (b[1] >> 4, b[1] & 0xf))
-                mtcNotHad += mtcHad (time->rateCode, time->hours, time->minutes, time->seconds, time->frames) ? 0 : 1;
-    }
-
-    EXPECT_GE (mtcTimecodes, 20);
-    EXPECT_LE (mtcNotHad, 1) << "MTC timecodes of labels the input never had, of " << mtcTimecodes;
+    EXPECT_GE (mtcTimecodes.size(), 20u);
+    EXPECT_LE (mtcNotHad, 1) << "MTC timecodes of labels the input never had, of " << mtcTimecodes.size();
 }

@@ -14,6 +14,12 @@ public:
         int hours = 0, minutes = 0, seconds = 0, frames = 0;
         int rateCode = 0;
 
+        /** Frames a second of the numbering its rate code stands for. */
+        int framesPerSecond() const { return std::array { 24, 25, 30, 30 }[(std::size_t) (rateCode & 3)]; }
+
+        /** hh:mm:ss:ff counted at framesPerSecond(). */
+        int label() const { return ((hours * 60 + minutes) * 60 + seconds) * framesPerSecond() + frames; }
+
         friend bool operator== (const Time&, const Time&) = default;
     };
 

@@ -4,6 +4,7 @@
 #include "MtcAssembler.h"
 
 #include <string>
+#include <vector>
 
 /** Reads MIDI messages as an MTC receiver that just connected does, at a non-drop rate of
     nominalFps: a full frame first, then quarter-frame pieces 0 to 7 in order, each
@@ -70,4 +71,27 @@ inline std::string mtcStreamFault (const std::vector<InMemoryMidiDestinations::S
         return "only " + std::to_string (sequences) + " whole sequences";
 
     return {};
+}
+
+/** Every timecode MTC messages carry, as a receiver reads them: each full frame's, and each
+    sequence's of quarter frames once its eight pieces arrived in order. Other messages are
+    passed over.
+*/
+inline std::vector<MtcAssembler::Time> mtcTimecodesOf (const std::vector<InMemoryMidiDestinations::SentMessage>& messages)
+{
+    std::vector<MtcAssembler::Time> times;
+    MtcAssembler assembler;
+
+    for (const auto& message : messages)
+    {
+        const auto& b = message.bytes;
+
+        if (b.size() == 10 && b[0] == 0xf0 && b[4] == 0x01)
+            times.push_back ({ b[5] & 0x1f, b[6], b[7], b[8], (b[5] >> 5) & 3 });
+        else if (b.size() == 2 && b[0] == 0xf1)
+            if (const auto time = assembler.add (b[1] >> 4, b[1] & 0xf))
+                times.push_back (*time);
+    }
+
+    return times;
 }

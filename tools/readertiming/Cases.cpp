@@ -20,7 +20,7 @@
 #include "support/LibltcReader.h"
 #include "support/LoopbackReceiver.h"
 #include "support/LtcTransport.h"
-#include "support/MtcAssembler.h"
+#include "support/MtcStream.h"
 #include "support/Varispeed.h"
 
 #include <algorithm>
@@ -227,21 +227,8 @@ std::pair<int, int> neverHad (const Input& input, const Played& played)
         if (const auto sent = readArtTimeCode (packet.bytes))
             artNet += had.contains ({ sent->type, countOf (sent->hours, sent->minutes, sent->seconds, sent->frames, sent->framesPerSecond()) }) ? 0 : 1;
 
-    const auto mtcHad = [&had] (int rateCode, int hours, int minutes, int seconds, int frames)
-    { return had.contains ({ rateCode, countOf (hours, minutes, seconds, frames, std::array { 24, 25, 30, 30 }[(std::size_t) rateCode]) }); };
-
-    MtcAssembler assembler;
-
-    for (const auto& message : played.midi)
-    {
-        const auto& b = message.bytes;
-
-        if (b.size() == 10 && b[0] == 0xf0 && b[4] == 0x01)
-            mtc += mtcHad ((b[5] >> 5) & 3, b[5] & 0x1f, b[6], b[7], b[8]) ? 0 : 1;
-        else if (b.size() == 2 && b[0] == 0xf1)
-            if (const auto time = assembler.add (b[1] >> 4, b[1] & 0xf))
-                mtc += mtcHad (time->rateCode, time->hours, time->minutes, time->seconds, time->frames) ? 0 : 1;
-    }
+    for (const auto& time : mtcTimecodesOf (played.midi))
+        mtc += had.contains ({ time.rateCode, time.label() }) ? 0 : 1;
 
     return { artNet, mtc };
 }
