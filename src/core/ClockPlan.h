@@ -7,8 +7,8 @@
 namespace mirelka
 {
 
-/** What the timecode clock is to do, decided whole for an audio block (or for a test run
-    started without one) and handed to the clock as one value.
+/** What the timecode clock is to do, decided whole for an audio block (or for a test run)
+    and handed to the clock as one value.
 */
 struct ClockPlan
 {
@@ -32,11 +32,6 @@ struct ClockPlan
     bool still = false; ///< every frame carries stillLabel, without MTC
     int stillLabel = 0;
     bool quarterFramesWanted = true;
-
-    /** The test run generation (see TestRun) the plan was decided in: a plan never gives
-        way to one decided in an earlier generation.
-    */
-    std::uint32_t generation = 0;
 
     friend bool operator== (const ClockPlan&, const ClockPlan&) = default;
 
@@ -68,12 +63,6 @@ struct ClockPlan
         steered.lockReadingMs = lockReadingMs;
         steered.speed = speed;
         return steered == *this;
-    }
-
-    /** True when this plan was decided in the same generation as the other or a later one. */
-    bool isNoOlderThan (const ClockPlan& other) const noexcept
-    {
-        return (std::int32_t) (generation - other.generation) >= 0;
     }
 };
 

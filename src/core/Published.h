@@ -10,14 +10,14 @@
 namespace mirelka
 {
 
-/** A small value that one thread publishes whole and others read whole, without locks on
-    the reading side.
+/** A small value that one thread publishes whole and others read whole, without locks.
 
-    Writers take a spin lock that is held only for copying the value in, so that writers on
-    two threads take turns. Readers copy the value out between two readings of a sequence
-    count that every write moves on; a reader that met a write in progress gets nothing and
-    keeps the value it had, rather than wait for a writer that may have been preempted.
-    Every byte goes through an atomic word, so no access is a data race.
+    One thread writes it, always the same one: a value that two threads change is two
+    values, or a request that one of them applies. Readers copy the value out between two
+    readings of a sequence count that every write moves on; a reader that met a write in
+    progress gets nothing and keeps the value it had, rather than wait for a writer that
+    may have been preempted. Every byte goes through an atomic word, so no access is a data
+    race.
 */
 template <typename Value>
 class Published final
@@ -27,30 +27,8 @@ class Published final
 public:
     explicit Published (const Value& initial = {}) noexcept { store (initial); }
 
-    /** Publishes a value. [any thread] */
-    void publish (const Value& value) noexcept
-    {
-        update ([&value] (Value& published)
-                { published = value; });
-    }
-
-    /** Changes the value published under the writers' lock, so that changes from two
-        threads never undo each other, and publishes the result, which it returns.
-        [any thread]
-    */
-    template <typename Change>
-    Value update (Change&& change) noexcept
-    {
-        while (writing.test_and_set (std::memory_order_acquire))
-        {
-        }
-
-        auto value = load();
-        change (value);
-        store (value);
-        writing.clear (std::memory_order_release);
-        return value;
-    }
+    /** Publishes a value. [the writer's thread] */
+    void publish (const Value& value) noexcept { store (value); }
 
     /** The value published last, or nothing while a write is in progress. [any thread] */
     std::optional<Value> tryRead() const noexcept
@@ -75,8 +53,8 @@ public:
     */
     std::uint32_t writes() const noexcept { return sequence.load (std::memory_order_acquire); }
 
-    /** The value published last, waiting out a write in progress: for threads that may
-        wait. [message thread]
+    /** The value published last, waiting out a write in progress: for the writer's own
+        thread, which never meets one, and for threads that may wait. [message thread]
     */
     Value read() const noexcept
     {
@@ -116,7 +94,6 @@ private:
         sequence.store (count + 2, std::memory_order_release);
     }
 
-    std::atomic_flag writing = ATOMIC_FLAG_INIT;
     std::atomic<std::uint32_t> sequence { 0 };
     std::array<std::atomic<std::uint64_t>, numWords> words {};
 };

@@ -1,24 +1,27 @@
 #pragma once
 
+#include "ClockPlan.h"
 #include "Published.h"
 #include "Timecode.h"
 #include "TimecodeClock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
 namespace mirelka
 {
 
-/** Whether a test run of the outputs is on: from which label, at which rate and since which
-    clock reading. The outputs then run on the plug-in's own time, without the host's
-    transport, and positionAt() is where the run stands for every one of them.
+/** A test run of the outputs: from which label, at which rate and since which clock
+    reading. The outputs then run on the plug-in's own time, without the host's transport,
+    and positionAt() is where the run stands for every one of them.
 
-    The window starts and ends a run; the audio thread ends it when the host starts to play;
-    the audio and clock threads and the window read it. Each start is a new run, with a
-    number of its own, and every start or end moves the generation on, so that a decision
-    taken before it can be told from one taken after.
+    The window starts a run: it publishes the request, which only the message thread
+    writes. A run is over once its number is at most endedThrough, which only ever rises:
+    the window raises it to end the run, the audio thread when the host starts to play, a
+    restored state to end whatever ran before it. The audio and clock threads read both
+    without waiting.
 */
 class TestRun final
 {
@@ -28,7 +31,7 @@ public:
         int startLabel = 0;
         FrameRateChoice rate;
         double startedAtMs = 0; ///< the clock reading at which the run started
-        std::uint32_t number = 0; ///< tells one run from the next
+        std::uint32_t number = 0; ///< each start counts one on; 0 for no run yet
 
         /** Seconds of timecode where the run stands at a clock reading. */
         double positionAt (double readingMs) const noexcept
@@ -41,86 +44,88 @@ public:
         */
         int labelAt (double readingMs) const noexcept { return positionToLabel (positionAt (readingMs + 0.5), rate.index); }
 
+        /** What the clock runs for the run: the position of positionAt() from the start
+            label's first millisecond at the reading of the start, with MTC from a full
+            frame. Without blocks from the host nothing would tell the clock that MTC was
+            switched on meanwhile, so the run times quarter frames whatever MTC's switch says.
+        */
+        ClockPlan plan() const noexcept
+        {
+            auto plan = ClockPlan::lockedAt (frameStartMs (startLabel, rate.index), rate.index, startedAtMs, testLockBit | number);
+            plan.quarterFramesWanted = true;
+            return plan;
+        }
+
         friend bool operator== (const Run&, const Run&) = default;
-    };
-
-    /** The run that is on, if one is, and the generation of that answer. */
-    struct State
-    {
-        std::optional<Run> run;
-        std::uint32_t generation = 0;
-
-        friend bool operator== (const State&, const State&) = default;
     };
 
     /** The last label a run can start from: 23:59:59:29 at 30 fps. */
     static constexpr int lastStartLabel = 24 * 3600 * 30 - 1;
 
+    /** Lock ids of test runs carry this bit, so that no lock of a host's position is one. */
+    static constexpr std::uint64_t testLockBit = std::uint64_t { 1 } << 63;
+
     /** Starts a new run at a clock reading, in place of one that is on. A label outside
-        the day starts from its nearest end; the rate is taken at its exact rate. Returns
-        the run with its generation. [message thread]
+        the day starts from its nearest end; the rate is taken at its exact rate. [message
+        thread]
     */
-    State start (int startLabel, FrameRateChoice rate, double atReadingMs) noexcept
+    Run start (int startLabel, FrameRateChoice rate, double atReadingMs) noexcept
     {
-        return stateOf (word.update ([&] (Word& w)
-                                     {
-                                         const auto exactRate = FrameRateChoice {}.withIndex (rate.exactRateIndex, rate.dropFrameFlag);
-                                         w.run = { std::clamp (startLabel, 0, lastStartLabel), exactRate, atReadingMs, w.run.number + 1 };
-                                         w.on = true;
-                                         ++w.generation; }));
+        const auto exactRate = FrameRateChoice {}.withIndex (rate.exactRateIndex, rate.dropFrameFlag);
+        const Run run { std::clamp (startLabel, 0, lastStartLabel), exactRate, atReadingMs, startsMade.load (std::memory_order_relaxed) + 1 };
+        startsMade.store (run.number, std::memory_order_release);
+        request.publish (run);
+        return run;
     }
 
-    /** Ends the run that is on and returns the generation after; nothing when no run was
-        on. [any thread]
+    /** Ends every run started so far. [any thread but the audio and clock threads] */
+    void endAll() noexcept { endThrough (startsMade.load (std::memory_order_acquire)); }
+
+    /** Ends this run, and any before it, but none started after it: the host's play ends
+        the run the block saw. Never waits. [any thread]
     */
-    std::optional<std::uint32_t> end() noexcept
+    void end (const Run& run) noexcept { endThrough (run.number); }
+
+    /** The run started last, or nothing while a start is being written: a reader on a
+        real-time thread keeps the run it had. Never waits. [any thread]
+    */
+    std::optional<Run> lastStarted() const noexcept { return request.tryRead(); }
+
+    /** Whether a run is still on: ended neither by the window, by the host's play nor by a
+        restored state. Never waits. [any thread]
+    */
+    bool isOn (const Run& run) const noexcept { return run.number > endedThrough.load (std::memory_order_acquire); }
+
+    /** The run that is on now. [message thread] */
+    std::optional<Run> current() const noexcept
     {
-        auto ended = false;
-        const auto after = word.update ([&ended] (Word& w)
-                                        {
-                                            ended = w.on;
-
-                                            if (ended)
-                                            {
-                                                w.on = false;
-                                                ++w.generation;
-                                            } });
-        return ended ? std::optional<std::uint32_t> (after.generation) : std::nullopt;
-    }
-
-    /** The run that is on now, waiting out a start or end in progress. [message thread] */
-    State current() const noexcept { return stateOf (word.read()); }
-
-    /** A count that moves with every start and end, read in one go: a reader that saw it
-        before still has the current answer. [any thread]
-    */
-    std::uint32_t changes() const noexcept { return word.writes(); }
-
-    /** As current(), or nothing while a start or end is in progress: a real-time thread
-        keeps what it had. [audio thread, clock thread]
-    */
-    std::optional<State> tryCurrent() const noexcept
-    {
-        if (const auto w = word.tryRead())
-            return stateOf (*w);
-
-        return std::nullopt;
+        const auto run = request.read();
+        return isOn (run) ? std::optional<Run> (run) : std::nullopt;
     }
 
 private:
-    struct Word
+    /** Raises endedThrough to a run's number. Every writer only raises it, so no write can
+        undo another in either order; the exchange is tried again only when another thread
+        raised it in between, never waiting for one.
+    */
+    void endThrough (std::uint32_t number) noexcept
     {
-        Run run;
-        bool on = false;
-        std::uint32_t generation = 0;
-    };
+        auto ended = endedThrough.load (std::memory_order_relaxed);
 
-    static State stateOf (const Word& w) noexcept
-    {
-        return { w.on ? std::optional<Run> (w.run) : std::nullopt, w.generation };
+        while (ended < number && ! endedThrough.compare_exchange_weak (ended, number, std::memory_order_release, std::memory_order_relaxed))
+        {
+        }
     }
 
-    Published<Word> word;
+    Published<Run> request; ///< the run started last [written by the message thread]
+    std::atomic<std::uint32_t> startsMade { 0 }; ///< [written by the message thread]
+    std::atomic<std::uint32_t> endedThrough { 0 };
 };
+
+/** The plan the clock runs: a test run's while one is on, else the one the blocks hand it. */
+inline ClockPlan clockPlanToRun (const ClockPlan& followed, const std::optional<TestRun::Run>& test) noexcept
+{
+    return test.has_value() ? test->plan() : followed;
+}
 
 } // namespace mirelka

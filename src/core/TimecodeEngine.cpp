@@ -7,25 +7,14 @@
 
 namespace mirelka
 {
-namespace
-{
-/** Lock ids of test runs carry this bit and the run's number, so that the engine and the
-    window, each deciding a run's plan, give the clock the same lock.
-*/
-constexpr std::uint64_t testLockBit = std::uint64_t { 1 } << 63;
-
-bool isTestPlan (const ClockPlan& plan) noexcept { return (plan.lockId & testLockBit) != 0; }
-} // namespace
-
 const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const EngineSettings& settings) noexcept
 {
     blockReadingMs.reset();
-    followTestRunChanges (block.test);
 
     const auto& host = block.host;
     const auto test = testOfBlock (block);
 
-    decisions.endsTest = block.test.run.has_value() && host.playing;
+    decisions.endsTest = block.test.has_value() && host.playing;
     decisions.rendersTest = test.has_value();
     decisions.timecode = timecodeOfBlock (host, { settings.chosenRate, settings.followProject, settings.offsetEnabled, settings.offsetMs, settings.still, settings.stillIsTheSources, test });
 
@@ -79,29 +68,12 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     ltc.signal = settings.ltcSignal;
     ltc.pace = host.pace;
 
-    // Ending the run moves the generation on by one, unless the window moved it too; then
-    // the next block takes the clock as stopped and locks it afresh.
-    if (decisions.endsTest)
-        generationSeen = block.test.generation + 1;
-
     return decisions;
-}
-
-void TimecodeEngine::followTestRunChanges (const TestRun::State& test) noexcept
-{
-    if (test.generation == generationSeen)
-        return;
-
-    // The window handed the clock the run's plan when it started one, and stopped the
-    // clock when it ended one, also a run that came and went between two blocks.
-    generationSeen = test.generation;
-    clock = test.run.has_value() ? planOfTest (*test.run, test.generation) : ClockPlan {};
-    clock.generation = test.generation;
 }
 
 std::optional<TestBlock> TimecodeEngine::testOfBlock (const EngineBlock& block) noexcept
 {
-    const auto& run = block.test.run;
+    const auto& run = block.test;
 
     if (! run.has_value() || block.host.playing || block.host.offline || ! (block.sampleRate > 0.0))
     {
@@ -130,18 +102,14 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
 {
     const auto& host = block.host;
 
-    // A test run drives the clock while it is on, also through blocks that render no test
-    // (offline ones): MTC and Art-Net run on the plug-in's own time.
-    if (block.test.run.has_value() && ! host.playing)
+    // The clock runs a test run that is on by itself, on the plug-in's own time, whatever
+    // the blocks hand it, until the run ends: then the outputs stop as at a host stop, and
+    // whatever runs next runs on a lock of its own.
+    if (block.test.has_value() && ! host.playing)
     {
-        clock = planOfTest (*block.test.run, block.test.generation);
+        clock.running = false;
         return clock;
     }
-
-    if (isTestPlan (clock))
-        clock.running = false;
-
-    clock.generation = block.test.generation;
 
     const auto wanted = (settings.mtcEnabled || settings.artNetEnabled) && ! host.offline;
     const auto rateIndex = timecode.rate.index;
@@ -245,22 +213,6 @@ double TimecodeEngine::readingOf (const EngineBlock& block) noexcept
         blockReadingMs = block.readClockMs != nullptr ? block.readClockMs() : 0.0;
 
     return *blockReadingMs;
-}
-
-ClockPlan TimecodeEngine::planOfTest (const TestRun::Run& run, std::uint32_t generation) noexcept
-{
-    ClockPlan plan;
-    plan.running = true;
-    plan.rateIndex = run.rate.index;
-    plan.lockPositionMs = frameStartMs (run.startLabel, run.rate.index);
-    plan.lockReadingMs = run.startedAtMs;
-    plan.lockId = testLockBit | run.number;
-
-    // Without blocks from the host, nothing would tell the clock that MTC was switched on
-    // meanwhile: a test times quarter frames whatever MTC's switch says.
-    plan.quarterFramesWanted = true;
-    plan.generation = generation;
-    return plan;
 }
 
 } // namespace mirelka

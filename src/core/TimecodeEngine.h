@@ -44,7 +44,7 @@ struct EngineBlock
     */
     double (*readClockMs)() noexcept = nullptr;
 
-    TestRun::State test; ///< the test run as the block began
+    std::optional<TestRun::Run> test; ///< the test run that is on as the block began
 };
 
 /** Everything an audio block does, decided in one place. */
@@ -57,7 +57,7 @@ struct BlockDecisions
     ClockPlan clock; ///< what the clock does from now on
     std::optional<TimecodeHandOver::Message> locate; ///< an MMC Locate to send
     std::optional<TimecodeHandOver::Message> fullFrameCue; ///< an MTC full frame to send
-    bool endsTest = false; ///< the host plays: the test run that is on ends
+    bool endsTest = false; ///< the host plays: the test run of the block ends
     bool rendersTest = false; ///< the block's LTC is a test run's
 };
 
@@ -84,12 +84,6 @@ public:
     */
     int lastHostPositionMs() const noexcept { return decisions.hostPositionMs; }
 
-    /** What the clock runs for a test run: from the run's start label at the reading it
-        started, with MTC from a full frame, decided the same way whether a block or the
-        window that started the run hands it over.
-    */
-    static ClockPlan planOfTest (const TestRun::Run& run, std::uint32_t generation) noexcept;
-
 private:
     /** The test run's position for this block's LTC, counted in samples from its first
         block; none when the block renders no test.
@@ -108,11 +102,6 @@ private:
     /** The block's clock reading, read at the first call. */
     double readingOf (const EngineBlock& block) noexcept;
 
-    /** The clock as the engine left it, unless the window started or ended a test run
-        since: then as the window left it.
-    */
-    void followTestRunChanges (const TestRun::State& test) noexcept;
-
     BlockDecisions decisions; ///< the last block's, filled anew for each block
 
     JumpDetector jumpDetector;
@@ -123,7 +112,6 @@ private:
     ClockPlan clock; ///< the plan last handed to the clock
     int clockDelayMs = 0; ///< the delay of the clock's last lock while playing
     std::uint64_t locksMade = 0;
-    std::uint32_t generationSeen = 0; ///< the test run generation the clock plan follows
     std::optional<double> blockReadingMs; ///< the clock reading of the block being decided
 
     std::optional<std::uint32_t> testRunCounted; ///< the run whose LTC is counted in samples

@@ -49,19 +49,30 @@ void TimecodeGeneratorHiRes::stopTicking()
 //==============================================================================
 void TimecodeGeneratorHiRes::follow (const ClockPlan& plan) noexcept
 {
-    auto wakeUp = false;
-    publishedPlan.update ([&] (ClockPlan& published)
-                          {
-                              if (plan.isNoOlderThan (published) && plan != published)
-                              {
-                                  // Steering is taken up at the next frame or piece: it
-                                  // changes no due time by more than a fraction of a frame.
-                                  wakeUp = ! plan.onlySteersOtherwiseThan (published);
-                                  published = plan;
-                              } });
+    if (plan == planPublished)
+        return;
+
+    // Steering is taken up at the next frame or piece: it changes no due time by more than
+    // a fraction of a frame.
+    const auto wakeUp = ! plan.onlySteersOtherwiseThan (planPublished);
+    planPublished = plan;
+    publishedPlan.publish (plan);
 
     if (wakeUp)
         sleeper.wake();
+}
+
+TestRun::Run TimecodeGeneratorHiRes::startTest (int startLabel, FrameRateChoice rate) noexcept
+{
+    const auto run = test.start (startLabel, rate, readingMs());
+    sleeper.wake();
+    return run;
+}
+
+void TimecodeGeneratorHiRes::endTest() noexcept
+{
+    test.endAll();
+    sleeper.wake();
 }
 
 void TimecodeGeneratorHiRes::locate (const TimecodeHandOver::Message& message) noexcept
@@ -114,22 +125,25 @@ void TimecodeGeneratorHiRes::sendWhatWasHandedOver()
 
 void TimecodeGeneratorHiRes::takeUpPlan() noexcept
 {
-    // A plan being handed over right now wakes this thread once it is whole.
-    const auto plan = publishedPlan.tryRead();
+    // A plan or a run being handed over right now wakes this thread once it is whole.
+    if (const auto followed = publishedPlan.tryRead())
+        planFollowedSeen = *followed;
 
-    if (! plan.has_value())
-        return;
+    if (const auto run = test.lastStarted())
+        testRunSeen = *run;
 
-    if (plan->lockId != planTakenUp.lockId)
+    const auto plan = clockPlanToRun (planFollowedSeen, test.isOn (testRunSeen) ? std::optional<TestRun::Run> (testRunSeen) : std::nullopt);
+
+    if (plan.lockId != planTakenUp.lockId)
         lockTakenUp = false;
-    else if (plan->lockPositionMs != planTakenUp.lockPositionMs || plan->lockReadingMs != planTakenUp.lockReadingMs || plan->speed != planTakenUp.speed)
+    else if (plan.lockPositionMs != planTakenUp.lockPositionMs || plan.lockReadingMs != planTakenUp.lockReadingMs || plan.speed != planTakenUp.speed)
         steerDue = true;
 
     // Quarter frames wanted again start MTC afresh, as a receiver lost the stream meanwhile.
-    if (plan->quarterFramesWanted && ! planTakenUp.quarterFramesWanted)
+    if (plan.quarterFramesWanted && ! planTakenUp.quarterFramesWanted)
         mtcRestartDue = true;
 
-    planTakenUp = *plan;
+    planTakenUp = plan;
 }
 
 double TimecodeGeneratorHiRes::tick() noexcept

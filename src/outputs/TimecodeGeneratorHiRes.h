@@ -2,6 +2,7 @@
 
 #include "../core/ClockPlan.h"
 #include "../core/Published.h"
+#include "../core/TestRun.h"
 #include "../core/TimecodeClock.h"
 #include "../core/TimecodeHandOver.h"
 #include "DeadlineSleeper.h"
@@ -19,8 +20,9 @@ namespace mirelka
     It runs the plan it was handed last (see ClockPlan): locked to a timecode position at a
     clock reading, it counts on its own and calls its callbacks at every frame boundary and
     whenever an MTC quarter-frame piece falls due; still at a label, it emits that label at
-    every frame boundary. The audio thread hands it a plan with every block, the window one
-    for a test run it starts or ends without the host. The audio thread also hands it the
+    every frame boundary. The audio thread hands it a plan with every block; a test run that
+    the window starts is a request the clock runs on its own time, at once and also from a
+    host that passes no block while stopped, until the run ends. The audio thread also hands it the
     MMC Locates and the MTC full frames that it decides, so that it sends those too: the
     audio thread itself never waits on a MIDI driver.
 
@@ -63,15 +65,33 @@ public:
     */
     FrameCallback onLocate;
 
-    /** Runs this plan from now on, unless the plan handed over last was decided in a later
-        test run generation; wakes the thread when the plan changed. Never waits longer
-        than another thread takes to copy a plan, and never allocates. [audio thread,
-        message thread]
+    /** Runs this plan from now on, while no test run is on; wakes the thread when the plan
+        changed. Never waits and never allocates. [audio thread]
     */
     void follow (const ClockPlan& plan) noexcept;
 
-    /** The plan handed over last. [message thread] */
-    ClockPlan plan() const noexcept { return publishedPlan.read(); }
+    /** The plan the clock runs now: a test run's while one is on, else the one followed.
+        [message thread]
+    */
+    ClockPlan plan() const noexcept { return clockPlanToRun (publishedPlan.read(), test.current()); }
+
+    /** Starts a test run from a label at a rate, now, in place of one that is on, and wakes
+        the thread to run it. [message thread]
+    */
+    TestRun::Run startTest (int startLabel, FrameRateChoice rate) noexcept;
+
+    /** Ends the test run that is on, if one is: the clock takes up the plan followed.
+        [any thread but the audio and clock threads]
+    */
+    void endTest() noexcept;
+
+    /** Ends the test run an audio block saw, when the host's play takes over; a run started
+        since goes on. Never waits. [audio thread]
+    */
+    void endTestOfBlock (const TestRun::Run& run) noexcept { test.end (run); }
+
+    /** The test runs started and ended. [any thread] */
+    const TestRun& testRun() const noexcept { return test; }
 
     /** Hands an MMC Locate to the tick thread and wakes it; a Locate not sent yet gives way
         to this one. Never blocks and never allocates. [audio thread]
@@ -116,8 +136,8 @@ private:
     /** Sends the Locate and the full frame handed over, if there are. [clock thread] */
     void sendWhatWasHandedOver();
 
-    /** Takes up the plan handed over last, unless one is being handed over right now.
-        [clock thread]
+    /** Takes up the plan handed over last and the test run started last, each unless one is
+        being handed over right now. [clock thread]
     */
     void takeUpPlan() noexcept;
 
@@ -131,7 +151,11 @@ private:
     std::atomic<bool> threadShouldRun { true };
     DeadlineSleeper sleeper;
 
-    Published<ClockPlan> publishedPlan;
+    Published<ClockPlan> publishedPlan; ///< [written by the audio thread]
+    ClockPlan planPublished; ///< [audio thread]
+    TestRun test;
+    ClockPlan planFollowedSeen; ///< [clock thread]
+    TestRun::Run testRunSeen; ///< [clock thread]
     ClockPlan planTakenUp; ///< [clock thread]
     bool lockTakenUp = false; ///< planTakenUp's lock is the core's [clock thread]
     bool steerDue = false; ///< planTakenUp steers the lock anew [clock thread]

@@ -51,20 +51,16 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     block.sampleRate = getSampleRate();
     block.numSamples = buffer.getNumSamples();
     block.readClockMs = &mirelka::TimecodeGeneratorHiRes::readingMs;
-    // The test run is read whole only when it changed since the last block.
-    if (const auto changes = testRun.changes(); changes != testRunChangesSeen)
-    {
-        if (const auto test = testRun.tryCurrent())
-        {
-            testRunSeen = *test;
-            testRunChangesSeen = changes;
-        }
-    }
+    // A run being started right now is the next block's.
+    const auto& testRun = outputs.clock().testRun();
 
-    block.test = testRunSeen;
+    if (const auto run = testRun.lastStarted())
+        testRunSeen = *run;
+
+    block.test = testRun.isOn (testRunSeen) ? std::optional (testRunSeen) : std::nullopt;
     hostFrameRate.store (block.host.frameRate.value_or (mirelka::HostFrameRate {}), std::memory_order_relaxed);
 
-    carryOut (engine.decide (block, engineSettings()), buffer);
+    carryOut (block, engine.decide (block, engineSettings()), buffer);
 }
 
 mirelka::EngineSettings TimeCodeGeneratorAudioProcessor::engineSettings() const noexcept
@@ -85,27 +81,19 @@ mirelka::EngineSettings TimeCodeGeneratorAudioProcessor::engineSettings() const 
     return snapshot;
 }
 
-void TimeCodeGeneratorAudioProcessor::carryOut (const mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept
+void TimeCodeGeneratorAudioProcessor::carryOut (const mirelka::EngineBlock& block, const mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept
 {
     hostPositionMs.store (decisions.hostPositionMs, std::memory_order_relaxed);
     currentFrame.store (decisions.frame, std::memory_order_relaxed);
 
-    auto plan = decisions.clock;
-
+    // The host's play ends the run the block saw, before the clock takes the host's plan.
     if (decisions.endsTest)
-        if (const auto generation = testRun.end())
-            plan.generation = *generation;
+        outputs.clock().endTestOfBlock (*block.test);
 
     if (decisions.rendersTest)
         lastTestBlockAtMs = mirelka::TimecodeGeneratorHiRes::readingMs();
 
-    // A plan the same as the last one this thread handed over changes nothing: a test run
-    // started or ended meanwhile moves the generation, and with it the next plan.
-    if (plan != planHandedOver)
-    {
-        outputs.clock().follow (plan);
-        planHandedOver = plan;
-    }
+    outputs.clock().follow (decisions.clock);
 
     // The clock's thread sends them: a MIDI driver may take its time over a System Exclusive
     // message, and the host's audio thread must not wait for it.
@@ -221,10 +209,19 @@ void TimeCodeGeneratorAudioProcessor::applyRulesOf (const Setting& changed)
 
 void TimeCodeGeneratorAudioProcessor::rateChanged()
 {
-    frameRateChoice = frameRateChoice.load().withIndex (settings.fps.get(), settings.fps2997.get());
+    // The window and a restore on another thread may both move the rate; each move keeps
+    // the exact rate of the choice it replaced, so it is exchanged against that choice and
+    // tried again only when the other thread moved it in between, never waiting for it.
+    auto before = frameRateChoice.load();
 
-    // A test run checks what a receiver reads at the rate in use: it starts again at it.
-    if (isTestRunning())
+    while (! frameRateChoice.compare_exchange_weak (before, before.withIndex (settings.fps.get(), settings.fps2997.get())))
+    {
+    }
+}
+
+void TimeCodeGeneratorAudioProcessor::restartTestIfRateChanged (const Setting& changed)
+{
+    if ((&changed == &settings.fps || &changed == &settings.fps2997 || &changed == &settings.followProject) && isTestRunning())
         startTest();
 }
 
@@ -234,6 +231,7 @@ void TimeCodeGeneratorAudioProcessor::chooseFrameRate (int index)
     settings.fps2997.set (mirelka::FrameRateChoice::of (index).dropFrameFlag);
     settings.followProject.set (false);
     rateChanged();
+    restartTestIfRateChanged (settings.fps);
 }
 
 mirelka::FrameRateChoice TimeCodeGeneratorAudioProcessor::getFrameRateInUse() const noexcept
@@ -247,27 +245,20 @@ mirelka::FrameRateChoice TimeCodeGeneratorAudioProcessor::getFrameRateInUse() co
 
 void TimeCodeGeneratorAudioProcessor::startTest()
 {
-    const auto rate = getFrameRateInUse();
-    const auto started = testRun.start (mirelka::startLabel (settings.testStart.get(), rate.exactRateIndex), rate, mirelka::TimecodeGeneratorHiRes::readingMs());
-
     // MTC and Art-Net leave at once, also from a host that passes no audio block now.
-    outputs.clock().follow (mirelka::TimecodeEngine::planOfTest (*started.run, started.generation));
+    const auto rate = getFrameRateInUse();
+    outputs.clock().startTest (mirelka::startLabel (settings.testStart.get(), rate.exactRateIndex), rate);
 }
 
 void TimeCodeGeneratorAudioProcessor::endTest()
 {
-    if (const auto generation = testRun.end())
-    {
-        // The outputs stop as at a host stop; the next audio block holds a still frame again.
-        mirelka::ClockPlan stopped;
-        stopped.generation = *generation;
-        outputs.clock().follow (stopped);
-    }
+    // The outputs stop as at a host stop; the next audio block holds a still frame again.
+    outputs.clock().endTest();
 }
 
 std::optional<TimeCodeGeneratorAudioProcessor::TestPosition> TimeCodeGeneratorAudioProcessor::testPositionNow() const noexcept
 {
-    const auto run = testRun.current().run;
+    const auto run = outputs.clock().testRun().current();
 
     if (! run.has_value())
         return std::nullopt;
@@ -277,7 +268,7 @@ std::optional<TimeCodeGeneratorAudioProcessor::TestPosition> TimeCodeGeneratorAu
 
 bool TimeCodeGeneratorAudioProcessor::ltcWaitsForHost() const noexcept
 {
-    const auto run = testRun.current().run;
+    const auto run = outputs.clock().testRun().current();
 
     // Hosts pass a block every few milliseconds while they call the callback at all.
     constexpr auto patienceMs = 500.0;

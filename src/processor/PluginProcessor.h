@@ -1,7 +1,6 @@
 #pragma once
 
 #include "../core/LtcEncoder.h"
-#include "../core/TestRun.h"
 #include "../core/TimecodeEngine.h"
 #include "EditedPlugin.h"
 #include "Settings.h"
@@ -76,6 +75,7 @@ public:
     void change (Entry Settings::*entry, const typename Entry::Value& value)
     {
         EditedPlugin::change (settings.*entry, value);
+        restartTestIfRateChanged (settings.*entry);
     }
 
     using EditedPlugin::change;
@@ -124,7 +124,7 @@ public:
     void endTest();
 
     /** [message thread] */
-    bool isTestRunning() const noexcept { return testRun.current().run.has_value(); }
+    bool isTestRunning() const noexcept { return outputs.clock().testRun().current().has_value(); }
 
     /** Where the test run that is on stands now, by the clock reading. [message thread] */
     struct TestPosition
@@ -140,7 +140,7 @@ public:
     */
     bool ltcWaitsForHost() const noexcept;
 
-    /** What the clock was handed last. [message thread] */
+    /** What the clock runs now. [message thread] */
     mirelka::ClockPlan clockPlan() const noexcept { return outputs.clock().plan(); }
 
     //==============================================================================
@@ -173,10 +173,13 @@ private:
     */
     void applyRulesOf (const Setting& changed) override;
 
-    /** Publishes the rate chosen whole, and starts a test run that is on again at the rate
-        in use. [any thread but the audio and clock threads]
-    */
+    /** Publishes the rate chosen whole. [any thread but the audio and clock threads] */
     void rateChanged();
+
+    /** Starts a test run that is on again at the rate in use, when the setting changed is one
+        that decides the rate: a run checks what a receiver reads at that rate. [message thread]
+    */
+    void restartTestIfRateChanged (const Setting& changed);
 
     /** Lets notes of the control octave set the offset. [audio thread] */
     void applyOffsetControlNotes (const juce::MidiBuffer& midiMessages);
@@ -187,7 +190,7 @@ private:
     /** Hands the block's decisions to the window, the clock and the LTC encoder.
         [audio thread]
     */
-    void carryOut (const mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept;
+    void carryOut (const mirelka::EngineBlock& block, const mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept;
 
     Settings settings;
 
@@ -204,10 +207,7 @@ private:
 
     juce::AudioPlayHead::PositionInfo lastPosition; ///< [audio thread]
     mirelka::TimecodeEngine engine; ///< [audio thread]
-    mirelka::TestRun testRun;
-    mirelka::TestRun::State testRunSeen; ///< the test run as the last block saw it [audio thread]
-    std::uint32_t testRunChangesSeen = 0; ///< TestRun::changes() when it was read [audio thread]
-    mirelka::ClockPlan planHandedOver; ///< the plan the last block handed the clock [audio thread]
+    mirelka::TestRun::Run testRunSeen; ///< the test run started last, as the last block saw it [audio thread]
     std::atomic<double> lastTestBlockAtMs { 0 }; ///< clock reading at the last block of a test run
     mirelka::LtcEncoder ltcEncoder; ///< [audio thread]
 

@@ -22,9 +22,11 @@ public:
     LockedSetting<juce::String> midistring; ///< the MIDI destination's name
     AtomicSetting<bool> offsetenabled;
 
-    /** The offset in milliseconds. Written by the window and by the MIDI control notes on
-        the audio thread: a note replaces only the value it counted from, so that it never
-        undoes an offset typed meanwhile.
+    /** The offset in milliseconds. Written by the window (and a restore) and by the MIDI
+        control notes on the audio thread: a note's offset is worked out from the value it
+        replaces and is exchanged against that value only, so that it never undoes an offset
+        typed meanwhile; where the exchange fails the typed offset stands, and neither thread
+        ever waits for the other.
     */
     AtomicSetting<int> offsetval;
 

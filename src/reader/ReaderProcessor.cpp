@@ -46,11 +46,7 @@ void TimecodeReaderAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     // new lock wakes the clock to send one.
     outputs.setUserBits (engine.userBits());
 
-    if (decisions.clock != planHandedOver)
-    {
-        outputs.clock().follow (decisions.clock);
-        planHandedOver = decisions.clock;
-    }
+    outputs.clock().follow (decisions.clock);
 
     if (decisions.fullFrameCue.has_value())
         outputs.clock().cueFullFrame (*decisions.fullFrameCue);

@@ -101,7 +101,6 @@ private:
 
     mirelka::ReaderEngine engine; ///< [audio thread]
     mirelka::LtcEncoder ltcEncoder; ///< [audio thread]
-    mirelka::ClockPlan planHandedOver; ///< [audio thread]
 
     std::atomic<Reading> lastReading;
     static_assert (std::atomic<Reading>::is_always_lock_free);

@@ -66,7 +66,7 @@ TEST (CoreTimecodeEngine, DecidesEveryTransitionOfEverySource)
     settings.ltcEnabled = settings.mtcEnabled = settings.mmcEnabled = settings.artNetEnabled = true;
 
     TestRun testRun;
-    auto test = testRun.current();
+    std::optional<TestRun::Run> test;
     std::uint64_t lockId = 0;
     auto readingMs = 1000.0;
 
@@ -75,7 +75,7 @@ TEST (CoreTimecodeEngine, DecidesEveryTransitionOfEverySource)
         SCOPED_TRACE (step.what);
         readingMs += 10.0;
 
-        if (step.testOn && ! test.run.has_value())
+        if (step.testOn && ! test.has_value())
             test = testRun.start (90000, FrameRateChoice::of (1), readingMs - 5.0); // 01:00:00:00
 
         EngineBlock block;
@@ -94,24 +94,32 @@ TEST (CoreTimecodeEngine, DecidesEveryTransitionOfEverySource)
         EXPECT_EQ (decisions.ltc.restart, step.restart);
         EXPECT_EQ (decisions.ltc.outputsRun, step.source != TimecodeSource::none);
         EXPECT_EQ (decisions.ltc.still, step.source == TimecodeSource::still);
-        EXPECT_EQ (decisions.clock.lockId != lockId, step.newLock);
-        EXPECT_EQ (decisions.clock.running, step.clockRuns);
-        EXPECT_EQ (decisions.clock.running && decisions.clock.still ? std::optional<int> (decisions.clock.stillLabel) : std::nullopt, step.clockStill);
+        EXPECT_EQ (decisions.endsTest, step.playing && test.has_value());
+
+        // The host's play ends the run; what the clock runs is the run's plan while it is on.
+        if (decisions.endsTest)
+        {
+            testRun.end (*test);
+            test.reset();
+        }
+
+        const auto clock = clockPlanToRun (decisions.clock, test);
+        EXPECT_EQ (clock.lockId != lockId, step.newLock);
+        EXPECT_EQ (clock.running, step.clockRuns);
+        EXPECT_EQ (clock.running && clock.still ? std::optional<int> (clock.stillLabel) : std::nullopt, step.clockStill);
         EXPECT_EQ (decisions.locate.has_value() ? std::optional<int> (decisions.locate->time.seconds * 25 + decisions.locate->time.frames) : std::nullopt, step.locate);
         EXPECT_EQ (decisions.fullFrameCue.has_value() ? std::optional<int> (decisions.fullFrameCue->time.seconds * 25 + decisions.fullFrameCue->time.frames) : std::nullopt, step.cue);
-        EXPECT_EQ (decisions.endsTest, step.playing && test.run.has_value());
-        lockId = decisions.clock.lockId;
+        lockId = clock.lockId;
 
         if (step.source == TimecodeSource::test)
         {
-            // The run's plan, and LTC from its start label, counted in samples.
-            EXPECT_EQ (decisions.clock, TimecodeEngine::planOfTest (*test.run, test.generation));
+            // The run's plan from its start label, whatever the blocks hand the clock, and
+            // LTC from the start label, counted in samples.
+            EXPECT_EQ (clock, test->plan());
+            EXPECT_FALSE (decisions.clock.running);
             EXPECT_EQ (decisions.frame, 90000);
             EXPECT_TRUE (decisions.rendersTest);
         }
-
-        if (decisions.endsTest)
-            test = TestRun::State { std::nullopt, *testRun.end() };
     }
 }
 
@@ -158,9 +166,10 @@ TEST (CoreTimecodeEngine, LocksTheClockBehindTheHostByTheDelay)
     EXPECT_FALSE (still.quarterFramesWanted);
 }
 
-// A test run that the window started or ended between two blocks: the window handed the
-// clock its plan, which the engine takes as its own, so that the clock never relocks twice.
-TEST (CoreTimecodeEngine, TakesOverWhatTheWindowHandedTheClock)
+// A test run that the window started and ended between blocks: while the blocks see it on,
+// the clock runs the run's plan and the blocks' plan stands stopped; after it, the still
+// frame comes back with a lock of its own, as after a host's stop.
+TEST (CoreTimecodeEngine, HandsTheClockNothingToRunDuringATestRun)
 {
     TimecodeEngine engine;
     EngineSettings settings;
@@ -175,27 +184,24 @@ TEST (CoreTimecodeEngine, TakesOverWhatTheWindowHandedTheClock)
     block.sampleRate = sampleRate;
     block.numSamples = blockSize;
     readingNowMs = 100.0;
-    block.test = testRun.current();
     const auto stillPlan = engine.decide (block, settings).clock;
     ASSERT_TRUE (stillPlan.still);
+    ASSERT_TRUE (stillPlan.running);
 
-    // Started between blocks, and ended between blocks: the still frame comes back with a
-    // lock of its own, in the generation after the run.
-    const auto started = testRun.start (0, FrameRateChoice::of (3), 105.0);
-    block.test = started;
+    block.test = testRun.start (0, FrameRateChoice::of (3), 105.0);
     readingNowMs = 110.0;
-    const auto testPlan = engine.decide (block, settings).clock;
-    EXPECT_EQ (testPlan, TimecodeEngine::planOfTest (*started.run, started.generation));
+    const auto duringTest = engine.decide (block, settings).clock;
+    EXPECT_FALSE (duringTest.running);
+    EXPECT_EQ (clockPlanToRun (duringTest, block.test), block.test->plan());
 
     readingNowMs = 145.0;
-    testRun.end();
-    block.test = testRun.current();
+    testRun.endAll();
+    EXPECT_FALSE (testRun.current().has_value());
+    block.test.reset();
     const auto after = engine.decide (block, settings).clock;
     EXPECT_TRUE (after.running);
     EXPECT_TRUE (after.still);
+    EXPECT_DOUBLE_EQ (after.lockReadingMs, 145.0);
     EXPECT_NE (after.lockId, stillPlan.lockId);
-    EXPECT_NE (after.lockId, testPlan.lockId);
-    EXPECT_EQ (after.generation, block.test.generation);
-    EXPECT_TRUE (after.isNoOlderThan (testPlan));
-    EXPECT_FALSE (stillPlan.isNoOlderThan (after));
+    EXPECT_NE (after.lockId, testRun.lastStarted()->plan().lockId);
 }

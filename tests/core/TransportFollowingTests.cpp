@@ -91,36 +91,43 @@ TEST (CoreTimecodeHandOver, TheNewestWinsAndIsTakenOnce)
     EXPECT_EQ (handOver.take(), (TimecodeHandOver::Message { { 12, 30, 45, 23 }, 5 }));
 }
 
-TEST (CoreTestRun, EachStartIsANewRunAndAnEndingEndsOnlyTheRunThatIsOn)
+TEST (CoreTestRun, EachStartIsANewRunAndAnEndingEndsOnlyTheRunsBeforeIt)
 {
     TestRun test;
-    EXPECT_FALSE (test.current().run.has_value());
+    EXPECT_FALSE (test.current().has_value());
+    EXPECT_FALSE (test.isOn (*test.lastStarted()));
 
-    const auto first = test.start (TestRun::lastStartLabel, FrameRateChoice::of (2), 100.0).run;
-    ASSERT_TRUE (first.has_value());
-    EXPECT_EQ (test.current().run, first);
-    EXPECT_EQ (first->startLabel, TestRun::lastStartLabel);
-    EXPECT_EQ (first->rate, FrameRateChoice::of (2));
+    const auto first = test.start (TestRun::lastStartLabel, FrameRateChoice::of (2), 100.0);
+    EXPECT_EQ (test.current(), first);
+    EXPECT_EQ (first.startLabel, TestRun::lastStartLabel);
+    EXPECT_EQ (first.rate, FrameRateChoice::of (2));
 
     // A rate a stored project chose without the drop-frame flag keeps it off; a label past
     // the day starts at its last.
     const auto withoutFlag = FrameRateChoice::of (2).withIndex (2, false);
-    const auto generationBefore = test.current().generation;
-    test.start (TestRun::lastStartLabel + 1000, withoutFlag, 200.0);
-    const auto second = test.current();
-    ASSERT_TRUE (second.run.has_value());
-    EXPECT_EQ (second.run->rate, withoutFlag);
-    EXPECT_EQ (second.run->startLabel, TestRun::lastStartLabel);
-    EXPECT_NE (second.run->number, first->number);
-    EXPECT_NE (second.generation, generationBefore);
+    const auto second = test.start (TestRun::lastStartLabel + 1000, withoutFlag, 200.0);
+    EXPECT_EQ (test.current(), second);
+    EXPECT_EQ (second.rate, withoutFlag);
+    EXPECT_EQ (second.startLabel, TestRun::lastStartLabel);
+    EXPECT_NE (second.number, first.number);
+    EXPECT_EQ (test.lastStarted(), second);
 
-    // Only an ending of a run that is on moves the generation on.
-    EXPECT_EQ (test.end(), second.generation + 1);
-    EXPECT_FALSE (test.tryCurrent()->run.has_value());
-    EXPECT_EQ (test.end(), std::nullopt);
-    EXPECT_EQ (test.current().generation, second.generation + 1);
-    test.start (-5, FrameRateChoice::of (4), 300.0);
-    EXPECT_EQ (test.current().run, (TestRun::Run { 0, FrameRateChoice::of (4), 300.0, second.run->number + 1 }));
+    // The host's play ends the run its block saw: a run started since goes on.
+    test.end (first);
+    EXPECT_EQ (test.current(), second);
+    test.end (second);
+    EXPECT_FALSE (test.current().has_value());
+    EXPECT_FALSE (test.isOn (second));
+
+    // An ending never ends a run started after it, in whichever order the threads end.
+    const auto third = test.start (-5, FrameRateChoice::of (4), 300.0);
+    EXPECT_EQ (third, (TestRun::Run { 0, FrameRateChoice::of (4), 300.0, second.number + 1 }));
+    test.end (first);
+    EXPECT_TRUE (test.isOn (third));
+    test.endAll();
+    EXPECT_FALSE (test.isOn (third));
+    test.end (second);
+    EXPECT_FALSE (test.isOn (third));
 }
 
 // One answer for every reader: the run's position at a clock reading, and its label there,
@@ -128,7 +135,7 @@ TEST (CoreTestRun, EachStartIsANewRunAndAnEndingEndsOnlyTheRunThatIsOn)
 TEST (CoreTestRun, ARunStandsWhereItsClockReadingPutsIt)
 {
     TestRun test;
-    const auto run = *test.start (90000, FrameRateChoice::of (1), 5000.0).run; // 01:00:00:00 at 25 fps
+    const auto run = test.start (90000, FrameRateChoice::of (1), 5000.0); // 01:00:00:00 at 25 fps
 
     EXPECT_DOUBLE_EQ (run.positionAt (5000.0), 3600.0);
     EXPECT_DOUBLE_EQ (run.positionAt (6040.0), 3601.04);
@@ -137,6 +144,6 @@ TEST (CoreTestRun, ARunStandsWhereItsClockReadingPutsIt)
     EXPECT_EQ (run.labelAt (5040.0), 90001);
 
     // 29.97 drop-frame from 00:00:59;28: two frames on comes 00:01:00;02.
-    const auto dropFrame = *test.start (1798, FrameRateChoice::of (2), 0.0).run;
+    const auto dropFrame = test.start (1798, FrameRateChoice::of (2), 0.0);
     EXPECT_EQ (dropFrame.labelAt (2.0 * 1001.0 / 30.0), 1802);
 }

@@ -1,7 +1,6 @@
 // The clock's tick thread at real speed: it sleeps until something is due, and a new plan
 // and destruction reach it at once. Timing is asserted with generous tolerances.
 #include "KernelCounters.h"
-#include "core/TimecodeEngine.h"
 #include "outputs/DeadlineSleeper.h"
 #include "outputs/TimecodeGeneratorHiRes.h"
 #include "support/WaitUntil.h"
@@ -207,7 +206,7 @@ TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
 }
 
 // A test run takes the clock over from a still transport, from its start label with a full
-// frame, whatever an audio block decided before the run began; after the run the still label
+// frame, whatever an audio block hands the clock during the run; after the run the still label
 // goes on at the frame rate, without the frames that passed during the run.
 TEST (OutputsClockThread, ATestRunTakesOverAndGivesBack)
 {
@@ -242,21 +241,19 @@ TEST (OutputsClockThread, ATestRunTakesOverAndGivesBack)
     };
 
     const auto held = label25 (0, 0, 0, 1), testStart = label25 (0, 0, 0, 10);
-    mirelka::TestRun test;
     driver.plan.still = true;
     driver.plan.stillLabel = held;
     driver.plan.quarterFramesWanted = false;
     driver.start (3600000.0, 1);
     sleepMs (100);
 
-    const auto started = test.start (testStart, mirelka::FrameRateChoice::of (1), Clock::readingMs());
-    clock.follow (mirelka::TimecodeEngine::planOfTest (*started.run, started.generation));
-    driver.start (7200000.0, 1); // decided by a block before the run began: it gives way
+    clock.startTest (testStart, mirelka::FrameRateChoice::of (1));
+    driver.start (7200000.0, 1); // handed over by a block while the run is on: it gives way
     ASSERT_TRUE (waitUntil ([&]
                             { return framesNow().size() > 0 && framesNow().back().label >= testStart + 10; }));
 
     const auto endedAtMs = Clock::readingMs();
-    driver.plan.generation = *test.end();
+    clock.endTest();
     driver.start (3600000.0, 1);
 
     const auto heldSinceTheEnd = [&]
