@@ -137,7 +137,16 @@ double TimecodeClockCore::nextDueMs (FrameRateIndex rateIndex) const noexcept
     auto due = startMs >= t ? std::max (clockAt (startMs), lastTickMs) : std::numeric_limits<double>::infinity();
 
     if (quarterFramesWanted && queueSize > 0)
-        due = std::min (due, (double) quarterFrameQueue[queueFront].dueMs);
+    {
+        // Every other piece falls on a frame boundary, but its due time is truncated to a
+        // whole millisecond and a quarter frame's length to whole milliseconds: up to two
+        // before the boundary. Such a piece waits for the frame, so that one wake-up sends
+        // both; the next piece off a boundary is more than six milliseconds away.
+        const auto pieceDueMs = (double) quarterFrameQueue[queueFront].dueMs;
+
+        if (! (pieceDueMs < due && due - pieceDueMs < boundaryPieceMs))
+            due = std::min (due, pieceDueMs);
+    }
 
     return due;
 }

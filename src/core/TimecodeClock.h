@@ -54,6 +54,11 @@ public:
     /** Pieces this late are dropped instead of sent. */
     static constexpr double overdueLimitMs = 100.0;
 
+    /** A piece due less than this before a frame starts is the one on its boundary, and is
+        sent with the frame (see nextDueMs).
+    */
+    static constexpr double boundaryPieceMs = 2.0;
+
     /** Locks the clock: timecode positionMs is now, at clock reading clockMs, and runs on
         at speed timecode milliseconds a clock millisecond. Pending pieces are discarded and
         the next frame emitted is also a full frame.
@@ -90,8 +95,9 @@ public:
     void setQuarterFramesWanted (bool wanted) noexcept { quarterFramesWanted = wanted; }
 
     /** The clock reading at which the next frame starts or the next piece falls due,
-        whichever comes first; never before the last tick's reading, and infinity when
-        nothing will fall due before the next lock (a position beyond the last label).
+        whichever comes first, a piece on the next frame's boundary counted as due with the
+        frame; never before the last tick's reading, and infinity when nothing will fall due
+        before the next lock (a position beyond the last label).
     */
     double nextDueMs (FrameRateIndex rateIndex) const noexcept;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -398,6 +399,45 @@ TEST (CoreClock, NextDueIsTheNextBoundaryOrPiece)
 
     recorder.run (1075.0); // the sequence is out; frame 2 is next
     EXPECT_DOUBLE_EQ (recorder.clock.nextDueMs (1), 1080.0);
+}
+
+// Every other piece falls on a frame boundary, up to two milliseconds after its due time
+// truncated to whole milliseconds: the thread wakes once for both, at the boundary. At every
+// rate, locked between two readings, a second of wake-ups is one per piece, and each piece
+// and frame leaves at its due time or its boundary, never before.
+TEST (CoreClock, WakesOncePerDistinctDueTime)
+{
+    for (int rateIndex = 0; rateIndex < numFrameRates; ++rateIndex)
+    {
+        SCOPED_TRACE (::testing::Message() << "rate " << rateIndex);
+        ClockRecorder recorder;
+        recorder.rateIndex = rateIndex;
+        recorder.lock (3600000.0 + 13.0, 1000.37);
+
+        auto wakeUps = 0;
+
+        for (auto now = 1000.37; now < 2000.37; ++wakeUps)
+        {
+            recorder.tickAt (now);
+            now = recorder.clock.nextDueMs (rateIndex) + 0.05;
+        }
+
+        const auto piecesPerSecond = 4 * nominalFps (rateIndex);
+        EXPECT_NEAR ((double) recorder.pieces.size(), piecesPerSecond, 4.0);
+        EXPECT_LE ((std::size_t) wakeUps, recorder.pieces.size() + 1);
+
+        // Each piece goes out 0.05 ms after its deadline: within a quarter frame of the
+        // one before, and those on a boundary with their frame.
+        const auto quarterFrameMs = 250.0 / nominalFps (rateIndex);
+
+        for (std::size_t i = 1; i < recorder.pieces.size(); ++i)
+            EXPECT_NEAR (recorder.pieces[i].atMs - recorder.pieces[i - 1].atMs, quarterFrameMs, 2.0) << i;
+
+        for (const auto& frame : recorder.frames)
+            EXPECT_TRUE (std::any_of (recorder.pieces.begin(), recorder.pieces.end(), [&frame] (const auto& piece)
+                                      { return piece.atMs == frame.atMs; }))
+                << frame.time;
+    }
 }
 
 // The tick thread sleeps until nextDueMs. Wherever the clock is locked, even past the last

@@ -175,11 +175,14 @@ TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
 
     Clock clock;
     PlanDriver driver { clock };
-    std::atomic<int> messages { 0 };
+    std::atomic<int> messages { 0 }, quarterFrames { 0 };
     clock.onFrame = [&] (auto, auto, auto, auto, auto)
     { ++messages; };
     clock.onQuarterFrame = [&] (int, int)
-    { ++messages; };
+    {
+        ++messages;
+        ++quarterFrames;
+    };
 
     sleepMs (50);
     ASSERT_GE (clockThreadContextSwitches(), 0);
@@ -188,8 +191,9 @@ TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
     sleepMs (500);
     EXPECT_LE (clockThreadContextSwitches() - before, 1) << "while stopped";
 
-    // 25 frames and 100 quarter frames a second: at most two wake-ups each, over a second's
-    // worth of them, however long a busy machine takes to send them.
+    // 25 frames and 100 quarter frames a second, each frame on the boundary of a quarter
+    // frame: one wake-up per quarter frame, over a second's worth of them, however long a
+    // busy machine takes to send them.
     before = clockThreadContextSwitches();
     driver.start (3600000.0 + 13.0, 1);
     ASSERT_TRUE (waitUntil ([&]
@@ -197,7 +201,7 @@ TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
     driver.stop();
     const auto whilePlaying = clockThreadContextSwitches() - before;
 
-    EXPECT_LE (whilePlaying, 2 * messages + 2);
+    EXPECT_LE (whilePlaying, quarterFrames + quarterFrames / 20 + 2) << messages << " messages";
 
     sleepMs (50);
     before = clockThreadContextSwitches();

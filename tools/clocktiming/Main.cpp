@@ -225,8 +225,13 @@ void measure (int rateIndex, const char* rateName, int seconds)
         if (sequence >= sequenceLabels.size())
             break;
 
-        const auto base = (std::int64_t) (mirelka::frameStartMs (sequenceLabels[sequence], rateIndex) - offsetMs);
-        const auto dueMs = (double) (base + (std::int64_t) ((float) quarterFrames[i].second * step));
+        // Pieces 0 and 4 fall on their sequence's two frame boundaries, and leave with the
+        // frame: they are due there, the others at their truncated times.
+        const auto piece = quarterFrames[i].second;
+        const auto startMs = mirelka::frameStartMs (sequenceLabels[sequence], rateIndex) - offsetMs;
+        const auto base = (std::int64_t) startMs;
+        const auto dueMs = piece % 4 == 0 ? std::max ((double) (base + (std::int64_t) ((float) piece * step)), startMs + (piece == 4 ? mirelka::frameStartMs (1, rateIndex) : 0.0))
+                                          : (double) (base + (std::int64_t) ((float) piece * step));
         quarterErrors.push_back (quarterFrames[i].first - dueMs);
     }
 
