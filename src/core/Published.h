@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <type_traits>
 
 namespace mirelka
@@ -59,8 +60,14 @@ public:
     Value read() const noexcept
     {
         for (;;)
+        {
             if (auto value = tryRead())
                 return *value;
+
+            // The writer may have been preempted in its copy: let it run. No real-time
+            // thread reads this way; the real-time tests count such yields.
+            std::this_thread::yield();
+        }
     }
 
 private:

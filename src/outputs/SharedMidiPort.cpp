@@ -7,7 +7,7 @@ std::unique_ptr<MidiOutputPort> SharedMidiPort::exchange (std::unique_ptr<MidiOu
     const auto isNowOpen = newPort != nullptr;
 
     {
-        const juce::SpinLock::ScopedLockType swapping (lock);
+        const std::scoped_lock swapping (lock);
         std::swap (port, newPort);
         streamStarted = false;
         open = isNowOpen;
@@ -33,7 +33,7 @@ bool SharedMidiPort::sendInStream (std::span<const std::uint8_t> message)
 
 bool SharedMidiPort::sendAs (std::span<const std::uint8_t> message, Role role)
 {
-    const juce::SpinLock::ScopedLockType sending (lock);
+    const std::scoped_lock sending (lock);
 
     if (port == nullptr || (role == Role::inTheStream && ! streamStarted))
         return false;

@@ -2,11 +2,14 @@
 
 #include "MidiDestinations.h"
 
+#include <mutex>
+
 /** The open MIDI port, replaced by the message thread while the clock thread sends MTC and
     MMC through it.
 
     The lock is held only for a pointer swap or for one send, so a sender never waits longer
-    than one send. A new port is opened before it is swapped in and an old one destroyed after
+    than one send; a thread that waits sleeps rather than spin, as a real-time clock thread
+    spinning on a preempted message thread could keep it from ever letting go. A new port is opened before it is swapped in and an old one destroyed after
     it is swapped out, both outside the lock: no send ever runs on a port being destroyed.
 
     A stream of messages that means something to a receiver only after the message that
@@ -55,7 +58,7 @@ private:
 
     bool sendAs (std::span<const std::uint8_t> message, Role role);
 
-    juce::SpinLock lock;
+    std::mutex lock;
     std::unique_ptr<MidiOutputPort> port;
     bool streamStarted = false;
     std::atomic<bool> open { false };

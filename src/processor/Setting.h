@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <mutex>
 
 /** How a setting goes into the stored state: always, or only when it differs from its
     default, so that a new instance still writes the same block as the first versions did.
@@ -63,7 +64,7 @@ public:
     /** [any thread] */
     Value get() const noexcept { return value.load(); }
 
-    /** [any thread but the audio and clock threads; offsetval also the audio thread] */
+    /** [any thread but the audio and clock threads] */
     void set (Value newValue) noexcept { value = newValue; }
 
     /** Replaces the value only where it still is `expected`: a change that must not undo
@@ -88,7 +89,8 @@ private:
 
 /** A setting that neither the audio nor the clock thread reads: text, or a time. It is
     copied whole under a lock held only for the copy, so that the window reads a whole value
-    while a restore on another thread replaces it.
+    while a restore on another thread replaces it. The lock is a mutex, which a real-time
+    test counts: a real-time thread that read such a setting would show there.
 */
 template <typename ValueType>
 class LockedSetting final : public Setting
@@ -104,7 +106,7 @@ public:
     /** [any thread but the audio and clock threads] */
     Value get() const
     {
-        const juce::SpinLock::ScopedLockType locked (lock);
+        const std::scoped_lock locked (lock);
         return value;
     }
 
@@ -115,7 +117,7 @@ public:
         auto old = newValue;
 
         {
-            const juce::SpinLock::ScopedLockType locked (lock);
+            const std::scoped_lock locked (lock);
             std::swap (old, value);
         }
     }
@@ -125,7 +127,7 @@ public:
     bool isDefault() const override { return get() == defaultValue; }
 
 private:
-    juce::SpinLock lock;
+    mutable std::mutex lock;
     Value value;
     const Value defaultValue;
     const ReadRule read;

@@ -1,6 +1,8 @@
 // Heap allocations on the threads that must never wait for the allocator's lock: the host's
 // audio thread in processBlock, and the clock's thread while it sends MTC, MMC and Art-Net,
-// in the generator and in the reader.
+// in the generator and in the reader; and every call on the audio thread that can wait for
+// another thread (locks, condition waits, sleeps, yields, futex waits), while states are
+// restored on another thread.
 #include "core/TimecodeMessages.h"
 #include "outputs/RefilledMidiMessages.h"
 #include "processor/PluginProcessor.h"
@@ -8,6 +10,7 @@
 #include "support/LtcTransport.h"
 #include "support/TestPlayHead.h"
 #include "support/ThreadHeapAllocations.h"
+#include "support/ThreadWaits.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <linux/futex.h>
+#include <mutex>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -74,7 +82,85 @@ private:
     std::array<Send, 8192> records {};
     std::atomic<std::size_t> count { 0 };
 };
+
+/** What the calls of processBlock made on the audio thread, added up. */
+struct AudioThreadCalls
+{
+    std::uint64_t allocations = 0;
+    ThreadWaits::Counts waits;
+
+    void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        const auto allocationsBefore = ThreadHeapAllocations::ofThisThread();
+        const auto waitsBefore = ThreadWaits::ofThisThread();
+        processor.processBlock (buffer, midi);
+        waits += ThreadWaits::ofThisThread() - waitsBefore;
+        allocations += ThreadHeapAllocations::ofThisThread() - allocationsBefore;
+    }
+};
+
+/** Restores a state block on a thread of its own every few milliseconds, as a host may
+    while it plays, until destroyed.
+*/
+class RestoringThread final
+{
+public:
+    RestoringThread (juce::AudioProcessor& processor, juce::MemoryBlock state)
+        : thread ([this, &processor, block = std::move (state)]
+                  {
+                      while (! done)
+                      {
+                          processor.setStateInformation (block.getData(), (int) block.getSize());
+                          ++restores;
+                          std::this_thread::sleep_for (std::chrono::milliseconds (15));
+                      } })
+    {
+    }
+
+    ~RestoringThread()
+    {
+        done = true;
+        thread.join();
+    }
+
+    std::atomic<int> restores { 0 };
+
+private:
+    std::atomic<bool> done { false };
+    std::thread thread;
+};
+
+/** The state a processor saves now. */
+juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
 } // namespace
+
+// The counts see every kind of wait this thread makes, and a wake apart from them.
+TEST (ProcessorAllocations, TheWaitCountsSeeEachKindOfWait)
+{
+    std::mutex mutex;
+    std::atomic<int> word { 0 };
+    const auto before = ThreadWaits::ofThisThread();
+
+    mutex.lock();
+    mutex.unlock();
+    std::this_thread::sleep_for (std::chrono::microseconds (10));
+    std::this_thread::yield();
+    syscall (SYS_futex, &word, FUTEX_WAIT_PRIVATE, 1, nullptr, nullptr, 0); // the word is 0: returns at once
+    syscall (SYS_futex, &word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+
+    const auto counted = ThreadWaits::ofThisThread() - before;
+    EXPECT_EQ (counted.mutexLocks, 1u);
+    EXPECT_EQ (counted.sleeps, 1u);
+    EXPECT_EQ (counted.yields, 1u);
+    EXPECT_EQ (counted.futexWaits, 1u);
+    EXPECT_EQ (counted.futexWakes, 1u);
+    EXPECT_EQ (counted.waits(), 4u);
+}
 
 // Played in real time, so that the clock sends while the transport runs: MIDI control notes
 // move the offset while playing, the transport stops and moves while stopped (Locates), the
@@ -104,7 +190,8 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
     juce::AudioBuffer<float> buffer (2, 480);
     juce::MidiBuffer midi;
     juce::int64 samples = 3600 * 48000;
-    std::uint64_t audioThreadAllocations = 0;
+    AudioThreadCalls audioThread;
+    RestoringThread restoring (processor, stateOf (processor));
 
     // The count sees what this thread allocates (a pointer the compiler must keep).
     const auto beforeProbe = ThreadHeapAllocations::ofThisThread();
@@ -122,9 +209,7 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
         playHead.playing = playing;
         playHead.timeInSamples = samples - 1;
 
-        const auto before = ThreadHeapAllocations::ofThisThread();
-        processor.processBlock (buffer, midi);
-        audioThreadAllocations += ThreadHeapAllocations::ofThisThread() - before;
+        audioThread.process (processor, buffer, midi);
 
         if (playing)
             samples += 480;
@@ -162,7 +247,11 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
                             { return destinations->sendsOfLength (locate) >= 2 * rounds; }))
         << destinations->sendsOfLength (locate) << " Locates";
 
-    EXPECT_EQ (audioThreadAllocations, 0u);
+    EXPECT_EQ (audioThread.allocations, 0u);
+    EXPECT_EQ (audioThread.waits.waits(), 0u) << audioThread.waits.mutexLocks << " locks, " << audioThread.waits.conditionWaits << " condition waits, "
+                                              << audioThread.waits.sleeps << " sleeps, " << audioThread.waits.yields << " yields, " << audioThread.waits.futexWaits << " futex waits";
+    EXPECT_GT (audioThread.waits.futexWakes, 0u) << "the clock is woken, without a wait";
+    EXPECT_GT (restoring.restores, 20);
 
     const auto sends = destinations->sends();
     ASSERT_GE (destinations->sendsOfLength (fullFrame), rounds);
@@ -192,7 +281,8 @@ TEST (ProcessorAllocations, NoneOnTheReadersAudioThreadNorOnItsClockThread)
     processor.change (&ReaderSettings::midistring, juce::String ("Desk"));
     ASSERT_TRUE (processor.getOutputs().midiOutput.isOpen());
 
-    std::uint64_t audioThreadAllocations = 0;
+    AudioThreadCalls audioThread;
+    RestoringThread restoring (processor, stateOf (processor));
 
     for (const auto sampleRate : { 48000.0, 44100.0 })
     {
@@ -222,14 +312,16 @@ TEST (ProcessorAllocations, NoneOnTheReadersAudioThreadNorOnItsClockThread)
             buffer.copyFrom (0, 0, input.data() + done, blockSize);
             buffer.copyFrom (1, 0, input.data() + done, blockSize);
 
-            const auto before = ThreadHeapAllocations::ofThisThread();
-            processor.processBlock (buffer, midi);
-            audioThreadAllocations += ThreadHeapAllocations::ofThisThread() - before;
+            audioThread.process (processor, buffer, midi);
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
     }
 
-    EXPECT_EQ (audioThreadAllocations, 0u);
+    EXPECT_EQ (audioThread.allocations, 0u);
+    EXPECT_EQ (audioThread.waits.waits(), 0u) << audioThread.waits.mutexLocks << " locks, " << audioThread.waits.conditionWaits << " condition waits, "
+                                              << audioThread.waits.sleeps << " sleeps, " << audioThread.waits.yields << " yields, " << audioThread.waits.futexWaits << " futex waits";
+    EXPECT_GT (audioThread.waits.futexWakes, 0u) << "the clock is woken, without a wait";
+    EXPECT_GT (restoring.restores, 20);
 
     const auto sends = destinations->sends();
     ASSERT_GE (destinations->sendsOfLength (fullFrame), 4);
