@@ -22,7 +22,7 @@ BlockTimecode timecodeOfBlock (const HostBlock& host, const TimecodeSettings& se
     // A start time from outside that is no number moves nothing.
     const auto start = settings.followProject && std::isfinite (host.projectStartSeconds) ? host.projectStartSeconds : 0.0;
     timecode.hostPosition = host.seconds + start;
-    timecode.position = timecode.hostPosition + (settings.offsetEnabled ? offsetSeconds (settings.offsetMs, timecode.rate.index) : 0.0);
+    timecode.position = timecode.hostPosition + (settings.offsetenabled ? offsetSeconds (settings.offsetval, timecode.rate.index) : 0.0);
 
     if (testRuns)
     {
@@ -33,7 +33,9 @@ BlockTimecode timecodeOfBlock (const HostBlock& host, const TimecodeSettings& se
     }
     else if (host.playing)
         timecode.source = TimecodeSource::host;
-    else if (settings.still && (! host.offline || settings.stillIsTheSources))
+    else if (settings.backward)
+        timecode.source = TimecodeSource::backward;
+    else if (settings.still && ! host.offline)
         timecode.source = TimecodeSource::still;
 
     return timecode;

@@ -30,8 +30,17 @@ enum class TimecodeSource
     none, ///< the transport stands: nothing runs
     host, ///< the transport plays
     still, ///< the transport stands, and Still keeps its frame going out
+    backward, ///< the source plays backward: each frame it enters goes out as a still frame
     test ///< the transport stands and a test run is on
 };
+
+/** Whether the outputs carry the source's frames one by one, each held as a still frame
+    with its own full frame: a standing transport's with Still, and a backward source's.
+*/
+constexpr bool isStill (TimecodeSource source) noexcept
+{
+    return source == TimecodeSource::still || source == TimecodeSource::backward;
+}
 
 /** Where a test run stands at a block's first sample, and its rate. */
 struct TestBlock
@@ -46,10 +55,10 @@ struct TimecodeSettings
 {
     FrameRateChoice chosenRate; ///< one of the six, or the rate to use when the host gives none
     bool followProject = false; ///< the project's rate and start time are followed
-    bool offsetEnabled = false;
-    int offsetMs = 0;
+    bool offsetenabled = false;
+    int offsetval = 0;
     bool still = false; ///< Still: a standing transport's frame goes out (not while rendering offline)
-    bool stillIsTheSources = false; ///< the still frame is the source's own (an input played backward): it goes out while rendering offline too
+    bool backward = false; ///< the source plays backward (an input read backward): its frames go out while rendering offline too
     std::optional<TestBlock> test {}; ///< a test run is on
 };
 

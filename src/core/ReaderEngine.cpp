@@ -24,12 +24,11 @@ ReaderBlock ReaderEngine::decide (const ReaderInput& input, const ReaderEngineSe
     // the regenerated LTC as they came.
     EngineSettings engineSettings;
     engineSettings.followProject = true;
-    engineSettings.still = followed.backward;
-    engineSettings.stillIsTheSources = true;
-    engineSettings.ltcEnabled = settings.regenerate;
-    engineSettings.mtcEnabled = settings.mtcEnabled;
-    engineSettings.artNetEnabled = settings.artNetEnabled;
-    engineSettings.delayMs = settings.delayMs;
+    engineSettings.backward = followed.backward;
+    engineSettings.ltcenabled = settings.regenerate;
+    engineSettings.midienabled = settings.midienabled;
+    engineSettings.artnetenabled = settings.artnetenabled;
+    engineSettings.mtcArtnetDelayMs = settings.mtcArtnetDelayMs;
     engineSettings.userBits = UserBits::unpacked (ltcInput.userBits()).value_or (UserBits {});
     engineSettings.ltcSignal = settings.ltcSignal;
 

@@ -13,9 +13,9 @@ struct ReaderEngineSettings
 {
     FollowSettings follow;
     bool regenerate = false; ///< the output carries a clean LTC of the timecode read
-    bool mtcEnabled = false;
-    bool artNetEnabled = false;
-    int delayMs = 0; ///< MTC and Art-Net go out as if the input were this much earlier
+    bool midienabled = false;
+    bool artnetenabled = false;
+    int mtcArtnetDelayMs = 0; ///< MTC and Art-Net go out as if the input were this much earlier
     LtcSignal ltcSignal; ///< the regenerated LTC's level and edges
 };
 

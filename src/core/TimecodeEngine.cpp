@@ -16,7 +16,7 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
 
     decisions.endsTest = block.test.has_value() && host.playing;
     decisions.rendersTest = test.has_value();
-    decisions.timecode = timecodeOfBlock (host, { settings.chosenRate, settings.followProject, settings.offsetEnabled, settings.offsetMs, settings.still, settings.stillIsTheSources, test });
+    decisions.timecode = timecodeOfBlock (host, { settings.chosenRate, settings.followProject, settings.offsetenabled, settings.offsetval, settings.still, settings.backward, test });
 
     const auto& timecode = decisions.timecode;
     const auto rateIndex = timecode.rate.index;
@@ -25,13 +25,13 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
 
     const auto source = timecode.source;
     const auto playing = source == TimecodeSource::host;
-    const auto still = source == TimecodeSource::still;
+    const auto still = isStill (source);
     const auto testing = source == TimecodeSource::test;
 
     // Play after a still transport or a test starts every output afresh, as any start
     // does; a test restarts only with its first block, and then runs on, counted in samples.
     const auto restart = testing ? test->firstBlock
-                                 : jumpDetector.isRestart (position, rateIndex) || (playing && (lastSource == TimecodeSource::still || lastSource == TimecodeSource::test));
+                                 : jumpDetector.isRestart (position, rateIndex) || (playing && (isStill (lastSource) || lastSource == TimecodeSource::test));
     lastSource = source;
 
     const auto frame = positionToLabel (position, rateIndex);
@@ -46,11 +46,11 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     decisions.locate.reset();
     decisions.fullFrameCue.reset();
 
-    if (! testing && mmcLocateTrigger.shouldLocate (host.offline, playing, frame) && settings.mmcEnabled)
+    if (! testing && mmcLocateTrigger.shouldLocate (host.offline, playing, frame) && settings.mmcenabled)
         decisions.locate = TimecodeHandOver::Message { labelToTimecode (frame, rateIndex), rateIndex };
 
     // A receiver cues to each new still position by its full frame; offline, MTC is silent.
-    if (still && settings.mtcEnabled && ! host.offline && frame != lastStillFullFrame)
+    if (still && settings.midienabled && ! host.offline && frame != lastStillFullFrame)
         decisions.fullFrameCue = TimecodeHandOver::Message { labelToTimecode (frame, rateIndex), rateIndex };
 
     lastStillFullFrame = still ? std::optional<int> (frame) : std::nullopt;
@@ -58,7 +58,7 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     auto& ltc = decisions.ltc;
     ltc.outputsRun = playing || still || testing;
     ltc.still = still;
-    ltc.ltcenabled = settings.ltcEnabled;
+    ltc.ltcenabled = settings.ltcenabled;
     ltc.setRate (timecode.rate);
     ltc.sampleRate = block.sampleRate;
     ltc.currentFrame = frame;
@@ -111,7 +111,7 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
         return clock;
     }
 
-    const auto wanted = (settings.mtcEnabled || settings.artNetEnabled) && ! host.offline;
+    const auto wanted = (settings.midienabled || settings.artnetenabled) && ! host.offline;
     const auto rateIndex = timecode.rate.index;
 
     const auto lock = [this, &block, rateIndex] (double positionMs, double speed)
@@ -135,7 +135,7 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
     };
 
     // Without MTC, or while the transport stands still, the clock need not wake for quarter frames.
-    clock.quarterFramesWanted = settings.mtcEnabled && timecode.source != TimecodeSource::still;
+    clock.quarterFramesWanted = settings.midienabled && ! isStill (timecode.source);
 
     switch (timecode.source)
     {
@@ -144,12 +144,13 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
             // LTC. A source at its own pace steers it, and relocks it only where it lost it.
             if (wanted)
             {
-                runFrom (timecode.position * 1000.0 - settings.delayMs, host.pace.value_or (1.0), restart || settings.delayMs != clockDelayMs);
-                clockDelayMs = settings.delayMs;
+                runFrom (timecode.position * 1000.0 - settings.mtcArtnetDelayMs, host.pace.value_or (1.0), restart || settings.mtcArtnetDelayMs != clockDelayMs);
+                clockDelayMs = settings.mtcArtnetDelayMs;
             }
 
             break;
 
+        case TimecodeSource::backward:
         case TimecodeSource::still:
             if (wanted && host.pace.has_value())
             {

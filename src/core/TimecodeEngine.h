@@ -19,15 +19,15 @@ struct EngineSettings
 {
     FrameRateChoice chosenRate;
     bool followProject = false;
-    bool offsetEnabled = false;
-    int offsetMs = 0;
+    bool offsetenabled = false;
+    int offsetval = 0;
     bool still = false;
-    bool stillIsTheSources = false; ///< see TimecodeSettings
-    bool ltcEnabled = false;
-    bool mtcEnabled = false;
-    bool mmcEnabled = false;
-    bool artNetEnabled = false;
-    int delayMs = 0; ///< MTC and Art-Net go out as if the host were this much earlier
+    bool backward = false; ///< see TimecodeSettings
+    bool ltcenabled = false;
+    bool midienabled = false;
+    bool mmcenabled = false;
+    bool artnetenabled = false;
+    int mtcArtnetDelayMs = 0; ///< MTC and Art-Net go out as if the host were this much earlier
     UserBits userBits;
     LtcSignal ltcSignal;
 };

@@ -4,7 +4,7 @@
 #include "EditorStyle.h"
 
 DelayPanel::DelayPanel (EditedPlugin& pluginToEdit)
-    : plugin (pluginToEdit), delayMs (pluginToEdit.outputSettings().delayMs)
+    : plugin (pluginToEdit), mtcArtnetDelayMs (pluginToEdit.outputSettings().mtcArtnetDelayMs)
 {
     caption.setText ("MTC & Art-Net delay", juce::dontSendNotification);
     caption.setFont (juce::Font (13.0f));
@@ -25,7 +25,7 @@ DelayPanel::DelayPanel (EditedPlugin& pluginToEdit)
         {
             editor->setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (5, "-0123456789"), true);
             editor->setJustification (juce::Justification::centredRight);
-            editor->setText (juce::String (delayMs.get()), false);
+            editor->setText (juce::String (mtcArtnetDelayMs.get()), false);
             editor->selectAll();
         }
     };
@@ -44,13 +44,13 @@ void DelayPanel::resized()
 
 void DelayPanel::showSettings()
 {
-    delayField.setText (mirelka::EditorText::delayText (delayMs.get()), juce::dontSendNotification);
+    delayField.setText (mirelka::EditorText::delayText (mtcArtnetDelayMs.get()), juce::dontSendNotification);
 }
 
 void DelayPanel::delayCommitted()
 {
     if (const auto delay = mirelka::EditorText::parseDelay (delayField.getText().toStdString()))
-        plugin.change (delayMs, *delay);
+        plugin.change (mtcArtnetDelayMs, *delay);
 
     showSettings();
 }

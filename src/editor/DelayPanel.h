@@ -21,7 +21,7 @@ private:
     void delayCommitted();
 
     EditedPlugin& plugin;
-    AtomicSetting<int>& delayMs;
+    AtomicSetting<int>& mtcArtnetDelayMs;
     juce::Label caption, delayField;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayPanel)

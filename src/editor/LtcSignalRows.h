@@ -26,7 +26,7 @@ private:
     void showLevel();
 
     EditedPlugin& plugin;
-    const LtcSignalSettings entries;
+    OutputSettings& settings;
     juce::Label levelField;
     juce::String levelRefusal;
     juce::ComboBox channelBox;

@@ -6,7 +6,7 @@
 
 namespace
 {
-const juce::String noMidi ("No MIDI");
+const juce::String noMidi (OutputSettings::noMidi);
 using Edge = juce::Button::ConnectedEdgeFlags;
 } // namespace
 
@@ -14,10 +14,10 @@ OutputsPanel::OutputsPanel (EditedPlugin& pluginToEdit)
     : plugin (pluginToEdit), settings (pluginToEdit.outputSettings())
 {
     const std::tuple<MirelkaTextButton&, const char*, int, AtomicSetting<bool>*> toggles[] = {
-        { ltcButton, "SMPTE", Edge::ConnectedOnBottom, &settings.ltc },
-        { mtcButton, "MTC", Edge::ConnectedOnTop | Edge::ConnectedOnBottom, &settings.mtc },
-        { mmcButton, "MMC", Edge::ConnectedOnLeft | Edge::ConnectedOnRight, settings.mmc },
-        { artNetButton, "Art-Net", Edge::ConnectedOnRight | Edge::ConnectedOnTop, &settings.artNet },
+        { ltcButton, "SMPTE", Edge::ConnectedOnBottom, &plugin.ltcSwitch() },
+        { mtcButton, "MTC", Edge::ConnectedOnTop | Edge::ConnectedOnBottom, &settings.midienabled },
+        { mmcButton, "MMC", Edge::ConnectedOnLeft | Edge::ConnectedOnRight, plugin.mmcSwitch() },
+        { artNetButton, "Art-Net", Edge::ConnectedOnRight | Edge::ConnectedOnTop, &settings.artnetenabled },
     };
 
     for (const auto& [button, caption, connectedEdges, setting] : toggles)
@@ -66,7 +66,7 @@ OutputsPanel::OutputsPanel (EditedPlugin& pluginToEdit)
     { streamIdTyped(); };
     addAndMakeVisible (streamIdLabel);
 
-    artNetAddressLabel.setText (settings.artNetAddress.get(), juce::dontSendNotification);
+    artNetAddressLabel.setText (settings.ip.get(), juce::dontSendNotification);
     streamIdLabel.setText (juce::String ((int) settings.streamId.get()), juce::dontSendNotification);
     showToggles();
     refresh();
@@ -100,7 +100,7 @@ void OutputsPanel::resized()
 
     ltcButton.setBounds (at (-120), 0, 240, 35);
     // Without MMC, MTC takes its place too.
-    mtcButton.setBounds (at (-120), 36, settings.mmc != nullptr ? 40 : 81, 35);
+    mtcButton.setBounds (at (-120), 36, plugin.mmcSwitch() != nullptr ? 40 : 81, 35);
     mmcButton.setBounds (at (-79), 36, 40, 35);
     midiOutputBox.setBounds (at (-38), 36, 158, 36);
     artNetButton.setBounds (at (-120), 72, 81, 35);
@@ -131,18 +131,18 @@ void OutputsPanel::refresh()
 void OutputsPanel::showSettings()
 {
     showToggles();
-    artNetAddressLabel.setText (settings.artNetAddress.get(), juce::dontSendNotification);
+    artNetAddressLabel.setText (settings.ip.get(), juce::dontSendNotification);
     streamIdLabel.setText (juce::String ((int) settings.streamId.get()), juce::dontSendNotification);
-    selectSavedMidiOutput (settings.midiDestination.get());
+    selectSavedMidiOutput (settings.midistring.get());
     repaint();
 }
 
 void OutputsPanel::showToggles()
 {
-    ltcButton.setToggleState (settings.ltc.get(), juce::dontSendNotification);
-    mtcButton.setToggleState (settings.mtc.get(), juce::dontSendNotification);
-    mmcButton.setToggleState (settings.mmc != nullptr && settings.mmc->get(), juce::dontSendNotification);
-    artNetButton.setToggleState (settings.artNet.get(), juce::dontSendNotification);
+    ltcButton.setToggleState (plugin.ltcSwitch().get(), juce::dontSendNotification);
+    mtcButton.setToggleState (settings.midienabled.get(), juce::dontSendNotification);
+    mmcButton.setToggleState (plugin.mmcSwitch() != nullptr && plugin.mmcSwitch()->get(), juce::dontSendNotification);
+    artNetButton.setToggleState (settings.artnetenabled.get(), juce::dontSendNotification);
     showOutputStates();
 }
 
@@ -159,7 +159,7 @@ void OutputsPanel::showOutputStates()
 
     midiOutputBox.setTooltip (midiProblemShown ? "This MIDI destination could not be opened; it is tried again every second" : juce::String());
     streamIdLabel.setColour (juce::Label::textColourId, EditorStyle::darkWhen (artNetOn));
-    midiOutputBox.setColour (juce::ComboBox::backgroundColourId, EditorStyle::darkWhen (settings.mtc.get() || (settings.mmc != nullptr && settings.mmc->get())));
+    midiOutputBox.setColour (juce::ComboBox::backgroundColourId, EditorStyle::darkWhen (settings.midienabled.get() || (plugin.mmcSwitch() != nullptr && plugin.mmcSwitch()->get())));
 }
 
 //==============================================================================
@@ -174,7 +174,7 @@ void OutputsPanel::refreshMidiOutputList()
     if (same)
         return;
 
-    const auto savedName = settings.midiDestination.get();
+    const auto savedName = settings.midistring.get();
     midiOutputBox.clear (juce::sendNotificationAsync);
     midiOutputBox.addItem (noMidi, 1);
 
@@ -205,7 +205,7 @@ void OutputsPanel::midiOutputChosen()
 
     if (text == noMidi)
     {
-        plugin.change (settings.midiDestination, text);
+        plugin.change (settings.midistring, text);
         return;
     }
 
@@ -214,7 +214,7 @@ void OutputsPanel::midiOutputChosen()
     {
         if (device.name == text)
         {
-            plugin.change (settings.midiDestination, text);
+            plugin.change (settings.midistring, text);
             return;
         }
     }
@@ -233,14 +233,14 @@ void OutputsPanel::artNetAddressCommitted()
     const auto text = artNetAddressLabel.getText();
 
     if (isValidArtNetAddress (text))
-        plugin.change (settings.artNetAddress, text);
+        plugin.change (settings.ip, text);
     else
-        artNetAddressLabel.setText (settings.artNetAddress.get(), juce::dontSendNotification);
+        artNetAddressLabel.setText (settings.ip.get(), juce::dontSendNotification);
 }
 
 juce::String OutputsPanel::artNetProblem() const
 {
-    const auto address = settings.artNetAddress.get();
+    const auto address = settings.ip.get();
 
     if (! isValidArtNetAddress (address))
         return "\"" + address + "\" is no dotted IPv4 address: no Art-Net is sent";

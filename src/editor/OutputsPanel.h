@@ -48,7 +48,7 @@ private:
     juce::String artNetProblem() const;
 
     EditedPlugin& plugin;
-    const OutputSettings settings;
+    OutputSettings& settings;
     MirelkaTextButton ltcButton, mtcButton, mmcButton, artNetButton;
     juce::ComboBox midiOutputBox;
     juce::Label artNetAddressLabel;

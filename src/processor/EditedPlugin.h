@@ -1,30 +1,7 @@
 #pragma once
 
-#include "Setting.h"
+#include "OutputSettings.h"
 #include "TimecodeOutputs.h"
-
-/** The settings of the outputs, as the window's outputs and delay panels edit them in
-    either plug-in.
-*/
-struct OutputSettings
-{
-    AtomicSetting<bool>& ltc; ///< LTC on the audio output: the generator's, or the reader's regenerated one
-    AtomicSetting<bool>& mtc;
-    AtomicSetting<bool>* mmc; ///< none where nothing moves a machine
-    AtomicSetting<bool>& artNet;
-    LockedSetting<juce::String>& midiDestination;
-    LockedSetting<juce::String>& artNetAddress;
-    AtomicSetting<juce::uint8>& streamId;
-    AtomicSetting<int>& delayMs; ///< MTC and Art-Net go out this much earlier
-};
-
-/** The settings of the LTC a plug-in puts out. */
-struct LtcSignalSettings
-{
-    AtomicSetting<double>& level; ///< dBFS
-    AtomicSetting<int>& channel; ///< a mirelka::LtcChannel
-    AtomicSetting<bool>& riseTime; ///< SMPTE's edges
-};
 
 /** A plug-in as the window's shared panels edit it: its settings, each change applied by
     the plug-in's rules, and its outputs. [message thread]
@@ -40,8 +17,16 @@ public:
         applyRulesOf (entry);
     }
 
-    virtual OutputSettings outputSettings() noexcept = 0;
-    virtual LtcSignalSettings ltcSignalSettings() noexcept = 0;
+    virtual OutputSettings& outputSettings() noexcept = 0;
+
+    /** The switch of the LTC on the audio output: the generator's, or the reader's
+        regenerated one.
+    */
+    virtual AtomicSetting<bool>& ltcSwitch() noexcept = 0;
+
+    /** The switch of MMC; none where nothing moves a machine. */
+    virtual AtomicSetting<bool>* mmcSwitch() noexcept { return nullptr; }
+
     virtual TimecodeOutputs& getOutputs() noexcept = 0;
 
 protected:

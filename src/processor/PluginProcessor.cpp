@@ -4,25 +4,18 @@
 #include "../core/Saturating.h"
 #include "../core/StartTime.h"
 #include "../core/Timecode.h"
-#include "LtcOutput.h"
 
 #include <algorithm>
 #include <utility>
 
 TimeCodeGeneratorAudioProcessor::TimeCodeGeneratorAudioProcessor (std::shared_ptr<MidiDestinations> destinations)
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , outputs (std::move (destinations), { settings.midienabled, settings.artnetenabled, settings.streamId, settings.midistring })
+    : TimecodePlugin (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true), settings, std::move (destinations))
 {
-    for (const auto* setting : settings.all())
-        applyRulesOf (*setting);
+    applyEveryRule();
 }
 
 //==============================================================================
 const juce::String TimeCodeGeneratorAudioProcessor::getName() const { return "MirelkaTimecode"; }
-
-// The audio callback reads the sample rate in every block, so there is nothing to prepare.
-void TimeCodeGeneratorAudioProcessor::prepareToPlay (double, int) {}
-void TimeCodeGeneratorAudioProcessor::releaseResources() {}
 
 void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
@@ -60,29 +53,7 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     block.test = testRun.isOn (testRunSeen) ? std::optional (testRunSeen) : std::nullopt;
     hostFrameRate.store (block.host.frameRate.value_or (mirelka::HostFrameRate {}), std::memory_order_relaxed);
 
-    carryOut (block, engine.decide (block, engineSettings()), buffer);
-}
-
-mirelka::EngineSettings TimeCodeGeneratorAudioProcessor::engineSettings() const noexcept
-{
-    mirelka::EngineSettings snapshot;
-    snapshot.chosenRate = frameRateChoice.load();
-    snapshot.followProject = settings.followProject.get();
-    snapshot.offsetEnabled = settings.offsetenabled.get();
-    snapshot.offsetMs = settings.offsetval.get();
-    snapshot.still = settings.still.get();
-    snapshot.ltcEnabled = settings.ltcenabled.get();
-    snapshot.mtcEnabled = settings.midienabled.get();
-    snapshot.mmcEnabled = settings.mmcenabled.get();
-    snapshot.artNetEnabled = settings.artnetenabled.get();
-    snapshot.delayMs = settings.mtcArtnetDelayMs.get();
-    snapshot.userBits = mirelka::UserBits::unpacked (outputs.getUserBits()).value_or (mirelka::UserBits {});
-    snapshot.ltcSignal = { settings.ltcLevel.get(), settings.smpteRiseTime.get() };
-    return snapshot;
-}
-
-void TimeCodeGeneratorAudioProcessor::carryOut (const mirelka::EngineBlock& block, const mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept
-{
+    const auto& decisions = engine.decide (block, engineSettings());
     hostPositionMs.store (decisions.hostPositionMs, std::memory_order_relaxed);
     currentFrame.store (decisions.frame, std::memory_order_relaxed);
 
@@ -93,17 +64,25 @@ void TimeCodeGeneratorAudioProcessor::carryOut (const mirelka::EngineBlock& bloc
     if (decisions.rendersTest)
         lastTestBlockAtMs = mirelka::TimecodeGeneratorHiRes::readingMs();
 
-    outputs.clock().follow (decisions.clock);
+    carryOut (decisions, buffer, true);
+}
 
-    // The clock's thread sends them: a MIDI driver may take its time over a System Exclusive
-    // message, and the host's audio thread must not wait for it.
-    if (decisions.locate.has_value())
-        outputs.clock().locate (*decisions.locate);
-
-    if (decisions.fullFrameCue.has_value())
-        outputs.clock().cueFullFrame (*decisions.fullFrameCue);
-
-    renderLtcOutput (ltcEncoder, buffer, settings.ltcChannel.get(), decisions.ltc);
+mirelka::EngineSettings TimeCodeGeneratorAudioProcessor::engineSettings() const noexcept
+{
+    mirelka::EngineSettings snapshot;
+    snapshot.chosenRate = frameRateChoice.load();
+    snapshot.followProject = settings.followProject.get();
+    snapshot.offsetenabled = settings.offsetenabled.get();
+    snapshot.offsetval = settings.offsetval.get();
+    snapshot.still = settings.still.get();
+    snapshot.ltcenabled = settings.ltcenabled.get();
+    snapshot.midienabled = settings.midienabled.get();
+    snapshot.mmcenabled = settings.mmcenabled.get();
+    snapshot.artnetenabled = settings.artnetenabled.get();
+    snapshot.mtcArtnetDelayMs = settings.mtcArtnetDelayMs.get();
+    snapshot.userBits = mirelka::UserBits::unpacked (outputs.getUserBits()).value_or (mirelka::UserBits {});
+    snapshot.ltcSignal = { settings.ltcLevel.get(), settings.smpteRiseTime.get() };
+    return snapshot;
 }
 
 bool TimeCodeGeneratorAudioProcessor::isHostPlaying() const noexcept
@@ -147,58 +126,12 @@ void TimeCodeGeneratorAudioProcessor::applyOffsetControlNotes (const juce::MidiB
     }
 }
 
-double TimeCodeGeneratorAudioProcessor::getTailLengthSeconds() const { return 0.0; }
-bool TimeCodeGeneratorAudioProcessor::acceptsMidi() const { return true; }
-bool TimeCodeGeneratorAudioProcessor::producesMidi() const { return false; }
-bool TimeCodeGeneratorAudioProcessor::isMidiEffect() const { return false; }
-
-bool TimeCodeGeneratorAudioProcessor::hasEditor() const { return true; }
-
-int TimeCodeGeneratorAudioProcessor::getNumPrograms() { return 1; }
-int TimeCodeGeneratorAudioProcessor::getCurrentProgram() { return 0; }
-void TimeCodeGeneratorAudioProcessor::setCurrentProgram (int) {}
-const juce::String TimeCodeGeneratorAudioProcessor::getProgramName (int) { return {}; }
-void TimeCodeGeneratorAudioProcessor::changeProgramName (int, const juce::String&) {}
-
 //==============================================================================
-void TimeCodeGeneratorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    storedState.save (destData, std::as_const (settings).all());
-}
-
-void TimeCodeGeneratorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (storedState.restore (data, sizeInBytes, settings.all()))
-    {
-        // A project opens with no test running, even one saved during a test.
-        endTest();
-
-        // A project opened and played at once sends MTC from its first block.
-        for (const auto* setting : settings.all())
-            applyRulesOf (*setting);
-    }
-
-    stateRestored = true;
-}
-
-//==============================================================================
-OutputSettings TimeCodeGeneratorAudioProcessor::outputSettings() noexcept
-{
-    return { settings.ltcenabled, settings.midienabled, &settings.mmcenabled, settings.artnetenabled, settings.midistring, settings.ip, settings.streamId, settings.mtcArtnetDelayMs };
-}
-
-LtcSignalSettings TimeCodeGeneratorAudioProcessor::ltcSignalSettings() noexcept
-{
-    return { settings.ltcLevel, settings.ltcChannel, settings.smpteRiseTime };
-}
-
 void TimeCodeGeneratorAudioProcessor::applyRulesOf (const Setting& changed)
 {
-    if (&changed == &settings.ip)
-        outputs.setArtNetAddress (settings.ip.get());
-    else if (&changed == &settings.midistring)
-        outputs.followMidiDestinationNow();
-    else if (&changed == &settings.userBits)
+    TimecodePlugin::applyRulesOf (changed);
+
+    if (&changed == &settings.userBits)
     {
         const auto bits = mirelka::readUserBits (settings.userBits.get().toStdString()).bits;
         outputs.setUserBits (bits.has_value() ? bits->packed() : 0);

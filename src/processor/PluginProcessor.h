@@ -1,27 +1,22 @@
 #pragma once
 
-#include "../core/LtcEncoder.h"
 #include "../core/TimecodeEngine.h"
-#include "EditedPlugin.h"
 #include "Settings.h"
-#include "StoredState.h"
-#include "TimecodeOutputs.h"
+#include "TimecodePlugin.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <array>
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
 
-/** The plug-in instance the host creates, and the glue between JUCE and the plug-in's own
-    parts: it reads the host's play head for the engine, hands the engine's decisions to the
-    LTC encoder and the clock, keeps the outputs in line with the settings, and saves and
-    restores the settings.
+/** The generator plug-in's instance, and the glue between JUCE and the generator's own
+    parts: it reads the host's play head for the engine and hands the engine's decisions on;
+    its own are the host's transport, the offset and its control notes, the rate, Still and
+    the test run.
 */
-class TimeCodeGeneratorAudioProcessor final : public juce::AudioProcessor, public EditedPlugin
+class TimeCodeGeneratorAudioProcessor final : private SettingsHolder<Settings>, public TimecodePlugin
 {
 public:
     /** The MIDI destinations come from the system unless a test gives its own. [message thread] */
@@ -30,37 +25,12 @@ public:
     //==============================================================================
     const juce::String getName() const override;
 
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override;
-
     /** [audio thread] */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
 
-    double getTailLengthSeconds() const override;
-    bool acceptsMidi() const override;
-    bool producesMidi() const override;
-    bool isMidiEffect() const override;
-
+    bool acceptsMidi() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override;
-
-    int getNumPrograms() override;
-    int getCurrentProgram() override;
-    void setCurrentProgram (int index) override;
-    const juce::String getProgramName (int index) override;
-    void changeProgramName (int index, const juce::String& newName) override;
-
-    /** Saves every setting after what the last restored state held beyond them. [any
-        thread the host calls it on, also while the audio thread plays]
-    */
-    void getStateInformation (juce::MemoryBlock& destData) override;
-
-    /** Restores the settings from a state block, ends a test run and applies every
-        setting's rules; a block that holds no state only sets stateRestored. [any thread
-        the host calls it on, also while the audio thread plays]
-    */
-    void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
     /** The user's settings; the window changes them through change(). [any thread] */
@@ -71,8 +41,9 @@ public:
         once, and a rate (or following the project) starts a test run that is on again at
         the rate in use. [message thread]
     */
-    template <typename Entry>
-    void change (Entry Settings::*entry, const typename Entry::Value& value)
+    template <typename Entry, typename Owner>
+    requires std::derived_from<Settings, Owner>
+    void change (Entry Owner::*entry, const typename Entry::Value& value)
     {
         EditedPlugin::change (settings.*entry, value);
         restartTestIfRateChanged (settings.*entry);
@@ -80,8 +51,8 @@ public:
 
     using EditedPlugin::change;
 
-    OutputSettings outputSettings() noexcept override;
-    LtcSignalSettings ltcSignalSettings() noexcept override;
+    AtomicSetting<bool>& ltcSwitch() noexcept override { return settings.ltcenabled; }
+    AtomicSetting<bool>* mmcSwitch() noexcept override { return &settings.mmcenabled; }
 
     /** Chooses one of the six frame rates as the rate buttons do, in place of the
         project's, with the drop-frame flag for 29.97 drop-frame only. [message thread]
@@ -102,13 +73,6 @@ public:
         0 when it reported none. [any thread]
     */
     mirelka::HostFrameRate getHostFrameRate() const noexcept { return hostFrameRate.load(); }
-
-    /** The MIDI port, the Art-Net sender and the clock that sends on them. */
-    TimecodeOutputs& getOutputs() noexcept override { return outputs; }
-    const TimecodeOutputs& getOutputs() const noexcept { return outputs; }
-
-    /** True while LTC frames are being built with the host playing. [any thread] */
-    bool isLtcRunning() const noexcept { return ltcEncoder.isRunning(); }
 
     /** Starts a test run of the enabled outputs from testStart at the rate in use, on the
         plug-in's own time: MTC and Art-Net from the clock at once, LTC from the next audio
@@ -144,9 +108,6 @@ public:
     mirelka::ClockPlan clockPlan() const noexcept { return outputs.clock().plan(); }
 
     //==============================================================================
-    /** Set by every restore, also of a block that holds no state. [any thread] */
-    std::atomic<bool> stateRestored { false };
-
     /** Label of the frame holding the current block's first sample. [written by the audio thread] */
     std::atomic<int> currentFrame { 0 };
 
@@ -173,6 +134,9 @@ private:
     */
     void applyRulesOf (const Setting& changed) override;
 
+    /** A project opens with no test running, even one saved during a test. */
+    void restoring() override { endTest(); }
+
     /** Publishes the rate chosen whole. [any thread but the audio and clock threads] */
     void rateChanged();
 
@@ -187,13 +151,6 @@ private:
     /** The settings as the engine takes them, read once for the block. [audio thread] */
     mirelka::EngineSettings engineSettings() const noexcept;
 
-    /** Hands the block's decisions to the window, the clock and the LTC encoder.
-        [audio thread]
-    */
-    void carryOut (const mirelka::EngineBlock& block, const mirelka::BlockDecisions& decisions, juce::AudioBuffer<float>& buffer) noexcept;
-
-    Settings settings;
-
     // The user's rate, read once per block by the audio thread: fps, fps2997 and the exact
     // rate of fps in one value, published by the rate's rule.
     std::atomic<mirelka::FrameRateChoice> frameRateChoice;
@@ -203,15 +160,10 @@ private:
     std::atomic<mirelka::HostFrameRate> hostFrameRate;
     static_assert (std::atomic<mirelka::HostFrameRate>::is_always_lock_free);
 
-    TimecodeOutputs outputs;
-
     juce::AudioPlayHead::PositionInfo lastPosition; ///< [audio thread]
     mirelka::TimecodeEngine engine; ///< [audio thread]
     mirelka::TestRun::Run testRunSeen; ///< the test run started last, as the last block saw it [audio thread]
     std::atomic<double> lastTestBlockAtMs { 0 }; ///< clock reading at the last block of a test run
-    mirelka::LtcEncoder ltcEncoder; ///< [audio thread]
-
-    StoredState storedState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeCodeGeneratorAudioProcessor)
 };

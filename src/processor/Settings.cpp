@@ -1,6 +1,5 @@
 #include "Settings.h"
 
-#include "../core/LtcSignal.h"
 #include "../core/StartTime.h"
 #include "../core/UserBits.h"
 #include "PersistedState.h"
@@ -29,19 +28,6 @@ juce::String readUserBits (const juce::String& text) { return mirelka::readUserB
 } // namespace
 
 Settings::Settings()
-    : ltcenabled ("ltcenabled", false, readBoolean), midienabled ("midienabled", false, readBoolean), mmcenabled ("mmcenabled", false, readBoolean), artnetenabled ("artnetenabled", false, readBoolean), midistring ("midistring", "No MIDI", asText, asText), offsetenabled ("offsetenabled", false, readBoolean), offsetval ("offsetval", 0, readInteger), offsetmsf ("offsetmsf", 0, readInteger), fps ("fps", 0, readInteger), ip ("ip", "127.0.0.1", asText, asText), streamId ("streamId", 0, readLowByte), fps2997 ("fps2997", false, readBoolean), clockMode ("clockMode", 0, readInteger), midiControlStartVal ("midiControlStartVal", 1, readInteger), mtcArtnetDelayMs ("mtcArtnetDelayMs", 0, readDelay, Stored::unlessDefault), followProject ("followProject", false, readBoolean, Stored::unlessDefault), still ("still", false, readBoolean, Stored::unlessDefault), testStart ("testStart", {}, readStartTime, startTimeText, Stored::unlessDefault), userBits ("userBits", {}, readUserBits, asText, Stored::unlessDefault), ltcLevel ("ltcLevel", mirelka::LtcLevel::defaultDbfs, readLtcLevel, Stored::unlessDefault, ltcLevelText), ltcChannel ("ltcChannel", (int) mirelka::LtcChannel::left, readLtcChannel, Stored::unlessDefault), smpteRiseTime ("smpteRiseTime", false, readBoolean, Stored::unlessDefault)
+    : OutputSettings (Stored::unlessDefault), ltcenabled ("ltcenabled", false, readBoolean), mmcenabled ("mmcenabled", false, readBoolean), offsetenabled ("offsetenabled", false, readBoolean), offsetval ("offsetval", 0, readInteger), offsetmsf ("offsetmsf", 0, readInteger), fps ("fps", 0, readInteger), fps2997 ("fps2997", false, readBoolean), clockMode ("clockMode", 0, readInteger), midiControlStartVal ("midiControlStartVal", 1, readInteger), followProject ("followProject", false, readBoolean, Stored::unlessDefault), still ("still", false, readBoolean, Stored::unlessDefault), testStart ("testStart", {}, readStartTime, startTimeText, Stored::unlessDefault), userBits ("userBits", {}, readUserBits, asText, Stored::unlessDefault), list { &ltcenabled, &midienabled, &mmcenabled, &artnetenabled, &midistring, &offsetenabled, &offsetval, &offsetmsf, &fps, &ip, &streamId, &fps2997, &clockMode, &midiControlStartVal, &mtcArtnetDelayMs, &followProject, &still, &testStart, &userBits, &ltcLevel, &ltcChannel, &smpteRiseTime }
 {
-}
-
-std::array<Setting*, 22> Settings::all() noexcept
-{
-    return { &ltcenabled, &midienabled, &mmcenabled, &artnetenabled, &midistring, &offsetenabled, &offsetval, &offsetmsf, &fps, &ip, &streamId, &fps2997, &clockMode, &midiControlStartVal, &mtcArtnetDelayMs, &followProject, &still, &testStart, &userBits, &ltcLevel, &ltcChannel, &smpteRiseTime };
-}
-
-std::array<const Setting*, 22> Settings::all() const noexcept
-{
-    const auto entries = const_cast<Settings&> (*this).all();
-    std::array<const Setting*, 22> constEntries {};
-    std::copy (entries.begin(), entries.end(), constEntries.begin());
-    return constEntries;
 }

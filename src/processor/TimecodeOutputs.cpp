@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-TimecodeOutputs::TimecodeOutputs (std::shared_ptr<MidiDestinations> midiDestinations, Switches settingsToRead)
-    : switches (settingsToRead)
+TimecodeOutputs::TimecodeOutputs (std::shared_ptr<MidiDestinations> midiDestinations, const OutputSettings& settingsToRead)
+    : settings (settingsToRead)
     , destinations (std::move (midiDestinations))
     , artNet (std::make_unique<ArtNetSender>())
     , timecodeClock (std::make_unique<mirelka::TimecodeGeneratorHiRes>())
@@ -13,7 +13,7 @@ TimecodeOutputs::TimecodeOutputs (std::shared_ptr<MidiDestinations> midiDestinat
     // What each output sends is its sender's business; whether it sends is the settings'.
     timecodeClock->onFullFrame = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
     {
-        if (! switches.mtc.get())
+        if (! settings.midienabled.get())
             return;
 
         midiOutput.sendFullFrame ({ hours, minutes, seconds, frames }, rateIndex);
@@ -23,13 +23,13 @@ TimecodeOutputs::TimecodeOutputs (std::shared_ptr<MidiDestinations> midiDestinat
     };
     timecodeClock->onQuarterFrame = [this] (int piece, int nibble)
     {
-        if (switches.mtc.get())
+        if (settings.midienabled.get())
             midiOutput.sendQuarterFrame (piece, nibble);
     };
     timecodeClock->onFrame = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
     {
-        if (switches.artNet.get())
-            artNet->send (switches.streamId.get(), { hours, minutes, seconds, frames }, rateIndex);
+        if (settings.artnetenabled.get())
+            artNet->send (settings.streamId.get(), { hours, minutes, seconds, frames }, rateIndex);
     };
     timecodeClock->onLocate = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
     { midiOutput.sendLocate ({ hours, minutes, seconds, frames }, rateIndex); };
@@ -58,7 +58,7 @@ void TimecodeOutputs::updateMidiOutput()
     // (a cable pulled) takes the port's subscription with it, and when it comes back,
     // often under another identifier, only a port opened anew reaches it.
     const auto devices = destinations->getAvailableDevices();
-    const auto chosen = switches.midiDestination.get();
+    const auto chosen = settings.midistring.get();
 
     if (midiOutput.isOpen())
     {

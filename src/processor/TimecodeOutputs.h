@@ -4,7 +4,7 @@
 #include "../outputs/MidiDestinations.h"
 #include "../outputs/MidiTimecodeSender.h"
 #include "../outputs/TimecodeGeneratorHiRes.h"
-#include "Setting.h"
+#include "OutputSettings.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,19 +21,10 @@
 class TimecodeOutputs final : private juce::Timer, private juce::AsyncUpdater
 {
 public:
-    /** The settings the outputs read: the switches on the clock's thread at every send, the
-        destination on the message thread.
+    /** The outputs read the settings: the switches on the clock's thread at every send, the
+        destination on the message thread. [message thread]
     */
-    struct Switches
-    {
-        const AtomicSetting<bool>& mtc;
-        const AtomicSetting<bool>& artNet;
-        const AtomicSetting<juce::uint8>& streamId;
-        const LockedSetting<juce::String>& midiDestination;
-    };
-
-    /** [message thread] */
-    TimecodeOutputs (std::shared_ptr<MidiDestinations> midiDestinations, Switches settingsToRead);
+    TimecodeOutputs (std::shared_ptr<MidiDestinations> midiDestinations, const OutputSettings& settingsToRead);
 
     /** Stops every tick before releasing what the ticks use. [message thread] */
     ~TimecodeOutputs() override;
@@ -84,7 +75,7 @@ private:
     void timerCallback() override { updateMidiOutput(); }
     void handleAsyncUpdate() override { updateMidiOutput(); }
 
-    const Switches switches;
+    const OutputSettings& settings;
     std::shared_ptr<MidiDestinations> destinations;
     std::unique_ptr<ArtNetSender> artNet;
     std::atomic<std::uint64_t> userBitsInUse { 0 };

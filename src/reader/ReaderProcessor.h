@@ -1,23 +1,20 @@
 #pragma once
 
-#include "../core/LtcEncoder.h"
 #include "../core/ReaderEngine.h"
-#include "../processor/EditedPlugin.h"
-#include "../processor/StoredState.h"
+#include "../processor/TimecodePlugin.h"
 #include "ReaderSettings.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 
 /** The reader plug-in's instance, and the glue between JUCE and the reader's own parts: it
-    hands each block's input to the reader's engine, the decisions to the clock and the LTC
-    encoder, and what was read to the window; it saves and restores the settings. The input
-    passes through unchanged unless the LTC is regenerated.
+    hands each block's input to the reader's engine and the decisions on, and what was read
+    to the window; its own are the input, the lock, freewheel and jam. The input passes
+    through unchanged unless the LTC is regenerated.
 */
-class TimecodeReaderAudioProcessor final : public juce::AudioProcessor, public EditedPlugin
+class TimecodeReaderAudioProcessor final : private SettingsHolder<ReaderSettings>, public TimecodePlugin
 {
 public:
     /** The MIDI destinations come from the system unless a test gives its own. [message thread] */
@@ -26,9 +23,6 @@ public:
     //==============================================================================
     const juce::String getName() const override;
 
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override;
-
     /** Mono or stereo, the same in as out. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -36,43 +30,24 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
 
-    double getTailLengthSeconds() const override;
-    bool acceptsMidi() const override;
-    bool producesMidi() const override;
-    bool isMidiEffect() const override;
-
+    bool acceptsMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override;
-
-    int getNumPrograms() override;
-    int getCurrentProgram() override;
-    void setCurrentProgram (int index) override;
-    const juce::String getProgramName (int index) override;
-    void changeProgramName (int index, const juce::String& newName) override;
-
-    /** [any thread the host calls it on, also while the audio thread plays] */
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
     /** The user's settings; the window changes them through change(). [any thread] */
     const ReaderSettings& getSettings() const noexcept { return settings; }
 
-    /** Changes a setting, as the window does, and applies its rules: the Art-Net address
-        takes effect from the next frame, a MIDI destination is opened at once. [message
-        thread]
-    */
-    template <typename Entry>
-    void change (Entry ReaderSettings::*entry, const typename Entry::Value& value)
+    /** Changes a setting, as the window does, and applies its rules. [message thread] */
+    template <typename Entry, typename Owner>
+    requires std::derived_from<ReaderSettings, Owner>
+    void change (Entry Owner::*entry, const typename Entry::Value& value)
     {
         EditedPlugin::change (settings.*entry, value);
     }
 
     using EditedPlugin::change;
 
-    OutputSettings outputSettings() noexcept override;
-    LtcSignalSettings ltcSignalSettings() noexcept override;
-    TimecodeOutputs& getOutputs() noexcept override { return outputs; }
+    AtomicSetting<bool>& ltcSwitch() noexcept override { return settings.regenerate; }
 
     /** What the last block read, in one value. [written by the audio thread] */
     struct Reading
@@ -87,26 +62,15 @@ public:
     /** The input's peak as the reader follows it, a linear value. [any thread] */
     float inputPeak() const noexcept { return peak.load (std::memory_order_relaxed); }
 
-    /** Set by every restore, also of a block that holds no state. [any thread] */
-    std::atomic<bool> stateRestored { false };
-
 private:
-    void applyRulesOf (const Setting& changed) override;
-
     /** The settings as the engine takes them, read once for the block. [audio thread] */
     mirelka::ReaderEngineSettings engineSettings() const noexcept;
 
-    ReaderSettings settings;
-    TimecodeOutputs outputs;
-
     mirelka::ReaderEngine engine; ///< [audio thread]
-    mirelka::LtcEncoder ltcEncoder; ///< [audio thread]
 
     std::atomic<Reading> lastReading;
     static_assert (std::atomic<Reading>::is_always_lock_free);
     std::atomic<float> peak { 0.0f };
-
-    StoredState storedState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimecodeReaderAudioProcessor)
 };

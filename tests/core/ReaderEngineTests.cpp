@@ -68,8 +68,8 @@ std::vector<DecidedBlock> decideBlocks (const std::vector<float>& input, const R
 ReaderEngineSettings outputsOn()
 {
     ReaderEngineSettings settings;
-    settings.mtcEnabled = true;
-    settings.artNetEnabled = true;
+    settings.midienabled = true;
+    settings.artnetenabled = true;
     return settings;
 }
 
@@ -174,7 +174,7 @@ TEST (CoreReaderEngine, TheClockRunsWhereTheInputsTimecodeStands)
             SCOPED_TRACE (::testing::Message() << "rate " << rate << ", delay " << delayMs);
             const Transport transport { sampleRate, rate, 3600.0 * frameRates[(std::size_t) rate].exactFps };
             auto settings = outputsOn();
-            settings.delayMs = delayMs;
+            settings.mtcArtnetDelayMs = delayMs;
             const auto blocks = decideBlocks (transport.render (96000), settings);
 
             EXPECT_EQ (locksOf (blocks).size(), 1u);

@@ -63,7 +63,7 @@ TEST (CoreTimecodeEngine, DecidesEveryTransitionOfEverySource)
     TimecodeEngine engine;
     EngineSettings settings;
     settings.chosenRate = FrameRateChoice::of (1);
-    settings.ltcEnabled = settings.mtcEnabled = settings.mmcEnabled = settings.artNetEnabled = true;
+    settings.ltcenabled = settings.midienabled = settings.mmcenabled = settings.artnetenabled = true;
 
     TestRun testRun;
     std::optional<TestRun::Run> test;
@@ -131,8 +131,8 @@ TEST (CoreTimecodeEngine, LocksTheClockBehindTheHostByTheDelay)
     TimecodeEngine engine;
     EngineSettings settings;
     settings.chosenRate = FrameRateChoice::of (1);
-    settings.artNetEnabled = true;
-    settings.delayMs = 40;
+    settings.artnetenabled = true;
+    settings.mtcArtnetDelayMs = 40;
 
     EngineBlock block;
     block.readClockMs = readTestClock;
@@ -149,8 +149,8 @@ TEST (CoreTimecodeEngine, LocksTheClockBehindTheHostByTheDelay)
     EXPECT_FALSE (plan.quarterFramesWanted);
 
     block.host.seconds += 0.01;
-    settings.delayMs = -20;
-    settings.mtcEnabled = true;
+    settings.mtcArtnetDelayMs = -20;
+    settings.midienabled = true;
     const auto relocked = engine.decide (block, settings).clock;
     EXPECT_NE (relocked.lockId, plan.lockId);
     EXPECT_DOUBLE_EQ (relocked.lockPositionMs, 3600010.0 + 20.0);
@@ -174,7 +174,7 @@ TEST (CoreTimecodeEngine, HandsTheClockNothingToRunDuringATestRun)
     TimecodeEngine engine;
     EngineSettings settings;
     settings.chosenRate = FrameRateChoice::of (3);
-    settings.artNetEnabled = true;
+    settings.artnetenabled = true;
     settings.still = true;
 
     TestRun testRun;
