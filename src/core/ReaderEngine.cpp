@@ -26,8 +26,8 @@ ReaderBlock ReaderEngine::decide (const ReaderInput& input, const ReaderEngineSe
     engineSettings.followProject = true;
     engineSettings.backward = followed.backward;
     engineSettings.ltcenabled = settings.regenerate;
-    engineSettings.midienabled = settings.midienabled;
-    engineSettings.artnetenabled = settings.artnetenabled;
+    engineSettings.clockOutputsOn = settings.clockOutputsOn;
+    engineSettings.mtcOn = settings.mtcOn;
     engineSettings.mtcArtnetDelayMs = settings.mtcArtnetDelayMs;
     engineSettings.userBits = UserBits::unpacked (ltcInput.userBits()).value_or (UserBits {});
     engineSettings.ltcSignal = settings.ltcSignal;

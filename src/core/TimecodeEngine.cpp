@@ -50,7 +50,7 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
         decisions.locate = TimecodeHandOver::Message { labelToTimecode (frame, rateIndex), rateIndex };
 
     // A receiver cues to each new still position by its full frame; offline, MTC is silent.
-    if (still && settings.midienabled && ! host.offline && frame != lastStillFullFrame)
+    if (still && settings.mtcOn && ! host.offline && frame != lastStillFullFrame)
         decisions.fullFrameCue = TimecodeHandOver::Message { labelToTimecode (frame, rateIndex), rateIndex };
 
     lastStillFullFrame = still ? std::optional<int> (frame) : std::nullopt;
@@ -111,7 +111,7 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
         return clock;
     }
 
-    const auto wanted = (settings.midienabled || settings.artnetenabled) && ! host.offline;
+    const auto wanted = settings.clockOutputsOn && ! host.offline;
     const auto rateIndex = timecode.rate.index;
 
     const auto lock = [this, &block, rateIndex] (double positionMs, double speed)
@@ -135,7 +135,7 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
     };
 
     // Without MTC, or while the transport stands still, the clock need not wake for quarter frames.
-    clock.quarterFramesWanted = settings.midienabled && ! isStill (timecode.source);
+    clock.quarterFramesWanted = settings.mtcOn && ! isStill (timecode.source);
 
     switch (timecode.source)
     {

@@ -24,9 +24,9 @@ struct EngineSettings
     bool still = false;
     bool backward = false; ///< see TimecodeSettings
     bool ltcenabled = false;
-    bool midienabled = false;
+    bool clockOutputsOn = false; ///< an output the clock drives is on: the clock runs for it
+    bool mtcOn = false; ///< an output that carries MTC is on: quarter frames, and a standing frame's full frame
     bool mmcenabled = false;
-    bool artnetenabled = false;
     int mtcArtnetDelayMs = 0; ///< MTC and Art-Net go out as if the host were this much earlier
     UserBits userBits;
     LtcSignal ltcSignal;

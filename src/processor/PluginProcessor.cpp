@@ -76,9 +76,9 @@ mirelka::EngineSettings TimeCodeGeneratorAudioProcessor::engineSettings() const 
     snapshot.offsetval = settings.offsetval.get();
     snapshot.still = settings.still.get();
     snapshot.ltcenabled = settings.ltcenabled.get();
-    snapshot.midienabled = settings.midienabled.get();
+    snapshot.clockOutputsOn = outputs.clockOutputsOn();
+    snapshot.mtcOn = outputs.mtcOn();
     snapshot.mmcenabled = settings.mmcenabled.get();
-    snapshot.artnetenabled = settings.artnetenabled.get();
     snapshot.mtcArtnetDelayMs = settings.mtcArtnetDelayMs.get();
     snapshot.userBits = mirelka::UserBits::unpacked (outputs.getUserBits()).value_or (mirelka::UserBits {});
     snapshot.ltcSignal = { settings.ltcLevel.get(), settings.smpteRiseTime.get() };

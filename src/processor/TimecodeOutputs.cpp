@@ -5,36 +5,46 @@
 #include <algorithm>
 
 TimecodeOutputs::TimecodeOutputs (std::shared_ptr<MidiDestinations> midiDestinations, const OutputSettings& settingsToRead)
-    : settings (settingsToRead)
-    , destinations (std::move (midiDestinations))
-    , artNet (std::make_unique<ArtNetSender>())
-    , timecodeClock (std::make_unique<mirelka::TimecodeGeneratorHiRes>())
+    : settings (settingsToRead), destinations (std::move (midiDestinations)), mtc (midiOutput, settings.midienabled, userBitsInUse), artNet (settings.artnetenabled, settings.streamId), driven { &mtc, &artNet }, timecodeClock (std::make_unique<mirelka::TimecodeGeneratorHiRes>())
 {
-    // What each output sends is its sender's business; whether it sends is the settings'.
-    timecodeClock->onFullFrame = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
+    // Every output hears every message; what it sends, and whether, is its own business.
+    const auto timecode = [] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours)
+    { return mirelka::Timecode { hours, minutes, seconds, frames }; };
+
+    timecodeClock->onFrame = [this, timecode] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
     {
-        if (! settings.midienabled.get())
-            return;
-
-        midiOutput.sendFullFrame ({ hours, minutes, seconds, frames }, rateIndex);
-
-        if (const auto bits = mirelka::UserBits::unpacked (userBitsInUse))
-            midiOutput.sendUserBits (*bits);
+        for (auto* output : driven)
+            output->frame (timecode (frames, seconds, minutes, hours), rateIndex);
+    };
+    timecodeClock->onFullFrame = [this, timecode] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
+    {
+        for (auto* output : driven)
+            output->fullFrame (timecode (frames, seconds, minutes, hours), rateIndex);
     };
     timecodeClock->onQuarterFrame = [this] (int piece, int nibble)
     {
-        if (settings.midienabled.get())
-            midiOutput.sendQuarterFrame (piece, nibble);
+        for (auto* output : driven)
+            output->quarterFrame (piece, nibble);
     };
-    timecodeClock->onFrame = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
+    timecodeClock->onLocate = [this, timecode] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
     {
-        if (settings.artnetenabled.get())
-            artNet->send (settings.streamId.get(), { hours, minutes, seconds, frames }, rateIndex);
+        for (auto* output : driven)
+            output->locate (timecode (frames, seconds, minutes, hours), rateIndex);
     };
-    timecodeClock->onLocate = [this] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours, juce::uint8 rateIndex)
-    { midiOutput.sendLocate ({ hours, minutes, seconds, frames }, rateIndex); };
 
     startTimerHz (1);
+}
+
+bool TimecodeOutputs::clockOutputsOn() const noexcept
+{
+    return std::any_of (driven.begin(), driven.end(), [] (const TimecodeOutput* output)
+                        { return output->isOn(); });
+}
+
+bool TimecodeOutputs::mtcOn() const noexcept
+{
+    return std::any_of (driven.begin(), driven.end(), [] (const TimecodeOutput* output)
+                        { return output->isOn() && output->carriesMtc(); });
 }
 
 TimecodeOutputs::~TimecodeOutputs()
@@ -95,6 +105,6 @@ void TimecodeOutputs::updateMidiOutput()
 
 juce::String TimecodeOutputs::getArtNetSendError() const
 {
-    const auto error = artNet->getLastSendError();
+    const auto error = artNet.getLastSendError();
     return error != 0 ? SystemSocket::describeError (error) : juce::String();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "../outputs/ArtNetSender.h"
 #include "../outputs/MidiDestinations.h"
 #include "../outputs/MidiTimecodeSender.h"
 #include "../outputs/TimecodeGeneratorHiRes.h"
+#include "ArtNetOutput.h"
+#include "MtcOutput.h"
 #include "OutputSettings.h"
 
 #include <juce_events/juce_events.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 /** The outputs the clock sends on, as a plug-in has them: MTC, its user bits and MMC Locates
     through the MIDI destination chosen, ArtTimeCode to the address set. The clock's
@@ -41,7 +43,13 @@ public:
     /** Sends Art-Net to this address from the next packet on. [any thread but the audio and
         clock threads]
     */
-    void setArtNetAddress (const juce::String& address) { artNet->setDestination (address); }
+    void setArtNetAddress (const juce::String& address) { artNet.setDestination (address); }
+
+    /** An output the clock drives is on: the clock runs for it. [any thread] */
+    bool clockOutputsOn() const noexcept;
+
+    /** An output that carries MTC is on. [any thread] */
+    bool mtcOn() const noexcept;
 
     /** Brings the MIDI port in line with the destination chosen now: on the message thread
         at once, from any other thread as soon as the message thread gets to it. [any thread
@@ -77,8 +85,13 @@ private:
 
     const OutputSettings& settings;
     std::shared_ptr<MidiDestinations> destinations;
-    std::unique_ptr<ArtNetSender> artNet;
     std::atomic<std::uint64_t> userBitsInUse { 0 };
+    MtcOutput mtc;
+    ArtNetOutput artNet;
+
+    /** Every output the clock's callbacks drive, in the order they hear each message. */
+    const std::vector<TimecodeOutput*> driven;
+
     bool midiOpenFailed = false; ///< [message thread]
 
     // Declared last, so that it goes first: its thread calls into everything above.

@@ -54,8 +54,8 @@ mirelka::ReaderEngineSettings TimecodeReaderAudioProcessor::engineSettings() con
     mirelka::ReaderEngineSettings snapshot;
     snapshot.follow = { settings.freewheelFrames.get(), settings.jam.get() };
     snapshot.regenerate = settings.regenerate.get();
-    snapshot.midienabled = settings.midienabled.get();
-    snapshot.artnetenabled = settings.artnetenabled.get();
+    snapshot.clockOutputsOn = outputs.clockOutputsOn();
+    snapshot.mtcOn = outputs.mtcOn();
     snapshot.mtcArtnetDelayMs = settings.mtcArtnetDelayMs.get();
     snapshot.ltcSignal = { settings.ltcLevel.get(), settings.smpteRiseTime.get() };
     return snapshot;

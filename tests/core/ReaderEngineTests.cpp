@@ -68,8 +68,7 @@ std::vector<DecidedBlock> decideBlocks (const std::vector<float>& input, const R
 ReaderEngineSettings outputsOn()
 {
     ReaderEngineSettings settings;
-    settings.midienabled = true;
-    settings.artnetenabled = true;
+    settings.clockOutputsOn = settings.mtcOn = true;
     return settings;
 }
 

@@ -63,7 +63,7 @@ TEST (CoreTimecodeEngine, DecidesEveryTransitionOfEverySource)
     TimecodeEngine engine;
     EngineSettings settings;
     settings.chosenRate = FrameRateChoice::of (1);
-    settings.ltcenabled = settings.midienabled = settings.mmcenabled = settings.artnetenabled = true;
+    settings.ltcenabled = settings.clockOutputsOn = settings.mtcOn = settings.mmcenabled = true;
 
     TestRun testRun;
     std::optional<TestRun::Run> test;
@@ -131,7 +131,7 @@ TEST (CoreTimecodeEngine, LocksTheClockBehindTheHostByTheDelay)
     TimecodeEngine engine;
     EngineSettings settings;
     settings.chosenRate = FrameRateChoice::of (1);
-    settings.artnetenabled = true;
+    settings.clockOutputsOn = true;
     settings.mtcArtnetDelayMs = 40;
 
     EngineBlock block;
@@ -150,7 +150,7 @@ TEST (CoreTimecodeEngine, LocksTheClockBehindTheHostByTheDelay)
 
     block.host.seconds += 0.01;
     settings.mtcArtnetDelayMs = -20;
-    settings.midienabled = true;
+    settings.mtcOn = true;
     const auto relocked = engine.decide (block, settings).clock;
     EXPECT_NE (relocked.lockId, plan.lockId);
     EXPECT_DOUBLE_EQ (relocked.lockPositionMs, 3600010.0 + 20.0);
@@ -174,7 +174,7 @@ TEST (CoreTimecodeEngine, HandsTheClockNothingToRunDuringATestRun)
     TimecodeEngine engine;
     EngineSettings settings;
     settings.chosenRate = FrameRateChoice::of (3);
-    settings.artnetenabled = true;
+    settings.clockOutputsOn = true;
     settings.still = true;
 
     TestRun testRun;
