@@ -88,13 +88,13 @@ TEST (BundleReader, SendsTheGeneratorsLtcOnAsArtNet)
 
     auto reader = BundleProbe::createInstance (builtBundles::reader, 48000.0, 512, error);
     ASSERT_NE (reader, nullptr) << error;
-    LoopbackReceiver receiver ("127.0.0.22");
+    LoopbackReceiver receiver ("127.0.0.32");
     ASSERT_TRUE (receiver.isBound());
 
     options.realTime = true;
     options.durationSeconds = 2.8;
     options.settings.set ("artnetenabled", "1");
-    options.settings.set ("ip", "127.0.0.22");
+    options.settings.set ("ip", "127.0.0.32");
 
     std::vector<LoopbackReceiver::Datagram> packets;
     std::atomic<bool> playEnded { false };

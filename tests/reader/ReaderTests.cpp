@@ -1,7 +1,7 @@
 // The reader plug-in around its engine: the input passed through or replaced by the LTC
 // regenerated, the settings stored and restored, the timecode of an LTC input sent on as MTC
 // and Art-Net until the freewheel ends.
-#include "core/TimecodeMessages.h"
+#include "core/timecode/TimecodeMessages.h"
 #include "reader/ReaderProcessor.h"
 #include "support/ArtTimeCode.h"
 #include "support/InMemoryMidiDestinations.h"
@@ -185,7 +185,7 @@ TEST_F (ProcessorReader, PassesTheInputOrRegeneratesIt)
 TEST_F (ProcessorReader, SettingsAreStoredAndRestored)
 {
     processor->change (&ReaderSettings::midienabled, true);
-    processor->change (&ReaderSettings::ip, juce::String ("127.0.0.9"));
+    processor->change (&ReaderSettings::ip, juce::String ("127.0.0.30"));
     processor->change (&ReaderSettings::mtcArtnetDelayMs, -25);
     processor->change (&ReaderSettings::freewheelFrames, 25);
     processor->change (&ReaderSettings::jam, true);
@@ -216,9 +216,9 @@ TEST_F (ProcessorReader, SettingsAreStoredAndRestored)
 // ten frames, then stop.
 TEST_F (OutputsReader, LtcInIsSentOnUntilTheFreewheelEnds)
 {
-    LoopbackReceiver receiver ("127.0.0.21");
+    LoopbackReceiver receiver ("127.0.0.31");
     ASSERT_TRUE (receiver.isBound());
-    sendOnTo ("127.0.0.21");
+    sendOnTo ("127.0.0.31");
 
     constexpr double ltcSeconds = 1.2;
     const auto userBits = *mirelka::readUserBits ("0A1B2C3D").bits;
@@ -265,9 +265,9 @@ TEST_F (OutputsReader, LtcInIsSentOnUntilTheFreewheelEnds)
 // past the freewheel, counting on from the last frame read.
 TEST_F (OutputsReader, ALocateRelocksAndJamRunsOn)
 {
-    LoopbackReceiver receiver ("127.0.0.23");
+    LoopbackReceiver receiver ("127.0.0.33");
     ASSERT_TRUE (receiver.isBound());
-    sendOnTo ("127.0.0.23");
+    sendOnTo ("127.0.0.33");
     processor->change (&ReaderSettings::jam, true);
 
     const auto userBits = *mirelka::readUserBits ("0A1B2C3D").bits;
@@ -317,9 +317,9 @@ TEST_F (OutputsReader, ALocateRelocksAndJamRunsOn)
 // the one frame of the old rate under way when the change is read; 30 fps goes out.
 TEST_F (OutputsReader, OffSpeedAndARateChangeSendOnlyTheInputsLabels)
 {
-    LoopbackReceiver receiver ("127.0.0.24");
+    LoopbackReceiver receiver ("127.0.0.34");
     ASSERT_TRUE (receiver.isBound());
-    sendOnTo ("127.0.0.24");
+    sendOnTo ("127.0.0.34");
 
     const mirelka::Transport at25 { sampleRate, 1, (double) firstLabel };
     const auto slow = mirelka::VarispeedPlay::of (at25.render ((std::size_t) (2.0 * sampleRate)), (std::size_t) (1.5 * sampleRate), sampleRate, [] (double)
