@@ -2,9 +2,9 @@
 // with user bits, with square edges and with SMPTE's rise time, against libltc's (with and
 // without its rise-time filter) and against copying the same number of floats from a table,
 // the memory-bound limit of any encoder that writes floats.
-#include "core/LtcEncoder.h"
-#include "core/LtcLock.h"
-#include "core/LtcReader.h"
+#include "core/ltc/LtcEncoder.h"
+#include "core/ltc/LtcLock.h"
+#include "core/ltc/LtcReader.h"
 
 #include <benchmark/benchmark.h>
 #include <ltc.h>

@@ -1,4 +1,4 @@
-#include "core/Timecode.h"
+#include "core/timecode/Timecode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "DelayPanel.h"
 
-#include "../core/EditorText.h"
+#include "../core/window/EditorText.h"
 #include "EditorStyle.h"
 
 DelayPanel::DelayPanel (EditedPlugin& pluginToEdit)

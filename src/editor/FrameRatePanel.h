@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../core/HostFrameRate.h"
-#include "../core/Timecode.h"
+#include "../core/timecode/HostFrameRate.h"
+#include "../core/timecode/Timecode.h"
 #include "../style/MirelkaTextButton.h"
 #include "EditorPanel.h"
 

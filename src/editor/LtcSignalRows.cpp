@@ -1,6 +1,6 @@
 #include "LtcSignalRows.h"
 
-#include "../core/LtcSignal.h"
+#include "../core/ltc/LtcSignal.h"
 #include "EditorStyle.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "MidiControlAndOffsetPanel.h"
 
-#include "../core/Timecode.h"
+#include "../core/timecode/Timecode.h"
 #include "../processor/PluginProcessor.h"
 #include "EditorStyle.h"
 #include "OffsetInputFilter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/EditorText.h"
+#include "../core/window/EditorText.h"
 #include "../style/MirelkaTextButton.h"
 #include "EditorPanel.h"
 

@@ -1,7 +1,7 @@
 #include "MoreSettingsPanel.h"
 
-#include "../core/StartTime.h"
-#include "../core/UserBits.h"
+#include "../core/timecode/StartTime.h"
+#include "../core/timecode/UserBits.h"
 #include "../processor/PluginProcessor.h"
 #include "EditorStyle.h"
 

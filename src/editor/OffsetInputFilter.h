@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/EditorText.h"
+#include "../core/window/EditorText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #include "OutputsPanel.h"
 
-#include "../core/ArtNet.h"
-#include "../core/EditorText.h"
+#include "../core/timecode/ArtNet.h"
+#include "../core/window/EditorText.h"
 #include "EditorStyle.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "TimecodeDisplayPanel.h"
 
-#include "../core/EditorText.h"
-#include "../core/Timecode.h"
+#include "../core/timecode/Timecode.h"
+#include "../core/window/EditorText.h"
 #include "../processor/PluginProcessor.h"
 #include "EditorStyle.h"
 

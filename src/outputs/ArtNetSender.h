@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/ArtNet.h"
+#include "../core/timecode/ArtNet.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "MidiTimecodeSender.h"
 
-#include "../core/TimecodeMessages.h"
+#include "../core/timecode/TimecodeMessages.h"
 
 // Quarter frames on a port that got no full frame yet would have a receiver lock to pieces
 // of a sequence it never saw begin: they wait for the full frame the clock sends next.

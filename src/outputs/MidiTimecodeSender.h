@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../core/Timecode.h"
-#include "../core/UserBits.h"
+#include "../core/timecode/Timecode.h"
+#include "../core/timecode/UserBits.h"
 #include "SharedMidiPort.h"
 
 /** MIDI timecode on the chosen MIDI port: MTC quarter frames and full frames while the

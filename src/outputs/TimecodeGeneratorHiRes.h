@@ -1,10 +1,10 @@
 #pragma once
 
-#include "../core/ClockPlan.h"
-#include "../core/Published.h"
-#include "../core/TestRun.h"
-#include "../core/TimecodeClock.h"
-#include "../core/TimecodeHandOver.h"
+#include "../core/clock/ClockPlan.h"
+#include "../core/clock/Published.h"
+#include "../core/clock/TestRun.h"
+#include "../core/clock/TimecodeClock.h"
+#include "../core/clock/TimecodeHandOver.h"
 #include "DeadlineSleeper.h"
 
 #include <juce_core/juce_core.h>

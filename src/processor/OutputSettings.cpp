@@ -1,6 +1,6 @@
 #include "OutputSettings.h"
 
-#include "../core/LtcSignal.h"
+#include "../core/ltc/LtcSignal.h"
 #include "PersistedState.h"
 #include "SettingRules.h"
 

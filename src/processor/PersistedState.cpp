@@ -1,9 +1,9 @@
 #include "PersistedState.h"
 
-#include "../core/IntegerText.h"
-#include "../core/Saturating.h"
-#include "../core/Utf8.h"
-#include "../core/XmlShape.h"
+#include "../core/text/IntegerText.h"
+#include "../core/text/Utf8.h"
+#include "../core/text/XmlShape.h"
+#include "../core/timecode/Saturating.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,9 +1,9 @@
 #include "PluginProcessor.h"
 
-#include "../core/OffsetControl.h"
-#include "../core/Saturating.h"
-#include "../core/StartTime.h"
-#include "../core/Timecode.h"
+#include "../core/timecode/OffsetControl.h"
+#include "../core/timecode/Saturating.h"
+#include "../core/timecode/StartTime.h"
+#include "../core/timecode/Timecode.h"
 
 #include <algorithm>
 #include <utility>

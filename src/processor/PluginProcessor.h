@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/TimecodeEngine.h"
+#include "../core/engine/TimecodeEngine.h"
 #include "Settings.h"
 #include "TimecodePlugin.h"
 

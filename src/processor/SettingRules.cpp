@@ -1,7 +1,7 @@
 #include "SettingRules.h"
 
-#include "../core/LtcSignal.h"
-#include "../core/OutputDelay.h"
+#include "../core/ltc/LtcSignal.h"
+#include "../core/timecode/OutputDelay.h"
 #include "PersistedState.h"
 
 namespace SettingRules

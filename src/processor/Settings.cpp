@@ -1,7 +1,7 @@
 #include "Settings.h"
 
-#include "../core/StartTime.h"
-#include "../core/UserBits.h"
+#include "../core/timecode/StartTime.h"
+#include "../core/timecode/UserBits.h"
 #include "PersistedState.h"
 #include "SettingRules.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/Timecode.h"
+#include "../core/timecode/Timecode.h"
 #include "OutputSettings.h"
 
 #include <vector>

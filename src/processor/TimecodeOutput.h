@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/Timecode.h"
+#include "../core/timecode/Timecode.h"
 
 /** One output that the clock's callbacks drive: it hears every frame boundary, each full
     frame (after every lock, and those cued for a standing transport), each MTC quarter-frame

@@ -1,6 +1,6 @@
 #include "TimecodePlugin.h"
 
-#include "../core/LtcSignal.h"
+#include "../core/ltc/LtcSignal.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../core/LtcEncoder.h"
-#include "../core/TimecodeEngine.h"
+#include "../core/engine/TimecodeEngine.h"
+#include "../core/ltc/LtcEncoder.h"
 #include "EditedPlugin.h"
 #include "StoredState.h"
 

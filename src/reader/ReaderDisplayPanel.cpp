@@ -1,7 +1,7 @@
 #include "ReaderDisplayPanel.h"
 
-#include "../core/EditorText.h"
-#include "../core/Timecode.h"
+#include "../core/timecode/Timecode.h"
+#include "../core/window/EditorText.h"
 #include "../editor/EditorStyle.h"
 
 #include <cmath>

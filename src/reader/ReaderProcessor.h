@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/ReaderEngine.h"
+#include "../core/engine/ReaderEngine.h"
 #include "../processor/TimecodePlugin.h"
 #include "ReaderSettings.h"
 

@@ -1,6 +1,6 @@
 #include "ReaderSettings.h"
 
-#include "../core/LtcFollower.h"
+#include "../core/engine/LtcFollower.h"
 #include "../processor/PersistedState.h"
 
 #include <algorithm>

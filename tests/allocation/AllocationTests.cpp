@@ -3,7 +3,7 @@
 // in the generator and in the reader; and every call on the audio thread that can wait for
 // another thread (locks, condition waits, sleeps, yields, futex waits), while states are
 // restored on another thread.
-#include "core/TimecodeMessages.h"
+#include "core/timecode/TimecodeMessages.h"
 #include "outputs/RefilledMidiMessages.h"
 #include "processor/PluginProcessor.h"
 #include "reader/ReaderProcessor.h"

@@ -1,4 +1,4 @@
-#include "core/ArtNet.h"
+#include "core/timecode/ArtNet.h"
 
 #include <gtest/gtest.h>
 

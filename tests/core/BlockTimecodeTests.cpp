@@ -1,4 +1,4 @@
-#include "core/BlockTimecode.h"
+#include "core/engine/BlockTimecode.h"
 
 #include <gtest/gtest.h>
 

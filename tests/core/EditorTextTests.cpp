@@ -1,4 +1,4 @@
-#include "core/EditorText.h"
+#include "core/window/EditorText.h"
 
 #include <gtest/gtest.h>
 

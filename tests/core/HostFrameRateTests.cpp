@@ -1,4 +1,4 @@
-#include "core/HostFrameRate.h"
+#include "core/timecode/HostFrameRate.h"
 
 #include <gtest/gtest.h>
 

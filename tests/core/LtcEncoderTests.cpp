@@ -1,5 +1,5 @@
 #include "LtcDecoder.h"
-#include "core/LtcEncoder.h"
+#include "core/ltc/LtcEncoder.h"
 #include "support/AllocationCounter.h"
 #include "support/DecodedLtc.h"
 #include "support/LtcTransport.h"

@@ -1,6 +1,6 @@
 // The lock on the input turned into a host's view of each block: the position at its first
 // sample, the rate, and how the outputs outlast a dropout.
-#include "core/LtcFollower.h"
+#include "core/engine/LtcFollower.h"
 #include "support/LtcFrames.h"
 #include "support/TimecodeText.h"
 

@@ -1,7 +1,7 @@
 // The reader plug-in's input from samples to a host's view of each block: LTC rendered by
 // the project's encoder, read block by block, placed where the input's timecode stands.
-#include "core/LtcInput.h"
-#include "core/TimecodeClock.h"
+#include "core/clock/TimecodeClock.h"
+#include "core/engine/LtcInput.h"
 #include "support/LtcTransport.h"
 
 #include <gtest/gtest.h>

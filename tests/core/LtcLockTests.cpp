@@ -1,6 +1,6 @@
 // The lock on frames read: it takes a few frames in a row, tells the rate, holds through a
 // frame read wrongly, follows a jump at its second frame, and reads backward as forward.
-#include "core/LtcLock.h"
+#include "core/ltc/LtcLock.h"
 #include "support/LtcFrames.h"
 #include "support/LtcReading.h"
 #include "support/LtcTransport.h"

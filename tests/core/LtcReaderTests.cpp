@@ -1,7 +1,7 @@
 // The LTC reader on the project's own LTC, played at every rate, level, speed, direction
 // and polarity, and on input that is no LTC: it reads every frame where there is one and
 // never reads one where there is none.
-#include "core/LtcReader.h"
+#include "core/ltc/LtcReader.h"
 #include "support/AllocationCounter.h"
 #include "support/LtcReading.h"
 #include "support/LtcTransport.h"

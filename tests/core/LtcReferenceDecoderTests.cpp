@@ -1,6 +1,6 @@
 // The LTC output read by an independent, widely used decoder (libltc), as a reader on the
 // other end of the cable would; and the LTC that libltc makes, read by the project's reader.
-#include "core/LtcEncoder.h"
+#include "core/ltc/LtcEncoder.h"
 #include "support/LibltcReader.h"
 #include "support/LtcReading.h"
 #include "support/TimecodeText.h"

@@ -1,6 +1,6 @@
 // The LTC as a receiver's input sees it: its level, the channels that carry it, and the
 // edges with SMPTE's rise time, measured on rendered samples.
-#include "core/LtcSignal.h"
+#include "core/ltc/LtcSignal.h"
 #include "support/AllocationCounter.h"
 #include "support/LtcTransport.h"
 #include "support/TimecodeText.h"

@@ -1,4 +1,4 @@
-#include "core/OffsetControl.h"
+#include "core/timecode/OffsetControl.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // where the input's timecode stands, once per lock, relocked at a jump, stopped after the
 // freewheel or kept running by Jam, still frames while the input plays backward, nothing
 // from input that is no LTC, and a regenerated LTC aligned with the input frame for frame.
-#include "core/ReaderEngine.h"
-#include "core/TimecodeClock.h"
+#include "core/clock/TimecodeClock.h"
+#include "core/engine/ReaderEngine.h"
 #include "support/LtcReading.h"
 #include "support/LtcTransport.h"
 #include "support/TimecodeText.h"

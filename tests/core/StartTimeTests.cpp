@@ -1,4 +1,4 @@
-#include "core/StartTime.h"
+#include "core/timecode/StartTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/TimecodeClock.h"
+#include "core/clock/TimecodeClock.h"
 #include "support/MtcAssembler.h"
 #include "support/TimecodeText.h"
 

@@ -1,4 +1,4 @@
-#include "core/TimecodeEngine.h"
+#include "core/engine/TimecodeEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/TimecodeMessages.h"
+#include "core/timecode/TimecodeMessages.h"
 
 #include <gtest/gtest.h>
 

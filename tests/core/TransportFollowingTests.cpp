@@ -1,6 +1,6 @@
-#include "core/TestRun.h"
-#include "core/TimecodeHandOver.h"
-#include "core/TransportFollowing.h"
+#include "core/clock/TestRun.h"
+#include "core/clock/TimecodeHandOver.h"
+#include "core/engine/TransportFollowing.h"
 
 #include <gtest/gtest.h>
 

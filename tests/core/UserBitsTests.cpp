@@ -1,4 +1,4 @@
-#include "core/UserBits.h"
+#include "core/timecode/UserBits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/XmlShape.h"
+#include "core/text/XmlShape.h"
 
 #include <gtest/gtest.h>
 

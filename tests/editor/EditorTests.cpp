@@ -2,8 +2,8 @@
 // other what changed, a restored state, and the window's pictures in its characteristic
 // states. Each part's own behaviour is tested with the part alone.
 #include "EditorTestSupport.h"
-#include "core/EditorText.h"
-#include "core/StartTime.h"
+#include "core/timecode/StartTime.h"
+#include "core/window/EditorText.h"
 #include "support/TestPlayHead.h"
 #include "support/WaitUntil.h"
 

@@ -1,6 +1,6 @@
 // The second view's settings alone.
 #include "EditorTestSupport.h"
-#include "core/LtcSignal.h"
+#include "core/ltc/LtcSignal.h"
 #include "support/TestPlayHead.h"
 
 using namespace EditorTesting;

@@ -1,5 +1,5 @@
 #include "LtcDecoder.h"
-#include "core/StartTime.h"
+#include "core/timecode/StartTime.h"
 #include "processor/PluginProcessor.h"
 #include "support/InMemoryMidiDestinations.h"
 #include "support/TestPlayHead.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LtcReader.h"
+#include "core/ltc/LtcReader.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LtcDecoder.h"
-#include "core/LtcEncoder.h"
-#include "core/Saturating.h"
+#include "core/ltc/LtcEncoder.h"
+#include "core/timecode/Saturating.h"
 
 #include <algorithm>
 #include <vector>

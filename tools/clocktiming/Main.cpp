@@ -13,7 +13,7 @@
 // clock can be no earlier than the system wakes it.
 #include "KernelCounters.h"
 #include "Percentiles.h"
-#include "core/TimecodeClock.h"
+#include "core/clock/TimecodeClock.h"
 #include "outputs/ArtNetSender.h"
 #include "outputs/DeadlineSleeper.h"
 #include "outputs/SystemThreadName.h"

@@ -12,7 +12,7 @@
 //
 // Argument: the number of stops (200 unless given).
 #include "Percentiles.h"
-#include "core/Timecode.h"
+#include "core/timecode/Timecode.h"
 #include "processor/PluginProcessor.h"
 #include "support/InMemoryMidiDestinations.h"
 #include "support/TestPlayHead.h"

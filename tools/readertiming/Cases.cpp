@@ -13,7 +13,7 @@
 // - whether the offline render is the real-time one, sample for sample.
 #include "Cases.h"
 
-#include "core/Timecode.h"
+#include "core/timecode/Timecode.h"
 #include "reader/ReaderProcessor.h"
 #include "support/ArtTimeCode.h"
 #include "support/InMemoryMidiDestinations.h"

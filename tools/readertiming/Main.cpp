@@ -18,7 +18,7 @@
 #include "Cases.h"
 #include "LtcDecoder.h"
 #include "Percentiles.h"
-#include "core/EditorText.h"
+#include "core/window/EditorText.h"
 #include "outputs/DeadlineSleeper.h"
 #include "reader/ReaderProcessor.h"
 #include "support/InMemoryMidiDestinations.h"

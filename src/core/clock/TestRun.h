@@ -1,8 +1,8 @@
 #pragma once
 
+#include "../timecode/Timecode.h"
 #include "ClockPlan.h"
 #include "Published.h"
-#include "Timecode.h"
 #include "TimecodeClock.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HostFrameRate.h"
-#include "Timecode.h"
+#include "../timecode/HostFrameRate.h"
+#include "../timecode/Timecode.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "LtcFollower.h"
 
-#include "TimecodeClock.h"
+#include "../clock/TimecodeClock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "../ltc/LtcLock.h"
 #include "BlockTimecode.h"
-#include "LtcLock.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "../ltc/LtcLock.h"
+#include "../ltc/LtcReader.h"
 #include "LtcFollower.h"
-#include "LtcLock.h"
-#include "LtcReader.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "TimecodeEngine.h"
 
-#include "Saturating.h"
+#include "../timecode/Saturating.h"
 
 #include <algorithm>
 #include <cmath>

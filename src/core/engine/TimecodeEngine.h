@@ -1,12 +1,12 @@
 #pragma once
 
+#include "../clock/ClockPlan.h"
+#include "../clock/TestRun.h"
+#include "../clock/TimecodeHandOver.h"
+#include "../ltc/LtcEncoder.h"
+#include "../timecode/UserBits.h"
 #include "BlockTimecode.h"
-#include "ClockPlan.h"
-#include "LtcEncoder.h"
-#include "TestRun.h"
-#include "TimecodeHandOver.h"
 #include "TransportFollowing.h"
-#include "UserBits.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "../timecode/Timecode.h"
+#include "../timecode/UserBits.h"
 #include "LtcSignal.h"
-#include "Timecode.h"
-#include "UserBits.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "../timecode/Timecode.h"
 #include "LtcReader.h"
-#include "Timecode.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Timecode.h"
-#include "UserBits.h"
+#include "../timecode/Timecode.h"
+#include "../timecode/UserBits.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "LtcSignal.h"
 
-#include "TextTrim.h"
+#include "../text/TextTrim.h"
 
 #include <algorithm>
 #include <charconv>

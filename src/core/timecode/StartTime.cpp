@@ -1,6 +1,6 @@
 #include "StartTime.h"
 
-#include "TextTrim.h"
+#include "../text/TextTrim.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "UserBits.h"
 
-#include "TextTrim.h"
+#include "../text/TextTrim.h"
 
 #include <algorithm>
 #include <cstdio>

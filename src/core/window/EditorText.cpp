@@ -1,8 +1,8 @@
 #include "EditorText.h"
 
-#include "IntegerText.h"
-#include "OutputDelay.h"
-#include "Saturating.h"
+#include "../text/IntegerText.h"
+#include "../timecode/OutputDelay.h"
+#include "../timecode/Saturating.h"
 
 #include <algorithm>
 #include <cmath>
