@@ -2,6 +2,7 @@
 
 #include "SystemThreadName.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -135,7 +136,12 @@ void TimecodeGeneratorHiRes::takeUpPlan() noexcept
     const auto plan = clockPlanToRun (planFollowedSeen, test.isOn (testRunSeen) ? std::optional<TestRun::Run> (testRunSeen) : std::nullopt);
 
     if (plan.lockId != planTakenUp.lockId)
+    {
         lockTakenUp = false;
+
+        if (isTestLock (planTakenUp.lockId) && ! isTestLock (plan.lockId))
+            testLeftAtMs = readingMs();
+    }
     else if (plan.lockPositionMs != planTakenUp.lockPositionMs || plan.lockReadingMs != planTakenUp.lockReadingMs || plan.speed != planTakenUp.speed)
         steerDue = true;
 
@@ -152,7 +158,11 @@ double TimecodeGeneratorHiRes::tick() noexcept
 
     if (! lockTakenUp)
     {
-        core.lock (plan.lockPositionMs, plan.lockReadingMs, plan.speed);
+        // Back from a test run to a lock decided before the run ended, the clock counts on
+        // from the end, as it would have all along, rather than send the frames that passed
+        // during the run.
+        const auto fromMs = std::max (plan.lockReadingMs, testLeftAtMs);
+        core.lock (plan.lockPositionMs + plan.speed * (fromMs - plan.lockReadingMs), fromMs, plan.speed);
         lockTakenUp = true;
     }
     else if (steerDue)

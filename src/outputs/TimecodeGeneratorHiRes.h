@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 
 namespace mirelka
 {
@@ -136,6 +137,8 @@ private:
     /** Sends the Locate and the full frame handed over, if there are. [clock thread] */
     void sendWhatWasHandedOver();
 
+    static bool isTestLock (std::uint64_t lockId) noexcept { return (lockId & TestRun::testLockBit) != 0; }
+
     /** Takes up the plan handed over last and the test run started last, each unless one is
         being handed over right now. [clock thread]
     */
@@ -158,6 +161,7 @@ private:
     TestRun::Run testRunSeen; ///< [clock thread]
     ClockPlan planTakenUp; ///< [clock thread]
     bool lockTakenUp = false; ///< planTakenUp's lock is the core's [clock thread]
+    double testLeftAtMs = -std::numeric_limits<double>::infinity(); ///< when the clock last left a test run [clock thread]
     bool steerDue = false; ///< planTakenUp steers the lock anew [clock thread]
     bool mtcRestartDue = false; ///< [clock thread]
 
