@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: once as released, once with the address and
 # undefined-behaviour sanitizers, once with the thread sanitizer; the clock and output tests
-# once more on the portable platform layer that macOS takes; cross-built for Windows and run
-# under Wine; and fuzzes the restoring of state blocks for a minute.
+# and the audio thread's waits once more on the portable platform layer that macOS takes;
+# cross-built for Windows and run under Wine; and fuzzes the restoring of state blocks for
+# a minute.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -33,8 +34,9 @@ echo "== Fuzzing restored state blocks"
 echo "== Tests, release build"
 MIRELKA_SKIPPED_LOG="$skipped/release" ctest --test-dir "$root/build/release" --output-on-failure -j2
 
-echo "== Clock and output tests, portable platform layer"
+echo "== Clock and output tests, and the audio thread's waits, portable platform layer"
 MIRELKA_SKIPPED_LOG="$skipped/portable" ctest --test-dir "$root/build/portable" --output-on-failure -j2 -L outputs
+MIRELKA_SKIPPED_LOG="$skipped/portable" ctest --test-dir "$root/build/portable" --output-on-failure -R ProcessorAllocations
 
 echo "== Tests, thread sanitizer"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" MIRELKA_SKIPPED_LOG="$skipped/tsan" \

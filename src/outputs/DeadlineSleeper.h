@@ -6,13 +6,13 @@
 /** Lets one thread sleep until a deadline on the steady clock, and any other thread wake
     it at once.
 
-    wake() never allocates and never waits longer than the sleeper takes to set up its
-    sleep, so the audio thread may call it. A wake that comes while the sleeper is busy is
-    not lost: its next sleep returns at once.
+    wake() never allocates and never waits, so the audio thread may call it: a futex wake,
+    an event set or a byte written without blocking. A wake that comes while the sleeper is
+    busy is not lost: its next sleep returns at once.
 
     Each platform sleeps its own way (src/platform/NAME/DeadlineSleeper.cpp): Linux on a
     futex, Windows on a high-resolution waitable timer, and the portable way, which macOS
-    takes, on a condition variable.
+    takes, on a pipe it polls.
 */
 class DeadlineSleeper final
 {

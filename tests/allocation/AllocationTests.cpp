@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <mutex>
 #include <sys/syscall.h>
@@ -158,8 +159,22 @@ TEST (ProcessorAllocations, TheWaitCountsSeeEachKindOfWait)
     EXPECT_EQ (counted.sleeps, 1u);
     EXPECT_EQ (counted.yields, 1u);
     EXPECT_EQ (counted.futexWaits, 1u);
-    EXPECT_EQ (counted.futexWakes, 1u);
+    EXPECT_EQ (counted.wakes, 1u);
     EXPECT_EQ (counted.waits(), 4u);
+
+    // A byte to a pipe that cannot block wakes its reader; to one that can, it may wait.
+    int ends[2] {};
+    ASSERT_EQ (pipe (ends), 0);
+    const char byte = 1;
+    const auto beforeWrites = ThreadWaits::ofThisThread();
+    EXPECT_EQ (write (ends[1], &byte, 1), 1);
+    fcntl (ends[1], F_SETFL, O_NONBLOCK);
+    EXPECT_EQ (write (ends[1], &byte, 1), 1);
+    const auto writes = ThreadWaits::ofThisThread() - beforeWrites;
+    EXPECT_EQ (writes.blockingWrites, 1u);
+    EXPECT_EQ (writes.wakes, 1u);
+    close (ends[0]);
+    close (ends[1]);
 }
 
 // Played in real time, so that the clock sends while the transport runs: MIDI control notes
@@ -249,8 +264,8 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
 
     EXPECT_EQ (audioThread.allocations, 0u);
     EXPECT_EQ (audioThread.waits.waits(), 0u) << audioThread.waits.mutexLocks << " locks, " << audioThread.waits.conditionWaits << " condition waits, "
-                                              << audioThread.waits.sleeps << " sleeps, " << audioThread.waits.yields << " yields, " << audioThread.waits.futexWaits << " futex waits";
-    EXPECT_GT (audioThread.waits.futexWakes, 0u) << "the clock is woken, without a wait";
+                                              << audioThread.waits.sleeps << " sleeps, " << audioThread.waits.yields << " yields, " << audioThread.waits.futexWaits << " futex waits, " << audioThread.waits.blockingWrites << " blocking writes";
+    EXPECT_GT (audioThread.waits.wakes, 0u) << "the clock is woken, without a wait";
     EXPECT_GT (restoring.restores, 20);
 
     const auto sends = destinations->sends();
@@ -319,8 +334,8 @@ TEST (ProcessorAllocations, NoneOnTheReadersAudioThreadNorOnItsClockThread)
 
     EXPECT_EQ (audioThread.allocations, 0u);
     EXPECT_EQ (audioThread.waits.waits(), 0u) << audioThread.waits.mutexLocks << " locks, " << audioThread.waits.conditionWaits << " condition waits, "
-                                              << audioThread.waits.sleeps << " sleeps, " << audioThread.waits.yields << " yields, " << audioThread.waits.futexWaits << " futex waits";
-    EXPECT_GT (audioThread.waits.futexWakes, 0u) << "the clock is woken, without a wait";
+                                              << audioThread.waits.sleeps << " sleeps, " << audioThread.waits.yields << " yields, " << audioThread.waits.futexWaits << " futex waits, " << audioThread.waits.blockingWrites << " blocking writes";
+    EXPECT_GT (audioThread.waits.wakes, 0u) << "the clock is woken, without a wait";
     EXPECT_GT (restoring.restores, 20);
 
     const auto sends = destinations->sends();

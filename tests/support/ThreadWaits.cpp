@@ -1,6 +1,7 @@
 #include "ThreadWaits.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
@@ -68,6 +69,13 @@ extern "C"
     MIRELKA_COUNTED (sleeps, usleep, (useconds_t microseconds), microseconds)
     MIRELKA_COUNTED (yields, sched_yield, ())
 
+    ssize_t write (int descriptor, const void* bytes, size_t length)
+    {
+        static decltype (&write) libraryOwn = nullptr;
+        ++((fcntl (descriptor, F_GETFL) & O_NONBLOCK) != 0 ? countsOfThisThread.wakes : countsOfThisThread.blockingWrites);
+        return original (libraryOwn, "write") (descriptor, bytes, length);
+    }
+
     // Every argument a system call takes is passed on as a machine word, as the C library's
     // own syscall() reads them.
     long syscall (long number, ...)
@@ -87,7 +95,7 @@ extern "C"
             if (isFutexWait (words[1]))
                 ++countsOfThisThread.futexWaits;
             else if ((words[1] & FUTEX_CMD_MASK) == FUTEX_WAKE)
-                ++countsOfThisThread.futexWakes;
+                ++countsOfThisThread.wakes;
         }
 
         return original (libraryOwn, "syscall") (number, words[0], words[1], words[2], words[3], words[4], words[5]);
