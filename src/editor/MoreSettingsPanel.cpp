@@ -16,12 +16,11 @@ const juce::String ltcWaitTooltip ("The test run is on, but its LTC waits for th
 MoreSettingsPanel::MoreSettingsPanel (TimeCodeGeneratorAudioProcessor& processorToEdit)
     : audioProcessor (processorToEdit)
 {
-    EditorStyle::setUpToggle (stillButton, "Still", 0);
-    stillButton.onClick = [this]
-    { audioProcessor.change (&Settings::still, stillButton.getToggleState()); };
-    addRow ("Timecode while stopped",
-            "While the transport stands, LTC repeats the frame at its position, Art-Net sends it every frame, and MTC sends one full frame for each new position",
-            { &stillButton });
+    stillButton = &addSwitch ("Timecode while stopped",
+                              "While the transport stands, LTC repeats the frame at its position, Art-Net sends it every frame, and MTC sends one full frame for each new position",
+                              "Still",
+                              audioProcessor,
+                              &Settings::still);
 
     setUpField (startTimeField, "0123456789:;.", 11, [this]
                 { return juce::String (mirelka::startTimeText (audioProcessor.getSettings().testStart.get())); });
@@ -56,7 +55,7 @@ void MoreSettingsPanel::refresh()
 
 void MoreSettingsPanel::showSettings()
 {
-    stillButton.setToggleState (audioProcessor.getSettings().still.get(), juce::dontSendNotification);
+    showSwitches();
     startTimeField.setText (mirelka::startTimeText (audioProcessor.getSettings().testStart.get()), juce::dontSendNotification);
     showUserBits();
     ltcSignal->showSettings();

@@ -36,7 +36,7 @@ private:
     */
     void showTestState();
 
-    MirelkaTextButton stillButton;
+    MirelkaTextButton* stillButton = nullptr;
     juce::Label startTimeField;
     MirelkaTextButton testButton;
     juce::Label* testCaption = nullptr;

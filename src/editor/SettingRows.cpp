@@ -18,6 +18,22 @@ juce::Label& SettingRows::addRow (const juce::String& captionText, const juce::S
     return *row.caption;
 }
 
+MirelkaTextButton& SettingRows::addSwitch (const juce::String& captionText, const juce::String& tooltip, const juce::String& switchCaption, std::function<void (bool)> change, std::function<bool()> setting)
+{
+    auto& button = *switches.emplace_back (Switch { std::make_unique<MirelkaTextButton>(), std::move (setting) }).button;
+    EditorStyle::setUpToggle (button, switchCaption, 0);
+    button.onClick = [&button, change = std::move (change)]
+    { change (button.getToggleState()); };
+    addRow (captionText, tooltip, { &button });
+    return button;
+}
+
+void SettingRows::showSwitches()
+{
+    for (const auto& [button, setting] : switches)
+        button->setToggleState (setting(), juce::dontSendNotification);
+}
+
 void SettingRows::setUpField (juce::Label& field, const juce::String& allowedCharacters, int maximumLength, std::function<juce::String()> textToEdit)
 {
     field.setFont (juce::Font (13.0f));

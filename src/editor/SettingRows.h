@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../processor/Setting.h"
+#include "../style/MirelkaTextButton.h"
 #include "EditorPanel.h"
 
 #include <functional>
@@ -28,6 +30,22 @@ public:
     */
     juce::Label& addRow (const juce::String& captionText, const juce::String& tooltip, std::initializer_list<Cell> controls);
 
+    /** Adds a row of one switch for a setting of a plug-in: a click changes it through the
+        plug-in's rules, and showSwitches() shows it. Returns the switch.
+    */
+    template <typename Plugin, typename Owner>
+    MirelkaTextButton& addSwitch (const juce::String& captionText, const juce::String& tooltip, const juce::String& switchCaption, Plugin& plugin, AtomicSetting<bool> Owner::*setting)
+    {
+        return addSwitch (
+            captionText, tooltip, switchCaption, [&plugin, setting] (bool on)
+            { plugin.change (setting, on); },
+            [&plugin, setting]
+            { return (plugin.getSettings().*setting).get(); });
+    }
+
+    /** Shows the setting of every switch added. */
+    void showSwitches();
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -53,5 +71,14 @@ private:
         std::vector<Cell> cells;
     };
 
+    struct Switch
+    {
+        std::unique_ptr<MirelkaTextButton> button;
+        std::function<bool()> setting;
+    };
+
+    MirelkaTextButton& addSwitch (const juce::String& captionText, const juce::String& tooltip, const juce::String& switchCaption, std::function<void (bool)> change, std::function<bool()> setting);
+
     std::vector<Row> rows;
+    std::vector<Switch> switches;
 };

@@ -16,12 +16,11 @@ ReaderSettingsPanel::ReaderSettingsPanel (TimecodeReaderAudioProcessor& processo
             "When the input's frames stop, MTC and Art-Net run on from the last frame read for this many frames (0 to 30), then stop",
             { &freewheelField });
 
-    EditorStyle::setUpToggle (jamButton, "Jam", 0);
-    jamButton.onClick = [this]
-    { audioProcessor.change (&ReaderSettings::jam, jamButton.getToggleState()); };
-    addRow ("After the freewheel",
-            "Jam: MTC and Art-Net keep running on the plug-in's own time until the input returns. Off, they stop",
-            { &jamButton });
+    jamButton = &addSwitch ("After the freewheel",
+                            "Jam: MTC and Art-Net keep running on the plug-in's own time until the input returns. Off, they stop",
+                            "Jam",
+                            audioProcessor,
+                            &ReaderSettings::jam);
 
     ltcSignal = std::make_unique<LtcSignalRows> (*this, audioProcessor);
     showSettings();
@@ -30,7 +29,7 @@ ReaderSettingsPanel::ReaderSettingsPanel (TimecodeReaderAudioProcessor& processo
 void ReaderSettingsPanel::showSettings()
 {
     freewheelField.setText (juce::String (audioProcessor.getSettings().freewheelFrames.get()) + " frames", juce::dontSendNotification);
-    jamButton.setToggleState (audioProcessor.getSettings().jam.get(), juce::dontSendNotification);
+    showSwitches();
     ltcSignal->showSettings();
 }
 

@@ -24,7 +24,7 @@ private:
 
     TimecodeReaderAudioProcessor& audioProcessor;
     juce::Label freewheelField;
-    MirelkaTextButton jamButton;
+    MirelkaTextButton* jamButton = nullptr;
     std::unique_ptr<LtcSignalRows> ltcSignal;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReaderSettingsPanel)

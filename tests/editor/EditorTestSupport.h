@@ -25,7 +25,7 @@ public:
     static MirelkaTextButton& viewButton (Editor& e) { return e.viewButton; }
     static juce::Label& logoCorner (Editor& e) { return e.logoCorner; }
 
-    static MirelkaTextButton& still (MoreSettingsPanel& p) { return p.stillButton; }
+    static MirelkaTextButton& still (MoreSettingsPanel& p) { return *p.stillButton; }
     static juce::Label& startTime (MoreSettingsPanel& p) { return p.startTimeField; }
     static MirelkaTextButton& test (MoreSettingsPanel& p) { return p.testButton; }
     static juce::Label& testCaption (MoreSettingsPanel& p) { return *p.testCaption; }
@@ -69,7 +69,7 @@ public:
     static juce::Label& state (ReaderDisplayPanel& p) { return p.stateLabel; }
     static juce::Label& level (ReaderDisplayPanel& p) { return p.levelLabel; }
     static juce::Label& freewheel (ReaderSettingsPanel& p) { return p.freewheelField; }
-    static MirelkaTextButton& jam (ReaderSettingsPanel& p) { return p.jamButton; }
+    static MirelkaTextButton& jam (ReaderSettingsPanel& p) { return *p.jamButton; }
 
     static juce::ComboBox& midiControl (MidiControlAndOffsetPanel& p) { return p.midiControlBox; }
     static MirelkaTextButton& offset (MidiControlAndOffsetPanel& p) { return p.offsetButton; }
