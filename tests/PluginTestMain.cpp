@@ -15,7 +15,9 @@ class SkipLog final : public ::testing::EmptyTestEventListener
 {
 public:
     explicit SkipLog (const char* logPath)
-        : path (logPath) {}
+        : path (logPath)
+    {
+    }
 
     void OnTestStart (const ::testing::TestInfo& test) override { testName = std::string (test.test_suite_name()) + "." + test.name(); }
 

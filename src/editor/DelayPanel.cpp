@@ -4,7 +4,8 @@
 #include "EditorStyle.h"
 
 DelayPanel::DelayPanel (EditedPlugin& pluginToEdit)
-    : plugin (pluginToEdit), mtcArtnetDelayMs (pluginToEdit.outputSettings().mtcArtnetDelayMs)
+    : plugin (pluginToEdit)
+    , mtcArtnetDelayMs (pluginToEdit.outputSettings().mtcArtnetDelayMs)
 {
     caption.setText ("MTC & Art-Net delay", juce::dontSendNotification);
     caption.setFont (juce::Font (13.0f));

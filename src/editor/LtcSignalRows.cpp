@@ -9,7 +9,8 @@ const juce::String levelTooltip ("The LTC's peak, from -40 to 0 dBFS; most recei
 } // namespace
 
 LtcSignalRows::LtcSignalRows (SettingRows& view, EditedPlugin& pluginToEdit)
-    : plugin (pluginToEdit), settings (pluginToEdit.outputSettings())
+    : plugin (pluginToEdit)
+    , settings (pluginToEdit.outputSettings())
 {
     SettingRows::setUpField (levelField, "0123456789.,-+ dBFSbfs", 12, [this]
                              { return juce::String (mirelka::LtcLevel::storedText (settings.ltcLevel.get())); });

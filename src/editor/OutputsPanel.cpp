@@ -11,7 +11,8 @@ using Edge = juce::Button::ConnectedEdgeFlags;
 } // namespace
 
 OutputsPanel::OutputsPanel (EditedPlugin& pluginToEdit)
-    : plugin (pluginToEdit), settings (pluginToEdit.outputSettings())
+    : plugin (pluginToEdit)
+    , settings (pluginToEdit.outputSettings())
 {
     const std::tuple<MirelkaTextButton&, const char*, int, AtomicSetting<bool>*> toggles[] = {
         { ltcButton, "SMPTE", Edge::ConnectedOnBottom, &plugin.ltcSwitch() },

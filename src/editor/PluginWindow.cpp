@@ -4,7 +4,8 @@
 #include "EditorStyle.h"
 
 PluginWindow::PluginWindow (juce::AudioProcessor& processorShown, const std::atomic<bool>& stateRestored, const juce::String& nameAndVersion)
-    : juce::AudioProcessorEditor (processorShown), restored (stateRestored)
+    : juce::AudioProcessorEditor (processorShown)
+    , restored (stateRestored)
 {
     // What a screen reader announces for the window: the plug-in's own name, which JUCE
     // would otherwise take from the build.

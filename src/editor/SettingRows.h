@@ -19,7 +19,10 @@ public:
     struct Cell
     {
         Cell (juce::Component* controlInCell, int cellsSpanned = 1)
-            : control (controlInCell), span (cellsSpanned) {}
+            : control (controlInCell)
+            , span (cellsSpanned)
+        {
+        }
 
         juce::Component* control;
         int span;

@@ -120,7 +120,9 @@ private:
     struct CallbackOutputs final : ClockOutputs
     {
         explicit CallbackOutputs (TimecodeGeneratorHiRes& ownerToCall)
-            : owner (ownerToCall) {}
+            : owner (ownerToCall)
+        {
+        }
 
         void frame (const Timecode& time, FrameRateIndex rateIndex) override;
         void fullFrame (const Timecode& time, FrameRateIndex rateIndex) override;

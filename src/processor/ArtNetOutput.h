@@ -11,7 +11,10 @@ class ArtNetOutput final : public TimecodeOutput
 {
 public:
     ArtNetOutput (const AtomicSetting<bool>& artNetSwitch, const AtomicSetting<juce::uint8>& streamIdToSend)
-        : artnetenabled (artNetSwitch), streamId (streamIdToSend) {}
+        : artnetenabled (artNetSwitch)
+        , streamId (streamIdToSend)
+    {
+    }
 
     bool isOn() const noexcept override { return artnetenabled.get(); }
 

@@ -15,7 +15,11 @@ class MtcOutput final : public TimecodeOutput
 public:
     /** The user bits are mirelka::UserBits::packed, 0 for none. */
     MtcOutput (MidiTimecodeSender& senderToUse, const AtomicSetting<bool>& mtcSwitch, const std::atomic<std::uint64_t>& userBitsInUse)
-        : sender (senderToUse), midienabled (mtcSwitch), userBits (userBitsInUse) {}
+        : sender (senderToUse)
+        , midienabled (mtcSwitch)
+        , userBits (userBitsInUse)
+    {
+    }
 
     bool isOn() const noexcept override { return midienabled.get(); }
     bool carriesMtc() const noexcept override { return true; }

@@ -8,7 +8,15 @@ using PersistedState::readBoolean;
 using namespace SettingRules;
 
 OutputSettings::OutputSettings (Stored delayAndSignal)
-    : midienabled ("midienabled", false, readBoolean), artnetenabled ("artnetenabled", false, readBoolean), midistring ("midistring", noMidi, asText, asText), ip ("ip", "127.0.0.1", asText, asText), streamId ("streamId", 0, readLowByte), mtcArtnetDelayMs ("mtcArtnetDelayMs", 0, readDelay, delayAndSignal), ltcLevel ("ltcLevel", mirelka::LtcLevel::defaultDbfs, readLtcLevel, delayAndSignal, ltcLevelText), ltcChannel ("ltcChannel", (int) mirelka::LtcChannel::left, readLtcChannel, delayAndSignal), smpteRiseTime ("smpteRiseTime", false, readBoolean, delayAndSignal)
+    : midienabled ("midienabled", false, readBoolean)
+    , artnetenabled ("artnetenabled", false, readBoolean)
+    , midistring ("midistring", noMidi, asText, asText)
+    , ip ("ip", "127.0.0.1", asText, asText)
+    , streamId ("streamId", 0, readLowByte)
+    , mtcArtnetDelayMs ("mtcArtnetDelayMs", 0, readDelay, delayAndSignal)
+    , ltcLevel ("ltcLevel", mirelka::LtcLevel::defaultDbfs, readLtcLevel, delayAndSignal, ltcLevelText)
+    , ltcChannel ("ltcChannel", (int) mirelka::LtcChannel::left, readLtcChannel, delayAndSignal)
+    , smpteRiseTime ("smpteRiseTime", false, readBoolean, delayAndSignal)
 {
 }
 

@@ -26,7 +26,10 @@ class Setting
 {
 public:
     Setting (const char* keyInState, Stored howStored) noexcept
-        : key (keyInState), stored (howStored) {}
+        : key (keyInState)
+        , stored (howStored)
+    {
+    }
 
     virtual ~Setting() = default;
 
@@ -59,7 +62,13 @@ public:
     using WriteRule = juce::String (*) (Value);
 
     AtomicSetting (const char* keyInState, Value defaultValueToUse, ReadRule readRule, Stored howStored = Stored::always, WriteRule writeRule = &wholeNumber) noexcept
-        : Setting (keyInState, howStored), value (defaultValueToUse), defaultValue (defaultValueToUse), read (readRule), write (writeRule) {}
+        : Setting (keyInState, howStored)
+        , value (defaultValueToUse)
+        , defaultValue (defaultValueToUse)
+        , read (readRule)
+        , write (writeRule)
+    {
+    }
 
     /** [any thread] */
     Value get() const noexcept { return value.load(); }
@@ -101,7 +110,13 @@ public:
     using WriteRule = juce::String (*) (const Value&);
 
     LockedSetting (const char* keyInState, Value defaultValueToUse, ReadRule readRule, WriteRule writeRule, Stored howStored = Stored::always)
-        : Setting (keyInState, howStored), value (defaultValueToUse), defaultValue (defaultValueToUse), read (readRule), write (writeRule) {}
+        : Setting (keyInState, howStored)
+        , value (defaultValueToUse)
+        , defaultValue (defaultValueToUse)
+        , read (readRule)
+        , write (writeRule)
+    {
+    }
 
     /** [any thread but the audio and clock threads] */
     Value get() const

@@ -28,6 +28,20 @@ juce::String readUserBits (const juce::String& text) { return mirelka::readUserB
 } // namespace
 
 Settings::Settings()
-    : OutputSettings (Stored::unlessDefault), ltcenabled ("ltcenabled", false, readBoolean), mmcenabled ("mmcenabled", false, readBoolean), offsetenabled ("offsetenabled", false, readBoolean), offsetval ("offsetval", 0, readInteger), offsetmsf ("offsetmsf", 0, readInteger), fps ("fps", 0, readInteger), fps2997 ("fps2997", false, readBoolean), clockMode ("clockMode", 0, readInteger), midiControlStartVal ("midiControlStartVal", 1, readInteger), followProject ("followProject", false, readBoolean, Stored::unlessDefault), still ("still", false, readBoolean, Stored::unlessDefault), testStart ("testStart", {}, readStartTime, startTimeText, Stored::unlessDefault), userBits ("userBits", {}, readUserBits, asText, Stored::unlessDefault), list { &ltcenabled, &midienabled, &mmcenabled, &artnetenabled, &midistring, &offsetenabled, &offsetval, &offsetmsf, &fps, &ip, &streamId, &fps2997, &clockMode, &midiControlStartVal, &mtcArtnetDelayMs, &followProject, &still, &testStart, &userBits, &ltcLevel, &ltcChannel, &smpteRiseTime }
+    : OutputSettings (Stored::unlessDefault)
+    , ltcenabled ("ltcenabled", false, readBoolean)
+    , mmcenabled ("mmcenabled", false, readBoolean)
+    , offsetenabled ("offsetenabled", false, readBoolean)
+    , offsetval ("offsetval", 0, readInteger)
+    , offsetmsf ("offsetmsf", 0, readInteger)
+    , fps ("fps", 0, readInteger)
+    , fps2997 ("fps2997", false, readBoolean)
+    , clockMode ("clockMode", 0, readInteger)
+    , midiControlStartVal ("midiControlStartVal", 1, readInteger)
+    , followProject ("followProject", false, readBoolean, Stored::unlessDefault)
+    , still ("still", false, readBoolean, Stored::unlessDefault)
+    , testStart ("testStart", {}, readStartTime, startTimeText, Stored::unlessDefault)
+    , userBits ("userBits", {}, readUserBits, asText, Stored::unlessDefault)
+    , list { &ltcenabled, &midienabled, &mmcenabled, &artnetenabled, &midistring, &offsetenabled, &offsetval, &offsetmsf, &fps, &ip, &streamId, &fps2997, &clockMode, &midiControlStartVal, &mtcArtnetDelayMs, &followProject, &still, &testStart, &userBits, &ltcLevel, &ltcChannel, &smpteRiseTime }
 {
 }

@@ -5,7 +5,12 @@
 #include <algorithm>
 
 TimecodeOutputs::TimecodeOutputs (std::shared_ptr<MidiDestinations> midiDestinations, const OutputSettings& settingsToRead)
-    : settings (settingsToRead), destinations (std::move (midiDestinations)), mtc (midiOutput, settings.midienabled, userBitsInUse), artNet (settings.artnetenabled, settings.streamId), driven { &mtc, &artNet }, timecodeClock (std::make_unique<mirelka::TimecodeGeneratorHiRes>())
+    : settings (settingsToRead)
+    , destinations (std::move (midiDestinations))
+    , mtc (midiOutput, settings.midienabled, userBitsInUse)
+    , artNet (settings.artnetenabled, settings.streamId)
+    , driven { &mtc, &artNet }
+    , timecodeClock (std::make_unique<mirelka::TimecodeGeneratorHiRes>())
 {
     // Every output hears every message; what it sends, and whether, is its own business.
     const auto timecode = [] (juce::uint8 frames, juce::uint8 seconds, juce::uint8 minutes, juce::uint8 hours)

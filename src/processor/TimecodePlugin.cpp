@@ -26,7 +26,9 @@ void renderLtcOutput (mirelka::LtcEncoder& encoder, juce::AudioBuffer<float>& bu
 } // namespace
 
 TimecodePlugin::TimecodePlugin (const BusesProperties& buses, OutputSettings& settings, std::shared_ptr<MidiDestinations> midiDestinations)
-    : juce::AudioProcessor (buses), outputs (std::move (midiDestinations), settings), pluginSettings (settings)
+    : juce::AudioProcessor (buses)
+    , outputs (std::move (midiDestinations), settings)
+    , pluginSettings (settings)
 {
 }
 

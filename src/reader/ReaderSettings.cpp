@@ -20,6 +20,10 @@ int readFreewheel (const juce::String& text)
 } // namespace
 
 ReaderSettings::ReaderSettings()
-    : OutputSettings (Stored::always), regenerate ("regenerate", false, readBoolean), freewheelFrames ("freewheelFrames", mirelka::FollowSettings {}.freewheelFrames, readFreewheel), jam ("jam", false, readBoolean), list { &regenerate, &midienabled, &artnetenabled, &midistring, &ip, &streamId, &mtcArtnetDelayMs, &freewheelFrames, &jam, &ltcLevel, &ltcChannel, &smpteRiseTime }
+    : OutputSettings (Stored::always)
+    , regenerate ("regenerate", false, readBoolean)
+    , freewheelFrames ("freewheelFrames", mirelka::FollowSettings {}.freewheelFrames, readFreewheel)
+    , jam ("jam", false, readBoolean)
+    , list { &regenerate, &midienabled, &artnetenabled, &midistring, &ip, &streamId, &mtcArtnetDelayMs, &freewheelFrames, &jam, &ltcLevel, &ltcChannel, &smpteRiseTime }
 {
 }

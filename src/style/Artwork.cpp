@@ -57,7 +57,10 @@ void Artwork::drawLogo (juce::Graphics& g, juce::Point<float> topLeft)
 
 //==============================================================================
 IconButton::IconButton (const juce::String& name, juce::Path iconToShow, juce::Rectangle<float> iconBox, Colours coloursToUse)
-    : juce::Button (name), icon (std::move (iconToShow)), box (iconBox), colours (coloursToUse)
+    : juce::Button (name)
+    , icon (std::move (iconToShow))
+    , box (iconBox)
+    , colours (coloursToUse)
 {
 }
 

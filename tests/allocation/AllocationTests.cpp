@@ -59,7 +59,9 @@ private:
     {
     public:
         explicit Port (RecordingDestinations& recordIn)
-            : owner (recordIn) {}
+            : owner (recordIn)
+        {
+        }
 
         juce::String getName() const override { return "Desk"; }
         juce::String getIdentifier() const override { return "desk"; }

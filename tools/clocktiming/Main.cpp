@@ -50,7 +50,8 @@ class ReferenceSleeper final : private juce::Thread
 {
 public:
     ReferenceSleeper (double periodMs, double forSeconds)
-        : juce::Thread (referenceThreadName), period (periodMs)
+        : juce::Thread (referenceThreadName)
+        , period (periodMs)
     {
         latenesses.reserve ((std::size_t) (forSeconds * 1000.0 / periodMs) + 16);
         mirelka::TimecodeGeneratorHiRes::startAtClockPriority (*this);

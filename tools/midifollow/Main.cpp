@@ -68,7 +68,8 @@ public:
     static constexpr double blockMs = 10.0;
 
     PacedHost (TimeCodeGeneratorAudioProcessor& processorToPlay, juce::int64 startSamples)
-        : processor (processorToPlay), start (3600 * 48000 + startSamples)
+        : processor (processorToPlay)
+        , start (3600 * 48000 + startSamples)
     {
         processor.setPlayConfigDetails (0, 2, 48000.0, 480);
         processor.setPlayHead (&playHead);
@@ -138,7 +139,9 @@ class Figure final
 {
 public:
     explicit Figure (std::string whatItIs)
-        : what (std::move (whatItIs)) {}
+        : what (std::move (whatItIs))
+    {
+    }
 
     void add (std::optional<double> ms)
     {

@@ -4,7 +4,8 @@ namespace mirelka
 {
 
 LtcInput::LtcInput (double sampleRate) noexcept
-    : reader (sampleRate), lock (sampleRate)
+    : reader (sampleRate)
+    , lock (sampleRate)
 {
 }
 

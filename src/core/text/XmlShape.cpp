@@ -29,7 +29,9 @@ class Reader
 {
 public:
     explicit Reader (std::string_view textToRead)
-        : text (textToRead) {}
+        : text (textToRead)
+    {
+    }
 
     bool atEnd() const noexcept { return position >= text.size(); }
     char peek (std::size_t ahead = 0) const noexcept { return position + ahead < text.size() ? text[position + ahead] : '\0'; }
