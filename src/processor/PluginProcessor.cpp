@@ -44,11 +44,13 @@ void TimeCodeGeneratorAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     block.sampleRate = getSampleRate();
     block.numSamples = buffer.getNumSamples();
     block.readClockMs = &mirelka::TimecodeGeneratorHiRes::readingMs;
-    // A run being started right now is the next block's.
+    // The run is read again only when one was started since; one being started right now
+    // is the next block's.
     const auto& testRun = outputs.clock().testRun();
 
-    if (const auto run = testRun.lastStarted())
-        testRunSeen = *run;
+    if (testRun.starts() != testRunSeen.number)
+        if (const auto run = testRun.lastStarted())
+            testRunSeen = *run;
 
     block.test = testRun.isOn (testRunSeen) ? std::optional (testRunSeen) : std::nullopt;
     hostFrameRate.store (block.host.frameRate.value_or (mirelka::HostFrameRate {}), std::memory_order_relaxed);
@@ -76,8 +78,9 @@ mirelka::EngineSettings TimeCodeGeneratorAudioProcessor::engineSettings() const 
     snapshot.offsetval = settings.offsetval.get();
     snapshot.still = settings.still.get();
     snapshot.ltcenabled = settings.ltcenabled.get();
-    snapshot.clockOutputsOn = outputs.clockOutputsOn();
-    snapshot.mtcOn = outputs.mtcOn();
+    const auto on = outputs.outputsOn();
+    snapshot.clockOutputsOn = on.any;
+    snapshot.mtcOn = on.mtc;
     snapshot.mmcenabled = settings.mmcenabled.get();
     snapshot.mtcArtnetDelayMs = settings.mtcArtnetDelayMs.get();
     snapshot.userBits = mirelka::UserBits::unpacked (outputs.getUserBits()).value_or (mirelka::UserBits {});

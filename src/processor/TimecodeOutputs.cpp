@@ -40,16 +40,20 @@ TimecodeOutputs::TimecodeOutputs (std::shared_ptr<MidiDestinations> midiDestinat
     startTimerHz (1);
 }
 
-bool TimecodeOutputs::clockOutputsOn() const noexcept
+TimecodeOutputs::OutputsOn TimecodeOutputs::outputsOn() const noexcept
 {
-    return std::any_of (driven.begin(), driven.end(), [] (const TimecodeOutput* output)
-                        { return output->isOn(); });
-}
+    OutputsOn on;
 
-bool TimecodeOutputs::mtcOn() const noexcept
-{
-    return std::any_of (driven.begin(), driven.end(), [] (const TimecodeOutput* output)
-                        { return output->isOn() && output->carriesMtc(); });
+    for (const auto* output : driven)
+    {
+        if (output->isOn())
+        {
+            on.any = true;
+            on.mtc = on.mtc || output->carriesMtc();
+        }
+    }
+
+    return on;
 }
 
 TimecodeOutputs::~TimecodeOutputs()

@@ -45,11 +45,15 @@ public:
     */
     void setArtNetAddress (const juce::String& address) { artNet.setDestination (address); }
 
-    /** An output the clock drives is on: the clock runs for it. [any thread] */
-    bool clockOutputsOn() const noexcept;
+    /** Which of the outputs the clock drives are on. */
+    struct OutputsOn
+    {
+        bool any = false; ///< the clock runs for them
+        bool mtc = false; ///< one that carries MTC is on
+    };
 
-    /** An output that carries MTC is on. [any thread] */
-    bool mtcOn() const noexcept;
+    /** [any thread] */
+    OutputsOn outputsOn() const noexcept;
 
     /** Brings the MIDI port in line with the destination chosen now: on the message thread
         at once, from any other thread as soon as the message thread gets to it. [any thread

@@ -54,8 +54,9 @@ mirelka::ReaderEngineSettings TimecodeReaderAudioProcessor::engineSettings() con
     mirelka::ReaderEngineSettings snapshot;
     snapshot.follow = { settings.freewheelFrames.get(), settings.jam.get() };
     snapshot.regenerate = settings.regenerate.get();
-    snapshot.clockOutputsOn = outputs.clockOutputsOn();
-    snapshot.mtcOn = outputs.mtcOn();
+    const auto on = outputs.outputsOn();
+    snapshot.clockOutputsOn = on.any;
+    snapshot.mtcOn = on.mtc;
     snapshot.mtcArtnetDelayMs = settings.mtcArtnetDelayMs.get();
     snapshot.ltcSignal = { settings.ltcLevel.get(), settings.smpteRiseTime.get() };
     return snapshot;

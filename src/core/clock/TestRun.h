@@ -86,6 +86,11 @@ public:
     */
     void end (const Run& run) noexcept { endThrough (run.number); }
 
+    /** How many runs were started: a reader that has the run of this number has the run
+        started last. Never waits. [any thread]
+    */
+    std::uint32_t starts() const noexcept { return startsMade.load (std::memory_order_acquire); }
+
     /** The run started last, or nothing while a start is being written: a reader on a
         real-time thread keeps the run it had. Never waits. [any thread]
     */
