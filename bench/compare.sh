@@ -18,6 +18,8 @@ for round in $(seq "$rounds"); do
     done
 done
 
+printf "%-48s %12s %12s %8s\n" "benchmark (median CPU time)" before after ratio
+
 # Each benchmark of a file: its "name", then its "cpu_time" and "time_unit", a line each.
 for side in before after; do
     for file in "$out/$side"-*.json; do
@@ -30,7 +32,6 @@ done | sort -k2,2 -k1,1 -k3,3g | awk '
     { key = $2; times[$1, key, ++count[$1, key]] = $3; unit[key] = $4; names[key] = 1 }
     function median (side, key,   n) { n = count[side, key]; return n % 2 ? times[side, key, (n + 1) / 2] : (times[side, key, n / 2] + times[side, key, n / 2 + 1]) / 2 }
     END {
-        printf "%-48s %12s %12s %8s\n", "benchmark (median CPU time)", "before", "after", "ratio"
         for (key in names)
         {
             b = median("before", key); a = median("after", key)
