@@ -137,8 +137,8 @@ TEST (CoreTestRun, ARunStandsWhereItsClockReadingPutsIt)
     TestRun test;
     const auto run = test.start (90000, FrameRateChoice::of (1), 5000.0); // 01:00:00:00 at 25 fps
 
-    EXPECT_DOUBLE_EQ (run.positionAt (5000.0), 3600.0);
-    EXPECT_DOUBLE_EQ (run.positionAt (6040.0), 3601.04);
+    EXPECT_DOUBLE_EQ (run.positionAt (5000.0), 3600000.0);
+    EXPECT_DOUBLE_EQ (run.positionAt (6040.0), 3601040.0);
     EXPECT_EQ (run.labelAt (5000.0), 90000);
     EXPECT_EQ (run.labelAt (5039.0), 90000);
     EXPECT_EQ (run.labelAt (5040.0), 90001);

@@ -33,25 +33,27 @@ public:
         double startedAtMs = 0; ///< the clock reading at which the run started
         std::uint32_t number = 0; ///< each start counts one on; 0 for no run yet
 
-        /** Seconds of timecode where the run stands at a clock reading. */
+        /** Milliseconds of timecode where the run stands at a clock reading: the one answer
+            of where it stands, for the clock, the LTC and the window alike.
+        */
         double positionAt (double readingMs) const noexcept
         {
-            return (frameStartMs (startLabel, rate.index) + (readingMs - startedAtMs)) * 0.001;
+            return frameStartMs (startLabel, rate.index) + (readingMs - startedAtMs);
         }
 
         /** The label the run stands in at a clock reading, taken half a millisecond in, so
             that rounding never gives the frame before the start.
         */
-        int labelAt (double readingMs) const noexcept { return positionToLabel (positionAt (readingMs + 0.5), rate.index); }
+        int labelAt (double readingMs) const noexcept { return positionToLabel (positionAt (readingMs + 0.5) * 0.001, rate.index); }
 
-        /** What the clock runs for the run: the position of positionAt() from the start
-            label's first millisecond at the reading of the start, with MTC from a full
-            frame. Without blocks from the host nothing would tell the clock that MTC was
-            switched on meanwhile, so the run times quarter frames whatever MTC's switch says.
+        /** What the clock runs for the run: locked to where positionAt() puts it at the
+            reading of the start, with MTC from a full frame. Without blocks from the host
+            nothing would tell the clock that MTC was switched on meanwhile, so the run
+            times quarter frames whatever MTC's switch says.
         */
         ClockPlan plan() const noexcept
         {
-            auto plan = ClockPlan::lockedAt (frameStartMs (startLabel, rate.index), rate.index, startedAtMs, testLockBit | number);
+            auto plan = ClockPlan::lockedAt (positionAt (startedAtMs), rate.index, startedAtMs, testLockBit | number);
             plan.quarterFramesWanted = true;
             return plan;
         }
