@@ -2,6 +2,7 @@
 // with user bits, with square edges and with SMPTE's rise time, against libltc's (with and
 // without its rise-time filter) and against copying the same number of floats from a table,
 // the memory-bound limit of any encoder that writes floats.
+#include "core/engine/ReaderEngine.h"
 #include "core/ltc/LtcEncoder.h"
 #include "core/ltc/LtcLock.h"
 #include "core/ltc/LtcReader.h"
@@ -169,6 +170,33 @@ void LtcReadOneSecond (benchmark::State& state)
     reportPerSample (state);
 }
 
+/** The reader's engine on the second, in 512-sample blocks with MTC and Art-Net on, reading
+    the main alone or a backup as well (the same LTC on the second channel): what the
+    second decoder and lock cost.
+*/
+void ReaderEngineOneSecond (benchmark::State& state)
+{
+    const auto& input = oneSecondToRead();
+    mirelka::ReaderEngineSettings settings;
+    settings.clockOutputsOn = settings.mtcOn = true;
+    settings.backup.on = state.range (0) != 0;
+    mirelka::ReaderEngine engine;
+    int frames = 0;
+
+    for (auto _ : state)
+    {
+        for (int done = 0; done < sampleRate; done += blockSize)
+        {
+            const auto count = std::min (blockSize, sampleRate - done);
+            const auto* samples = input.data() + done;
+            frames += engine.decide ({ samples, count, (double) sampleRate, true, nullptr, samples }, settings).decisions.frame;
+        }
+    }
+
+    benchmark::DoNotOptimize (frames);
+    reportPerSample (state);
+}
+
 /** libltc's decoder on the same second, fed the same blocks. */
 void LibltcReadOneSecond (benchmark::State& state)
 {
@@ -198,6 +226,7 @@ void LibltcReadOneSecond (benchmark::State& state)
 
 BENCHMARK (LtcReadOneSecond);
 BENCHMARK (LibltcReadOneSecond);
+BENCHMARK (ReaderEngineOneSecond)->ArgName ("backup")->Arg (0)->Arg (1);
 BENCHMARK (LtcRenderOneSecond)->ArgNames ({ "userBits", "smpteEdges" })->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 1 });
 BENCHMARK (LibltcDefaultOneSecond);
 BENCHMARK (LibltcSquareWaveOneSecond);

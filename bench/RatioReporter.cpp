@@ -20,6 +20,7 @@ const std::multimap<std::string, std::string> comparisons {
     { ltcShaped, "LibltcDefaultOneSecond" },
     { ltcShaped, ltcSquare },
     { "LtcReadOneSecond", "LibltcReadOneSecond" },
+    { "ReaderEngineOneSecond/backup:1", "ReaderEngineOneSecond/backup:0" },
 };
 
 class RatioReporter final : public benchmark::ConsoleReporter

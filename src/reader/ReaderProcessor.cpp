@@ -34,7 +34,9 @@ void TimecodeReaderAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     const juce::ScopedNoDenormals noDenormals;
     const auto snapshot = engineSettings();
     const auto numSamples = buffer.getNumSamples();
-    const auto block = engine.decide ({ buffer.getReadPointer (0), numSamples, getSampleRate(), isNonRealtime(), &mirelka::TimecodeGeneratorHiRes::readingMs }, snapshot);
+    // A backup LTC comes in on the second channel, where there is one.
+    const auto* backup = snapshot.backup.on && buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : nullptr;
+    const auto block = engine.decide ({ buffer.getReadPointer (0), numSamples, getSampleRate(), isNonRealtime(), &mirelka::TimecodeGeneratorHiRes::readingMs, backup }, snapshot);
     const auto& decisions = block.decisions;
 
     // MTC carries the input's user bits after each full frame: they are in place before a
@@ -53,6 +55,7 @@ mirelka::ReaderEngineSettings TimecodeReaderAudioProcessor::engineSettings() con
 {
     mirelka::ReaderEngineSettings snapshot;
     snapshot.follow = { settings.freewheelFrames.get(), settings.jam.get() };
+    snapshot.backup = { settings.backupLtc.get(), settings.failoverFrames.get(), settings.jumpToFarBackup.get(), settings.returnToMain.get() };
     snapshot.regenerate = settings.regenerate.get();
     const auto on = outputs.outputsOn();
     snapshot.clockOutputsOn = on.any;

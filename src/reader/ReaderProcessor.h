@@ -26,7 +26,9 @@ public:
     /** Mono or stereo, the same in as out. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** Reads the LTC on the first input channel. [audio thread] */
+    /** Reads the LTC on the first input channel, and a backup LTC on the second where set.
+        [audio thread]
+    */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
 

@@ -138,6 +138,65 @@ std::string labelText (const mirelka::DecodedLtcFrame& frame)
 }
 } // namespace
 
+// A backup LTC on the second channel carries the outputs over the main's dropout: the
+// regenerated LTC reads on frame after frame, each where the last left off, as if the main
+// had never gone. A mono track with Backup LTC on reads its one channel, and stops with it
+// until it returns.
+TEST_F (ProcessorReader, ABackupOnTheSecondChannelCarriesTheOutputsOverTheMainsDropout)
+{
+    const auto playTwo = [this] (const std::vector<float>& main, const std::vector<float>* backup)
+    {
+        processor->setPlayConfigDetails (backup != nullptr ? 2 : 1, backup != nullptr ? 2 : 1, sampleRate, blockSize);
+        std::vector<float> output;
+
+        for (std::size_t done = 0; done + blockSize <= main.size(); done += blockSize)
+        {
+            juce::AudioBuffer<float> buffer (backup != nullptr ? 2 : 1, blockSize);
+            buffer.copyFrom (0, 0, main.data() + done, blockSize);
+
+            if (backup != nullptr)
+                buffer.copyFrom (1, 0, backup->data() + done, blockSize);
+
+            juce::MidiBuffer midi;
+            processor->processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        return output;
+    };
+
+    processor->change (&ReaderSettings::regenerate, true);
+    processor->change (&ReaderSettings::backupLtc, true);
+    const auto backup = ltcInput (5.0);
+    auto main = backup;
+    std::fill (main.begin() + (std::ptrdiff_t) (1.5 * sampleRate), main.begin() + (std::ptrdiff_t) (3.0 * sampleRate), 0.0f);
+
+    const mirelka::Transport transport { sampleRate, 1, (double) firstLabel };
+    const auto frames = transport.decode (playTwo (main, &backup));
+    ASSERT_GE (frames.size(), 110u);
+
+    for (std::size_t i = 1; i < frames.size(); ++i)
+    {
+        const auto label = [&frames] (std::size_t at)
+        { return ((frames[at].hours * 60 + frames[at].minutes) * 60 + frames[at].seconds) * 25 + frames[at].frames; };
+        ASSERT_EQ (label (i), label (i - 1) + 1) << labelText (frames[i]);
+        ASSERT_NEAR ((double) (frames[i].startSample - frames[i - 1].startSample), sampleRate / 25.0, 2.0) << labelText (frames[i]);
+    }
+
+    processor = std::make_unique<TimecodeReaderAudioProcessor> (destinations);
+    processor->change (&ReaderSettings::regenerate, true);
+    processor->change (&ReaderSettings::backupLtc, true);
+    const auto mono = transport.decode (playTwo (main, nullptr));
+    ASSERT_GE (mono.size(), 2u);
+    auto longestGap = 0.0;
+
+    for (std::size_t i = 1; i < mono.size(); ++i)
+        longestGap = std::max (longestGap, (double) (mono[i].startSample - mono[i - 1].startSample) / sampleRate);
+
+    EXPECT_GT (longestGap, 0.5) << "the freewheel, then nothing until the main returns";
+    EXPECT_EQ (processor->reading().state, mirelka::ReadingState::locked);
+}
+
 // Without regeneration the input leaves as it came, on both channels; regenerated, the
 // channels chosen carry the LTC read, frame for frame where the input's frames are, and the
 // other channel passes as it came.

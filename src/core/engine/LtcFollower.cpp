@@ -33,6 +33,8 @@ FollowedBlock followInput (LtcLock& lock, double firstSample, int numSamples, Fo
     const auto blockEnd = firstSample + numSamples;
     const auto missing = std::max (0.0, std::floor ((blockEnd - anchor.startSample - 0.1 * period) / period) - 1.0);
 
+    block.missingFrames = missing;
+
     if (missing > settings.freewheelFrames)
     {
         if (! settings.jam)

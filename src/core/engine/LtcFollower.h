@@ -35,6 +35,7 @@ struct FollowedBlock
     ReadingState state = ReadingState::noLtc;
     HostBlock host; ///< playing while the timecode runs forward; its rate is the one read
     bool backward = false; ///< the input plays backward: the outputs carry each frame as it passes
+    double missingFrames = 0; ///< frames the lock expected by the block's end that did not come
 };
 
 /** Follows the lock on an input for the block of numSamples input samples from firstSample

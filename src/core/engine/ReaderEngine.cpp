@@ -7,11 +7,11 @@ ReaderBlock ReaderEngine::decide (const ReaderInput& input, const ReaderEngineSe
 {
     if (input.sampleRate != sampleRateRead && input.sampleRate > 0.0)
     {
-        ltcInput.prepare (input.sampleRate);
+        sources.prepare (input.sampleRate);
         sampleRateRead = input.sampleRate;
     }
 
-    followed = ltcInput.readBlock (input.samples, input.numSamples, settings.follow);
+    followed = sources.readBlock (input.samples, input.backupSamples, input.numSamples, settings.follow, settings.backup);
     followed.host.offline = input.offline;
 
     EngineBlock block;
@@ -29,7 +29,7 @@ ReaderBlock ReaderEngine::decide (const ReaderInput& input, const ReaderEngineSe
     engineSettings.clockOutputsOn = settings.clockOutputsOn;
     engineSettings.mtcOn = settings.mtcOn;
     engineSettings.mtcArtnetDelayMs = settings.mtcArtnetDelayMs;
-    engineSettings.userBits = UserBits::unpacked (ltcInput.userBits()).value_or (UserBits {});
+    engineSettings.userBits = UserBits::unpacked (sources.userBits()).value_or (UserBits {});
     engineSettings.ltcSignal = settings.ltcSignal;
 
     return { followed, engine.decide (block, engineSettings) };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LtcInput.h"
+#include "LtcSources.h"
 #include "TimecodeEngine.h"
 
 #include <cstdint>
@@ -12,6 +12,7 @@ namespace mirelka
 struct ReaderEngineSettings
 {
     FollowSettings follow;
+    BackupSettings backup;
     bool regenerate = false; ///< the output carries a clean LTC of the timecode read
     bool clockOutputsOn = false; ///< an output the clock drives is on: the clock runs for it
     bool mtcOn = false; ///< an output that carries MTC is on: quarter frames, and a standing frame's full frame
@@ -27,6 +28,7 @@ struct ReaderInput
     double sampleRate = 0;
     bool offline = false; ///< the host renders faster than real time
     double (*readClockMs)() noexcept = nullptr; ///< see EngineBlock
+    const float* backupSamples = nullptr; ///< the channel that carries the backup LTC, if there is one
 };
 
 /** What the reader makes of one audio block: how its input reads, and what the outputs do. */
@@ -59,14 +61,19 @@ public:
     */
     ReaderBlock decide (const ReaderInput& input, const ReaderEngineSettings& settings) noexcept;
 
-    /** The user bits of the last frame that held the lock (UserBits::packed), 0 for none. */
-    std::uint64_t userBits() const noexcept { return ltcInput.userBits(); }
+    /** The user bits of the last frame that held the lock of the source in use
+        (UserBits::packed), 0 for none.
+    */
+    std::uint64_t userBits() const noexcept { return sources.userBits(); }
 
-    /** The input's peak as followed, a linear value. */
-    double peak() const noexcept { return ltcInput.peak(); }
+    /** The main input's peak as followed, a linear value. */
+    double peak() const noexcept { return sources.mainPeak(); }
+
+    /** The main and the backup input, how each read and which feeds the outputs. */
+    const LtcSources& inputs() const noexcept { return sources; }
 
 private:
-    LtcInput ltcInput;
+    LtcSources sources;
     TimecodeEngine engine;
     FollowedBlock followed;
     double sampleRateRead = 0;

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "LtcInput.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace mirelka
+{
+
+/** Which input feeds the reader's outputs. */
+enum class LtcSource : std::uint8_t
+{
+    main,
+    backup
+};
+
+/** The reader's settings of a backup LTC. */
+struct BackupSettings
+{
+    static constexpr int maxFailoverFrames = 30;
+
+    bool on = false; ///< a backup LTC is read on the input's other channel
+    int failoverFrames = 2; ///< frames the source in use may miss before the other takes over, 1 to maxFailoverFrames
+    bool jumpToFarBackup = false; ///< a source further than a frame from the outputs takes over as a jump
+    bool returnToMain = true; ///< back on the main once it has agreed with the backup for a second
+};
+
+/** Reads a main and, when set, a backup LTC, each with its own decoder and lock, and gives
+    the block the outputs follow. The main feeds them until it has missed more frames than
+    the failover's while the backup holds its lock within a frame of where the outputs
+    stand; then the backup does (one further away only where jumpToFarBackup says, as a
+    jump), and the main again once it has agreed with the backup for a second. A change of
+    source moves the outputs by nothing: the source taken is followed with the difference
+    that was left, which melts away at a hundredth of the timecode's pace, far below what a
+    receiver takes for a jump. Without the backup the main's block is the one given, as it
+    always was. Allocates nothing.
+*/
+class LtcSources final
+{
+public:
+    /** Melts away the difference left at a change of source: timecode seconds a second. */
+    static constexpr double differencePerSecond = 0.01;
+
+    /** How long the main must agree with the backup before it feeds the outputs again. */
+    static constexpr double agreementSeconds = 1.0;
+
+    explicit LtcSources (double sampleRate = 48000.0) noexcept;
+
+    /** Starts again at another sample rate, forgetting both inputs. */
+    void prepare (double sampleRate) noexcept;
+
+    /** Reads one block of each input and gives the one the outputs follow; `backup` is
+        null where the input has no second channel. [audio thread]
+    */
+    FollowedBlock readBlock (const float* main, const float* backup, int numSamples, FollowSettings follow, BackupSettings settings) noexcept;
+
+    LtcSource sourceInUse() const noexcept { return inUse; }
+
+    /** How each input read in the last block. */
+    const FollowedBlock& mainRead() const noexcept { return reads[0]; }
+    const FollowedBlock& backupRead() const noexcept { return reads[1]; }
+
+    /** The user bits of the source in use (see LtcInput::userBits). */
+    std::uint64_t userBits() const noexcept { return inputOf (inUse).userBits(); }
+
+    /** Each input's peak as followed, a linear value. */
+    double mainPeak() const noexcept { return inputs[0].peak(); }
+    double backupPeak() const noexcept { return inputs[1].peak(); }
+
+private:
+    static std::size_t indexOf (LtcSource source) noexcept { return source == LtcSource::main ? 0 : 1; }
+    const LtcInput& inputOf (LtcSource source) const noexcept { return inputs[indexOf (source)]; }
+
+    /** Where the outputs would stand at this block's first sample, as they ran in the
+        last one; nothing while they stand.
+    */
+    std::optional<double> continuation (double blockSeconds) const noexcept;
+
+    /** Takes the other source for the outputs, when the one in use is lost and the other
+        holds its lock. [audio thread]
+    */
+    void failOver (std::optional<double> expectedSeconds, BackupSettings settings) noexcept;
+
+    /** Back to the main, once it has agreed with the backup for a second. [audio thread] */
+    void returnToMain (double blockSeconds) noexcept;
+
+    void take (LtcSource source, double differenceSeconds) noexcept;
+
+    double sampleRate;
+    std::array<LtcInput, 2> inputs;
+    std::array<FollowedBlock, 2> reads;
+    std::array<bool, 2> everLocked {};
+    std::array<double, 2> lockedSeconds {}; ///< how long each input has held its lock, in a row
+    FollowedBlock followed; ///< what the outputs followed in the last block
+    LtcSource inUse = LtcSource::main;
+    double differenceSeconds = 0; ///< added to the source in use's position
+    double agreedSeconds = 0; ///< how long the main has agreed with the backup
+};
+
+} // namespace mirelka
