@@ -119,15 +119,16 @@ bool parseOptions (const juce::StringArray& args, int first, Renderer::Options& 
             options.blockStampsFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (option == "--instances")
             options.instances = value.getIntValue();
-        else if (option == "--input")
+        else if (option == "--input" || option == "--second-input")
         {
-            // An effect's input, such as LTC for the reader: the file's first channel.
+            // An effect's input, such as LTC for the reader: the file's first channel, on
+            // every input channel or, for the second, on the second channel in its place.
             const auto input = Renderer::readWavFirstChannel (juce::File::getCurrentWorkingDirectory().getChildFile (value));
 
             if (! input.has_value())
                 return false;
 
-            options.input = input->first;
+            (option == "--input" ? options.input : options.secondInput) = input->first;
         }
         else if (option == "--set" && value.contains ("="))
             addSetting (options.settings, value);

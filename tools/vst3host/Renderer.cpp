@@ -253,8 +253,13 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
         {
             block.clear();
 
-            for (int channel = 0; channel < inputChannels && done < (juce::int64) options.input.size(); ++channel)
-                block.copyFrom (channel, 0, options.input.data() + done, (int) std::min (count, (juce::int64) options.input.size() - done));
+            for (int channel = 0; channel < inputChannels; ++channel)
+            {
+                const auto& input = channel == 1 && ! options.secondInput.empty() ? options.secondInput : options.input;
+
+                if (done < (juce::int64) input.size())
+                    block.copyFrom (channel, 0, input.data() + done, (int) std::min (count, (juce::int64) input.size() - done));
+            }
 
             midi = notes;
             (*it)->processBlock (block, midi);

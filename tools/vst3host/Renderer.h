@@ -57,6 +57,7 @@ struct Options
     std::vector<TransportEvent> events;
     juce::File blockStampsFile; ///< where a real-time run writes its block stamps, if anywhere
     std::vector<float> input; ///< what every input channel carries from the first sample on, then silence
+    std::vector<float> secondInput; ///< what the second input channel carries instead, where given
 };
 
 /** When a block paced in real time began: the system's wall clock, which another process

@@ -34,5 +34,7 @@ inline constexpr const char* hostUsage = "usage:\n"
                                          "                       (the project's frame rate, as --frame-rate takes it)\n"
                                          "  --input FILE.wav     every input channel plays the file's first channel (an\n"
                                          "                       effect's input, such as LTC for the reader)\n"
+                                         "  --second-input FILE.wav  the second input channel plays this file's first\n"
+                                         "                       channel instead (a backup LTC for the reader)\n"
                                          "  --stamps FILE        play writes when each block began: wall-clock seconds and\n"
                                          "                       host seconds, a line per block\n";
