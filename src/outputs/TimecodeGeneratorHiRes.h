@@ -23,9 +23,9 @@ namespace mirelka
     whenever an MTC quarter-frame piece falls due; still at a label, it emits that label at
     every frame boundary. The audio thread hands it a plan with every block; a test run that
     the window starts is a request the clock runs on its own time, at once and also from a
-    host that passes no block while stopped, until the run ends. The audio thread also hands it the
-    MMC Locates and the MTC full frames that it decides, so that it sends those too: the
-    audio thread itself never waits on a MIDI driver.
+    host that passes no block while stopped, until the run ends. The audio thread also hands
+    it the MMC Locates and the MTC full frames that it decides, so that it sends those too:
+    the audio thread itself never waits on a MIDI driver.
 
     One real-time thread does all the ticking and sending. While the clock runs it sleeps
     until the next frame starts or the next piece falls due, as a deadline on the monotonic
