@@ -280,10 +280,10 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
     processor.setPlayHead (nullptr);
 }
 
-// The reader played in real time, regenerating its input's LTC on both channels and sending
-// MTC with the input's user bits and Art-Net: LTC that locks, a dropout past the freewheel,
-// LTC at another place, the same played backward, and noise, first at 48 kHz, then at
-// 44.1 kHz, where the reader starts afresh.
+// The reader played in real time, reading a main and a backup LTC (the same on both channels),
+// regenerating it on both and sending MTC with the input's user bits and Art-Net: LTC that
+// locks, a dropout past the freewheel, LTC at another place, the same played backward, and
+// noise, first at 48 kHz, then at 44.1 kHz, where the reader starts afresh.
 TEST (ProcessorAllocations, NoneOnTheReadersAudioThreadNorOnItsClockThread)
 {
     constexpr std::size_t quarterFrame = 2, fullFrame = 10, userBits = 15;
@@ -291,6 +291,7 @@ TEST (ProcessorAllocations, NoneOnTheReadersAudioThreadNorOnItsClockThread)
     auto destinations = std::make_shared<RecordingDestinations>();
     TimecodeReaderAudioProcessor processor (destinations);
     processor.change (&ReaderSettings::regenerate, true);
+    processor.change (&ReaderSettings::backupLtc, true);
     processor.change (&ReaderSettings::ltcChannel, (int) mirelka::LtcChannel::both);
     processor.change (&ReaderSettings::midienabled, true);
     processor.change (&ReaderSettings::artnetenabled, true);

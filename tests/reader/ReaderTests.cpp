@@ -42,9 +42,12 @@ struct ReaderFixture : ::testing::Test
 
     void SetUp() override { processor->setPlayConfigDetails (2, 2, sampleRate, blockSize); }
 
-    /** Plays the input through the processor, on the left channel with half of it on the
-        right, block by block; at the input's own pace when in real time. Returns what came
-        out of each channel.
+    /** What the right channel carries where set; half the input where not. */
+    const std::vector<float>* rightChannel = nullptr;
+
+    /** Plays the input through the processor, on the left channel with half of it (or
+        rightChannel) on the right, block by block; at the input's own pace when in real
+        time. Returns what came out of each channel.
     */
     std::array<std::vector<float>, 2> play (const std::vector<float>& input, bool realTime = false)
     {
@@ -59,7 +62,10 @@ struct ReaderFixture : ::testing::Test
 
             juce::AudioBuffer<float> buffer (2, blockSize);
             buffer.copyFrom (0, 0, input.data() + done, blockSize);
-            buffer.copyFrom (1, 0, input.data() + done, blockSize, 0.5f);
+            if (rightChannel != nullptr)
+                buffer.copyFrom (1, 0, rightChannel->data() + done, blockSize);
+            else
+                buffer.copyFrom (1, 0, input.data() + done, blockSize, 0.5f);
             juce::MidiBuffer midi;
             processor->processBlock (buffer, midi);
 
@@ -322,6 +328,31 @@ TEST_F (OutputsReader, LtcInIsSentOnUntilTheFreewheelEnds)
 // A locate at the source relocks at once: Art-Net goes on from the new place and MTC
 // starts there again with a full frame. With Jam, the outputs run on through silence well
 // past the freewheel, counting on from the last frame read.
+// The main cut for a second with a backup in step on the right channel: Art-Net runs on one
+// packet a frame, label after label, through the failover and the return, and MTC sends no
+// second full frame: a receiver never sees the change of source.
+TEST_F (OutputsReader, ABackupCarriesArtNetAndMtcOverTheMainsDropout)
+{
+    LoopbackReceiver receiver ("127.0.0.35");
+    ASSERT_TRUE (receiver.isBound());
+    sendOnTo ("127.0.0.35");
+    processor->change (&ReaderSettings::backupLtc, true);
+
+    const auto backup = ltcInput (4.5);
+    auto main = backup;
+    std::fill (main.begin() + (std::ptrdiff_t) (1.5 * sampleRate), main.begin() + (std::ptrdiff_t) (2.5 * sampleRate), 0.0f);
+    rightChannel = &backup;
+    const auto [packets, startMs] = playReceiving (main, receiver, false);
+
+    ASSERT_GE (packets.size(), 90u);
+
+    for (std::size_t i = 1; i < packets.size(); ++i)
+        ASSERT_EQ (labelOf (packets[i]), labelOf (packets[i - 1]) + 1) << "packet " << i;
+
+    EXPECT_EQ (fullFramesSent().size(), 1u);
+    EXPECT_EQ (processor->reading().state, mirelka::ReadingState::locked);
+}
+
 TEST_F (OutputsReader, ALocateRelocksAndJamRunsOn)
 {
     LoopbackReceiver receiver ("127.0.0.33");
