@@ -96,7 +96,7 @@ void ReaderDisplayPanel::refresh()
         repaint (meterArea().expanded (1.0f, 4.0f).toNearestInt());
     }
 
-    if (anythingShown && reading.label == shown.label && reading.rate == shown.rate && reading.state == shown.state)
+    if (anythingShown && reading.label == shown.label && reading.rate == shown.rate && reading.state == shown.state && reading.source == shown.source && reading.alarm == shown.alarm)
         return;
 
     const auto stateChanged = ! anythingShown || reading.state != shown.state;
@@ -113,8 +113,12 @@ void ReaderDisplayPanel::refresh()
     {
         timecodeLabel.setText (mirelka::EditorText::timecodeDisplay (reading.label, mirelka::nominalFps (reading.rate), 0), juce::dontSendNotification);
         timecodeLabel.setColour (juce::Label::textColourId, reading.state == mirelka::ReadingState::locked ? lockedColour : freewheelColour);
-        stateLabel.setText (juce::String (mirelka::EditorText::rateName (reading.rate)) + "  " + stateText (reading.state), juce::dontSendNotification);
+        const auto source = reading.source == mirelka::LtcSource::backup ? juce::String ("  Backup") : juce::String();
+        stateLabel.setText (juce::String (mirelka::EditorText::rateName (reading.rate)) + "  " + stateText (reading.state) + source, juce::dontSendNotification);
     }
+
+    // On the backup, or with one of the two inputs silent, the state reads in the alarm's colour.
+    stateLabel.setColour (juce::Label::textColourId, reading.alarm ? EditorStyle::problem : EditorStyle::grey);
 
     if (stateChanged)
         repaint();

@@ -5,8 +5,9 @@
 
 /** What the reader reads: the incoming timecode, green while locked, amber while the
     outputs run on without it (freewheel or Jam), grey "No LTC" when nothing is read; under
-    it the rate read and the reading's state, and the input's level on a meter marked with
-    the range receivers read best.
+    it the rate read and the reading's state, "Backup" while the backup LTC feeds the
+    outputs, in red while it does or while one of the two inputs reads nothing; and the
+    input's level on a meter marked with the range receivers read best.
 */
 class ReaderDisplayPanel final : public EditorPanel
 {

@@ -43,7 +43,9 @@ void TimecodeReaderAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     // new lock wakes the clock to send one.
     outputs.setUserBits (engine.userBits());
 
-    lastReading.store ({ decisions.frame, (std::int8_t) decisions.timecode.rate.index, block.followed.state }, std::memory_order_relaxed);
+    const auto& inputs = engine.inputs();
+    const auto alarm = snapshot.backup.on && (inputs.sourceInUse() == mirelka::LtcSource::backup || inputs.mainRead().state == mirelka::ReadingState::noLtc || inputs.backupRead().state == mirelka::ReadingState::noLtc);
+    lastReading.store ({ decisions.frame, (std::int8_t) decisions.timecode.rate.index, block.followed.state, inputs.sourceInUse(), alarm }, std::memory_order_relaxed);
     peak.store ((float) engine.peak(), std::memory_order_relaxed);
 
     // The regenerated LTC takes the input's place on the channels chosen for it; the others

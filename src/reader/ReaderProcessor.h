@@ -57,6 +57,8 @@ public:
         std::int32_t label = 0; ///< the frame at the block's first sample
         std::int8_t rate = 0; ///< the rate read, a FrameRateIndex
         mirelka::ReadingState state = mirelka::ReadingState::noLtc;
+        mirelka::LtcSource source = mirelka::LtcSource::main; ///< the input the outputs follow
+        bool alarm = false; ///< with a backup LTC set: on the backup, or one input reads no LTC
     };
 
     Reading reading() const noexcept { return lastReading.load (std::memory_order_relaxed); }

@@ -11,7 +11,7 @@ ReaderSettingsPanel::ReaderSettingsPanel (TimecodeReaderAudioProcessor& processo
                 { return juce::String (audioProcessor.getSettings().freewheelFrames.get()); });
     freewheelField.setColour (juce::Label::textColourId, EditorStyle::grey);
     freewheelField.onTextChange = [this]
-    { freewheelTyped(); };
+    { framesTyped (freewheelField, &ReaderSettings::freewheelFrames, 0, mirelka::FollowSettings::maxFreewheelFrames); };
     addRow ("Freewheel",
             "When the input's frames stop, MTC and Art-Net run on from the last frame read for this many frames (0 to 30), then stop",
             { &freewheelField });
@@ -22,23 +22,42 @@ ReaderSettingsPanel::ReaderSettingsPanel (TimecodeReaderAudioProcessor& processo
                             audioProcessor,
                             &ReaderSettings::jam);
 
+    EditorStyle::setUpToggle (backupButton, "Backup", 0);
+    backupButton.onClick = [this]
+    { audioProcessor.change (&ReaderSettings::backupLtc, backupButton.getToggleState()); };
+    setUpField (failoverField, "0123456789", 2, [this]
+                { return juce::String (audioProcessor.getSettings().failoverFrames.get()); });
+    failoverField.setColour (juce::Label::textColourId, EditorStyle::grey);
+    failoverField.onTextChange = [this]
+    { framesTyped (failoverField, &ReaderSettings::failoverFrames, 1, mirelka::BackupSettings::maxFailoverFrames); };
+    addRow ("Backup LTC",
+            "Backup: a second LTC on the input's right channel takes over when the left one has missed this many frames (1 to 30) and stands within a frame of it, and gives back once the left one has agreed with it for a second",
+            { &backupButton, &failoverField });
+
     ltcSignal = std::make_unique<LtcSignalRows> (*this, audioProcessor);
     showSettings();
 }
 
 void ReaderSettingsPanel::showSettings()
 {
-    freewheelField.setText (juce::String (audioProcessor.getSettings().freewheelFrames.get()) + " frames", juce::dontSendNotification);
+    showFrames (freewheelField, audioProcessor.getSettings().freewheelFrames.get());
+    showFrames (failoverField, audioProcessor.getSettings().failoverFrames.get());
+    backupButton.setToggleState (audioProcessor.getSettings().backupLtc.get(), juce::dontSendNotification);
     showSwitches();
     ltcSignal->showSettings();
 }
 
-void ReaderSettingsPanel::freewheelTyped()
+void ReaderSettingsPanel::framesTyped (juce::Label& field, AtomicSetting<int> ReaderSettings::*setting, int lowest, int highest)
 {
-    const auto typed = freewheelField.getText().trim();
+    const auto typed = field.getText().trim();
 
     if (typed.containsOnly ("0123456789") && typed.isNotEmpty())
-        audioProcessor.change (&ReaderSettings::freewheelFrames, std::clamp (typed.getIntValue(), 0, mirelka::FollowSettings::maxFreewheelFrames));
+        audioProcessor.change (setting, std::clamp (typed.getIntValue(), lowest, highest));
 
     showSettings();
+}
+
+void ReaderSettingsPanel::showFrames (juce::Label& field, int frames)
+{
+    field.setText (juce::String (frames) + " frames", juce::dontSendNotification);
 }

@@ -70,6 +70,8 @@ public:
     static juce::Label& level (ReaderDisplayPanel& p) { return p.levelLabel; }
     static juce::Label& freewheel (ReaderSettingsPanel& p) { return p.freewheelField; }
     static MirelkaTextButton& jam (ReaderSettingsPanel& p) { return *p.jamButton; }
+    static MirelkaTextButton& backup (ReaderSettingsPanel& p) { return p.backupButton; }
+    static juce::Label& failover (ReaderSettingsPanel& p) { return p.failoverField; }
 
     static juce::ComboBox& midiControl (MidiControlAndOffsetPanel& p) { return p.midiControlBox; }
     static MirelkaTextButton& offset (MidiControlAndOffsetPanel& p) { return p.offsetButton; }

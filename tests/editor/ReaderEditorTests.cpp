@@ -1,5 +1,5 @@
 // The reader's window: what is read in each state, in words, colours and pictures; the
-// outputs without MMC; the freewheel and Jam rows.
+// outputs without MMC; the freewheel, Jam and backup LTC rows.
 #include "EditorTestSupport.h"
 #include "support/LtcTransport.h"
 
@@ -67,6 +67,37 @@ TEST_F (EditorReader, ShowsWhatIsReadInEachState)
     play (0.2, 1.0);
     EXPECT_EQ (A::state (A::display (*editor)).getText(), "25 FPS  Jam");
     EXPECT_EQ (timecodeColour(), ReaderDisplayPanel::freewheelColour);
+}
+
+// Backup LTC: its switch, and the frames the main may miss within 1..30, shown with their
+// unit. While it is on and the right channel reads nothing, the state reads in the alarm's
+// colour; off, in grey again.
+TEST_F (EditorReader, BackupLtc)
+{
+    auto& panel = A::moreSettings (*editor);
+    auto& field = A::failover (panel);
+    EXPECT_EQ (field.getText(), "2 frames");
+
+    for (const auto& [typed, frames] : { std::pair { "5", 5 }, std::pair { "45", 30 }, std::pair { "0", 1 } })
+    {
+        enter (field, typed);
+        EXPECT_EQ (processor.getSettings().failoverFrames.get(), frames) << typed;
+        EXPECT_EQ (field.getText(), juce::String (frames) + " frames") << typed;
+    }
+
+    const auto stateColour = [this]
+    { return A::state (A::display (*editor)).findColour (juce::Label::textColourId); };
+
+    click (A::backup (panel));
+    EXPECT_TRUE (processor.getSettings().backupLtc.get());
+    play (1.0);
+    EXPECT_EQ (A::state (A::display (*editor)).getText(), "25 FPS  Locked");
+    EXPECT_EQ (stateColour(), problem);
+
+    click (A::backup (panel));
+    EXPECT_FALSE (processor.getSettings().backupLtc.get());
+    play (1.0);
+    EXPECT_EQ (stateColour(), grey);
 }
 
 // The outputs have no MMC: MTC takes its place. SMPTE there is the regenerated LTC.
