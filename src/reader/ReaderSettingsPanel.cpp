@@ -7,11 +7,7 @@
 ReaderSettingsPanel::ReaderSettingsPanel (TimecodeReaderAudioProcessor& processorToEdit)
     : audioProcessor (processorToEdit)
 {
-    setUpField (freewheelField, "0123456789", 2, [this]
-                { return juce::String (audioProcessor.getSettings().freewheelFrames.get()); });
-    freewheelField.setColour (juce::Label::textColourId, EditorStyle::grey);
-    freewheelField.onTextChange = [this]
-    { framesTyped (freewheelField, &ReaderSettings::freewheelFrames, 0, mirelka::FollowSettings::maxFreewheelFrames); };
+    setUpFramesField (freewheelField, &ReaderSettings::freewheelFrames, 0, mirelka::FollowSettings::maxFreewheelFrames);
     addRow ("Freewheel",
             "When the input's frames stop, MTC and Art-Net run on from the last frame read for this many frames (0 to 30), then stop",
             { &freewheelField });
@@ -25,11 +21,7 @@ ReaderSettingsPanel::ReaderSettingsPanel (TimecodeReaderAudioProcessor& processo
     EditorStyle::setUpToggle (backupButton, "Backup", 0);
     backupButton.onClick = [this]
     { audioProcessor.change (&ReaderSettings::backupLtc, backupButton.getToggleState()); };
-    setUpField (failoverField, "0123456789", 2, [this]
-                { return juce::String (audioProcessor.getSettings().failoverFrames.get()); });
-    failoverField.setColour (juce::Label::textColourId, EditorStyle::grey);
-    failoverField.onTextChange = [this]
-    { framesTyped (failoverField, &ReaderSettings::failoverFrames, 1, mirelka::BackupSettings::maxFailoverFrames); };
+    setUpFramesField (failoverField, &ReaderSettings::failoverFrames, 1, mirelka::BackupSettings::maxFailoverFrames);
     addRow ("Backup LTC",
             "Backup: a second LTC on the input's right channel takes over when the left one has missed this many frames (1 to 30) and stands within a frame of it, and gives back once the left one has agreed with it for a second",
             { &backupButton, &failoverField });
@@ -45,6 +37,15 @@ void ReaderSettingsPanel::showSettings()
     backupButton.setToggleState (audioProcessor.getSettings().backupLtc.get(), juce::dontSendNotification);
     showSwitches();
     ltcSignal->showSettings();
+}
+
+void ReaderSettingsPanel::setUpFramesField (juce::Label& field, AtomicSetting<int> ReaderSettings::*setting, int lowest, int highest)
+{
+    setUpField (field, "0123456789", 2, [this, setting]
+                { return juce::String ((audioProcessor.getSettings().*setting).get()); });
+    field.setColour (juce::Label::textColourId, EditorStyle::grey);
+    field.onTextChange = [this, &field, setting, lowest, highest]
+    { framesTyped (field, setting, lowest, highest); };
 }
 
 void ReaderSettingsPanel::framesTyped (juce::Label& field, AtomicSetting<int> ReaderSettings::*setting, int lowest, int highest)

@@ -20,6 +20,9 @@ public:
 private:
     friend class EditorTestAccess;
 
+    /** A field of whole frames within a range, for a setting. */
+    void setUpFramesField (juce::Label& field, AtomicSetting<int> ReaderSettings::*setting, int lowest, int highest);
+
     /** Takes the frames typed into a field, within a range, into a setting. */
     void framesTyped (juce::Label& field, AtomicSetting<int> ReaderSettings::*setting, int lowest, int highest);
 
