@@ -38,9 +38,10 @@ struct ReaderBlock
     const BlockDecisions& decisions;
 };
 
-/** Decides each audio block of the reader plug-in: reads the LTC in the block's input and
-    hands the timecode read to the same engine that decides the generator's blocks, as a
-    host's transport that the project's rate is followed from. The outputs therefore run
+/** Decides each audio block of the reader plug-in: reads the LTC in the block's input (and
+    a backup LTC where set, the source in use chosen by LtcSources) and hands the timecode
+    read to the same engine that decides the generator's blocks, as a host's transport that
+    the project's rate is followed from. The outputs therefore run
     from the input exactly as they run from a host: a full frame at lock and after every
     jump, quarter frames from the clock, the delay applied; a dropout past the freewheel
     stops them as a host stop does. Played backward, the input stands still frame by frame:
