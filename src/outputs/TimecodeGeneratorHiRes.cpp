@@ -139,7 +139,7 @@ void TimecodeGeneratorHiRes::takeUpPlan() noexcept
     {
         lockTakenUp = false;
 
-        if (isTestLock (planTakenUp.lockId) && ! isTestLock (plan.lockId))
+        if (TestRun::isTestLock (planTakenUp.lockId) && ! TestRun::isTestLock (plan.lockId))
             testLeftAtMs = readingMs();
     }
     else if (plan.lockPositionMs != planTakenUp.lockPositionMs || plan.lockReadingMs != planTakenUp.lockReadingMs || plan.speed != planTakenUp.speed)

@@ -139,8 +139,6 @@ private:
     /** Sends the Locate and the full frame handed over, if there are. [clock thread] */
     void sendWhatWasHandedOver();
 
-    static bool isTestLock (std::uint64_t lockId) noexcept { return (lockId & TestRun::testLockBit) != 0; }
-
     /** Takes up the plan handed over last and the test run started last, each unless one is
         being handed over right now. [clock thread]
     */

@@ -145,9 +145,9 @@ void TimeCodeGeneratorAudioProcessor::applyRulesOf (const Setting& changed)
 
 void TimeCodeGeneratorAudioProcessor::rateChanged()
 {
-    // The window and a restore on another thread may both move the rate; each move keeps
-    // the exact rate of the choice it replaced, so it is exchanged against that choice and
-    // tried again only when the other thread moved it in between, never waiting for it.
+    // Never on the audio thread. The window and a restore on another thread may both move
+    // the rate; each move keeps the exact rate of the choice it replaced, so it is exchanged
+    // against that choice and tried again only when the other thread moved it in between.
     auto before = frameRateChoice.load();
 
     while (! frameRateChoice.compare_exchange_weak (before, before.withIndex (settings.fps.get(), settings.fps2997.get())))

@@ -18,10 +18,10 @@ namespace mirelka
     and positionAt() is where the run stands for every one of them.
 
     The window starts a run: it publishes the request, which only the message thread
-    writes. A run is over once its number is at most endedThrough, which only ever rises:
-    the window raises it to end the run, the audio thread when the host starts to play, a
-    restored state to end whatever ran before it. The audio and clock threads read both
-    without waiting.
+    writes. A run is over once its number is at most one of two numbers that only ever
+    rise: endedThrough, which the window raises to end the run and a restored state to end
+    whatever ran before it, and endedByHostThrough, which the audio thread alone raises
+    when the host starts to play. The audio and clock threads read them without waiting.
 */
 class TestRun final
 {
@@ -67,6 +67,9 @@ public:
     /** Lock ids of test runs carry this bit, so that no lock of a host's position is one. */
     static constexpr std::uint64_t testLockBit = std::uint64_t { 1 } << 63;
 
+    /** Whether a plan's lock is a test run's. */
+    static constexpr bool isTestLock (std::uint64_t lockId) noexcept { return (lockId & testLockBit) != 0; }
+
     /** Starts a new run at a clock reading, in place of one that is on. A label outside
         the day starts from its nearest end; the rate is taken at its exact rate. [message
         thread]
@@ -84,9 +87,13 @@ public:
     void endAll() noexcept { endThrough (startsMade.load (std::memory_order_acquire)); }
 
     /** Ends this run, and any before it, but none started after it: the host's play ends
-        the run the block saw. Never waits. [any thread]
+        the run the block saw. One store of a value only this thread writes: it never
+        waits nor tries again. [audio thread]
     */
-    void end (const Run& run) noexcept { endThrough (run.number); }
+    void end (const Run& run) noexcept
+    {
+        endedByHostThrough.store (std::max (endedByHostThrough.load (std::memory_order_relaxed), run.number), std::memory_order_release);
+    }
 
     /** How many runs were started: a reader that has the run of this number has the run
         started last. Never waits. [any thread]
@@ -101,7 +108,10 @@ public:
     /** Whether a run is still on: ended neither by the window, by the host's play nor by a
         restored state. Never waits. [any thread]
     */
-    bool isOn (const Run& run) const noexcept { return run.number > endedThrough.load (std::memory_order_acquire); }
+    bool isOn (const Run& run) const noexcept
+    {
+        return run.number > endedThrough.load (std::memory_order_acquire) && run.number > endedByHostThrough.load (std::memory_order_acquire);
+    }
 
     /** The run that is on now. [message thread] */
     std::optional<Run> current() const noexcept
@@ -111,9 +121,9 @@ public:
     }
 
 private:
-    /** Raises endedThrough to a run's number. Every writer only raises it, so no write can
-        undo another in either order; the exchange is tried again only when another thread
-        raised it in between, never waiting for one.
+    /** Raises endedThrough to a run's number. The window and a restore only raise it, so
+        neither write can undo the other in either order; the exchange is tried again only
+        when the other raised it in between. [any thread but the audio and clock threads]
     */
     void endThrough (std::uint32_t number) noexcept
     {
@@ -126,7 +136,8 @@ private:
 
     Published<Run> request; ///< the run started last [written by the message thread]
     std::atomic<std::uint32_t> startsMade { 0 }; ///< [written by the message thread]
-    std::atomic<std::uint32_t> endedThrough { 0 };
+    std::atomic<std::uint32_t> endedThrough { 0 }; ///< by the window or a restore
+    std::atomic<std::uint32_t> endedByHostThrough { 0 }; ///< [written by the audio thread]
 };
 
 /** The plan the clock runs: a test run's while one is on, else the one the blocks hand it. */
