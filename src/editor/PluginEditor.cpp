@@ -26,7 +26,7 @@ TimeCodeGeneratorAudioProcessorEditor::TimeCodeGeneratorAudioProcessorEditor (Ti
     { timecodeDisplay.showHostClock (on); };
     timecodeDisplay.showHostClock (processorToEdit.getSettings().offsetenabled.get());
 
-    addParts ({ &delay, &outputs, &timecodeDisplay, &frameRates, &controlAndOffset, &moreSettings }, { &delay, &outputs }, moreSettings);
+    addParts ({ &delay, &outputs, &timecodeDisplay, &frameRates, &controlAndOffset, &moreSettings }, { &delay, &outputs }, { &moreSettings });
 }
 
 void TimeCodeGeneratorAudioProcessorEditor::resized()

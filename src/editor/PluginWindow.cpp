@@ -14,7 +14,7 @@ PluginWindow::PluginWindow (juce::AudioProcessor& processorShown, const std::ato
     viewButton.setColour (juce::TextButton::textColourOffId, EditorStyle::grey);
     viewButton.setTooltip ("More settings, and back");
     viewButton.onClick = [this]
-    { showSecondView (! secondViewPart->isVisible()); };
+    { showSecondView (! secondViewShown); };
 
     logoCorner.setTooltip (nameAndVersion);
 }
@@ -24,11 +24,11 @@ PluginWindow::~PluginWindow()
     setLookAndFeel (nullptr);
 }
 
-void PluginWindow::addParts (std::vector<EditorPanel*> everyPart, std::vector<juce::Component*> mainViewTop, EditorPanel& secondView)
+void PluginWindow::addParts (std::vector<EditorPanel*> everyPart, std::vector<juce::Component*> mainViewOnly, std::vector<juce::Component*> secondView)
 {
     parts = std::move (everyPart);
-    swappedParts = std::move (mainViewTop);
-    secondViewPart = &secondView;
+    mainViewParts = std::move (mainViewOnly);
+    secondViewParts = std::move (secondView);
 
     for (auto* part : parts)
         addAndMakeVisible (part);
@@ -45,10 +45,14 @@ void PluginWindow::addParts (std::vector<EditorPanel*> everyPart, std::vector<ju
 
 void PluginWindow::showSecondView (bool shown)
 {
-    for (auto* part : swappedParts)
+    secondViewShown = shown;
+
+    for (auto* part : mainViewParts)
         part->setVisible (! shown);
 
-    secondViewPart->setVisible (shown);
+    for (auto* part : secondViewParts)
+        part->setVisible (shown);
+
     viewButton.setButtonText (shown ? "Back" : "More");
 }
 

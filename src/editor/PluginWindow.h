@@ -11,7 +11,7 @@
 
 /** The frame both plug-ins' windows share: 350 x 420 in the dark look, the logo in the
     bottom-right corner with the plug-in's name and version under the mouse, a small button
-    in the bottom-left corner that turns the top of the main view into the second view and
+    in the bottom-left corner that turns parts of the main view into the second view and
     back, and the one 25 Hz refresh of every part, which shows a restored state once it has
     arrived. Everything here runs on the message thread.
 */
@@ -31,11 +31,11 @@ protected:
     /** `stateRestored` is the processor's flag, set by every restore. */
     PluginWindow (juce::AudioProcessor& processorShown, const std::atomic<bool>& stateRestored, const juce::String& nameAndVersion);
 
-    /** Puts the parts in, once the derived window has made them: every part, those the
-        second view takes the place of, and the second view. Then sets the look and the
-        size and starts the refresh.
+    /** Puts the parts in, once the derived window has made them: every part, those of the
+        main view that the second view takes the place of, and the second view's. Then sets
+        the look and the size and starts the refresh.
     */
-    void addParts (std::vector<EditorPanel*> everyPart, std::vector<juce::Component*> mainViewTop, EditorPanel& secondView);
+    void addParts (std::vector<EditorPanel*> everyPart, std::vector<juce::Component*> mainViewOnly, std::vector<juce::Component*> secondView);
 
     /** Places the view button and the logo's corner; the derived window places its parts. */
     void placeCorners();
@@ -55,8 +55,9 @@ private:
     IosLookAndFeel lookAndFeel;
     const std::atomic<bool>& restored;
     std::vector<EditorPanel*> parts;
-    std::vector<juce::Component*> swappedParts;
-    EditorPanel* secondViewPart = nullptr;
+    std::vector<juce::Component*> mainViewParts;
+    std::vector<juce::Component*> secondViewParts;
+    bool secondViewShown = false;
     juce::TooltipWindow tooltips { this };
     bool stateSynced = false;
 };

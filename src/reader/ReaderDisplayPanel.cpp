@@ -12,8 +12,9 @@ namespace
 constexpr double bestLowDbfs = -20.0, bestHighDbfs = -6.0;
 
 double fractionOfDbfs (double dbfs) { return mirelka::EditorText::meterFraction (std::pow (10.0, dbfs / 20.0)); }
+} // namespace
 
-juce::String stateText (mirelka::ReadingState state)
+juce::String ReaderDisplayPanel::stateText (mirelka::ReadingState state)
 {
     switch (state)
     {
@@ -29,7 +30,6 @@ juce::String stateText (mirelka::ReadingState state)
 
     return {};
 }
-} // namespace
 
 ReaderDisplayPanel::ReaderDisplayPanel (TimecodeReaderAudioProcessor& processorToShow)
     : audioProcessor (processorToShow)

@@ -22,6 +22,9 @@ public:
     static inline const juce::Colour lockedColour { juce::Colours::lightgreen };
     static inline const juce::Colour freewheelColour { 0xffffbf40 };
 
+    /** A reading's state in words, nothing for none. */
+    static juce::String stateText (mirelka::ReadingState state);
+
 private:
     friend class EditorTestAccess;
 

@@ -46,11 +46,25 @@ void TimecodeReaderAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     const auto& inputs = engine.inputs();
     const auto alarm = snapshot.backup.on && (inputs.sourceInUse() == mirelka::LtcSource::backup || inputs.mainRead().state == mirelka::ReadingState::noLtc || inputs.backupRead().state == mirelka::ReadingState::noLtc);
     lastReading.store ({ decisions.frame, (std::int8_t) decisions.timecode.rate.index, block.followed.state, inputs.sourceInUse(), alarm }, std::memory_order_relaxed);
-    peak.store ((float) engine.peak(), std::memory_order_relaxed);
+    publishInputs (inputs);
 
     // The regenerated LTC takes the input's place on the channels chosen for it; the others
     // pass as they came in (music beside the LTC on a stereo track, say).
     carryOut (decisions, buffer, snapshot.regenerate);
+}
+
+void TimecodeReaderAudioProcessor::publishInputs (const mirelka::LtcSources& inputs) noexcept
+{
+    const auto publish = [this] (mirelka::LtcSource input, const mirelka::FollowedBlock& read, double inputPeak)
+    {
+        const auto rate = mirelka::followedHostRate (read.host.frameRate, true);
+        const auto label = rate ? mirelka::positionToLabel (read.host.seconds, *rate) : 0;
+        inputReadings[indexOf (input)].store ({ label, (std::int8_t) rate.value_or (0), read.state }, std::memory_order_relaxed);
+        peaks[indexOf (input)].store ((float) inputPeak, std::memory_order_relaxed);
+    };
+
+    publish (mirelka::LtcSource::main, inputs.mainRead(), inputs.mainPeak());
+    publish (mirelka::LtcSource::backup, inputs.backupRead(), inputs.backupPeak());
 }
 
 mirelka::ReaderEngineSettings TimecodeReaderAudioProcessor::engineSettings() const noexcept

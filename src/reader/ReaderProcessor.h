@@ -4,6 +4,7 @@
 #include "../processor/TimecodePlugin.h"
 #include "ReaderSettings.h"
 
+#include <array>
 #include <atomic>
 #include <concepts>
 #include <cstdint>
@@ -63,8 +64,18 @@ public:
 
     Reading reading() const noexcept { return lastReading.load (std::memory_order_relaxed); }
 
-    /** The input's peak as the reader follows it, a linear value. [any thread] */
-    float inputPeak() const noexcept { return peak.load (std::memory_order_relaxed); }
+    /** How one input read in the last block, by itself. [written by the audio thread] */
+    struct InputReading
+    {
+        std::int32_t label = 0; ///< the input's own frame at the block's first sample
+        std::int8_t rate = 0; ///< the rate it reads at, a FrameRateIndex
+        mirelka::ReadingState state = mirelka::ReadingState::noLtc;
+    };
+
+    InputReading inputReading (mirelka::LtcSource input) const noexcept { return inputReadings[indexOf (input)].load (std::memory_order_relaxed); }
+
+    /** An input's peak as the reader follows it, a linear value. [any thread] */
+    float inputPeak (mirelka::LtcSource input = mirelka::LtcSource::main) const noexcept { return peaks[indexOf (input)].load (std::memory_order_relaxed); }
 
 private:
     /** The settings as the engine takes them, read once for the block. [audio thread] */
@@ -72,9 +83,16 @@ private:
 
     mirelka::ReaderEngine engine; ///< [audio thread]
 
+    static std::size_t indexOf (mirelka::LtcSource input) noexcept { return input == mirelka::LtcSource::main ? 0 : 1; }
+
+    /** Publishes how each input read in the block. [audio thread] */
+    void publishInputs (const mirelka::LtcSources& inputs) noexcept;
+
     std::atomic<Reading> lastReading;
     static_assert (std::atomic<Reading>::is_always_lock_free);
-    std::atomic<float> peak { 0.0f };
+    std::array<std::atomic<InputReading>, 2> inputReadings;
+    static_assert (std::atomic<InputReading>::is_always_lock_free);
+    std::array<std::atomic<float>, 2> peaks {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimecodeReaderAudioProcessor)
 };

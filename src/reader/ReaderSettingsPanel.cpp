@@ -23,7 +23,7 @@ ReaderSettingsPanel::ReaderSettingsPanel (TimecodeReaderAudioProcessor& processo
     { audioProcessor.change (&ReaderSettings::backupLtc, backupButton.getToggleState()); };
     setUpFramesField (failoverField, &ReaderSettings::failoverFrames, 1, mirelka::BackupSettings::maxFailoverFrames);
     addRow ("Backup LTC",
-            "Backup: a second LTC on the input's right channel takes over when the left one has missed this many frames (1 to 30) and stands within a frame of it, and gives back once the left one has agreed with it for a second",
+            "Backup: a second LTC on the input's right channel takes over when the left one has missed this many frames (1 to 30) and stands within a frame of it; the rows under the reading say what follows",
             { &backupButton, &failoverField });
 
     ltcSignal = std::make_unique<LtcSignalRows> (*this, audioProcessor);

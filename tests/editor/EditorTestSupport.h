@@ -72,6 +72,24 @@ public:
     static MirelkaTextButton& jam (ReaderSettingsPanel& p) { return *p.jamButton; }
     static MirelkaTextButton& backup (ReaderSettingsPanel& p) { return p.backupButton; }
     static juce::Label& failover (ReaderSettingsPanel& p) { return p.failoverField; }
+    static ReaderInputsPanel& inputs (ReaderEditor& e) { return e.inputs; }
+    static BackupSettingsPanel& backupSettings (ReaderEditor& e) { return e.backupSettings; }
+    static MirelkaTextButton& returnToMain (BackupSettingsPanel& p) { return *p.returnButton; }
+    static MirelkaTextButton& jumpToFarBackup (BackupSettingsPanel& p) { return *p.jumpButton; }
+
+    /** One input's line: its name, its timecode and its state. */
+    struct InputLine
+    {
+        juce::Label& name;
+        juce::Label& timecode;
+        juce::Label& state;
+    };
+
+    static InputLine inputLine (ReaderInputsPanel& p, mirelka::LtcSource input)
+    {
+        auto& line = p.lines[input == mirelka::LtcSource::main ? 0 : 1];
+        return { line.name, line.timecode, line.state };
+    }
 
     static juce::ComboBox& midiControl (MidiControlAndOffsetPanel& p) { return p.midiControlBox; }
     static MirelkaTextButton& offset (MidiControlAndOffsetPanel& p) { return p.offsetButton; }

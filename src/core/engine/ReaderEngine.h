@@ -67,9 +67,6 @@ public:
     */
     std::uint64_t userBits() const noexcept { return sources.userBits(); }
 
-    /** The main input's peak as followed, a linear value. */
-    double peak() const noexcept { return sources.mainPeak(); }
-
     /** The main and the backup input, how each read and which feeds the outputs. */
     const LtcSources& inputs() const noexcept { return sources; }
 
