@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -148,11 +149,18 @@ TEST (CoreLtcSources, ASourceElsewhereTakesOverOnlyAsAJumpWhereSet)
         } });
 }
 
-TEST (CoreLtcSources, AMainThatMissesFewerFramesThanTheFailoverStaysInUse)
+TEST (CoreLtcSources, ANoisyMainThatMissesFewerFramesThanTheFailoverStaysInUse)
 {
     atEveryRate ([] (FrameRateIndex rate, double fps)
                  {
         auto main = ltc (rate, start * fps, seconds);
+
+        // Noise 17 dB under the LTC's peak all through.
+        std::minstd_rand noise (7);
+        std::uniform_real_distribution<float> within (-0.1f, 0.1f);
+
+        for (auto& sample : main)
+            sample += within (noise);
 
         // A frame lost every second once both hold their locks: a fifth of it gone from its
         // middle.

@@ -11,6 +11,9 @@
 //   from the moment its frame began in the input each Art-Net packet left;
 // - the rates the reader read, and how long after the LTC began it first locked;
 // - whether the offline render is the real-time one, sample for sample.
+// measureFailover plays, at each rate, a main LTC cut several times beside a backup from a
+// machine of its own, and counts per output the frames a receiver would find lost or
+// repeated across the failovers and the returns.
 #include "Cases.h"
 
 #include "core/timecode/Timecode.h"
@@ -20,6 +23,7 @@
 #include "support/LibltcReader.h"
 #include "support/LoopbackReceiver.h"
 #include "support/LtcTransport.h"
+#include "support/MtcAssembler.h"
 #include "support/MtcStream.h"
 #include "support/Varispeed.h"
 
@@ -52,12 +56,15 @@ struct SentLabel
 
 int countOf (int hours, int minutes, int seconds, int frames, int fps) { return ((hours * 60 + minutes) * 60 + seconds) * fps + frames; }
 
-/** An input and the label it carries at each of its samples. */
+/** An input and the label it carries at each of its samples; with a backup LTC, on the
+    second channel, the backup's samples.
+*/
 struct Input
 {
     std::vector<float> samples;
     std::vector<SentLabel> labels; ///< at each sample
     int blockSamples = 480;
+    std::vector<float> backup;
 
     void append (const std::vector<float>& more, const std::function<SentLabel (std::size_t)>& labelAt)
     {
@@ -133,6 +140,35 @@ Input backward (double seconds)
     return input;
 }
 
+/** LTC at a rate from 15 frames before 01:00:00:00 on the main, cut for a second `cuts`
+    times, evenly spread; on the backup, the same timecode from a machine of its own: a
+    third of a frame behind, its clock 20 ppm fast. The labels are the main's, as if it had
+    run on through its cuts.
+*/
+Input mainCutWithBackup (mirelka::FrameRateIndex rate, double seconds, int cuts)
+{
+    const auto& frameRate = mirelka::frameRates[(std::size_t) rate];
+    const auto oneHourFrames = frameRate.dropFrame ? 107892.0 : 3600.0 * frameRate.nominalFps;
+    const mirelka::Transport main { sampleRate, rate, oneHourFrames - 15.0 };
+    auto backup = main;
+    backup.startFrames -= 1.0 / 3.0;
+    backup.sampleRate = sampleRate * (1.0 - 20e-6);
+
+    const auto length = (std::size_t) (seconds * sampleRate);
+    Input input;
+    input.append (main.render (length), [&] (std::size_t i)
+                  { return labelOfRender (main, (double) i); });
+    input.backup = backup.render (length);
+
+    for (int cut = 1; cut <= cuts; ++cut)
+    {
+        const auto from = (std::size_t) (seconds * cut / (cuts + 1) * sampleRate);
+        std::fill_n (input.samples.begin() + (std::ptrdiff_t) from, (std::ptrdiff_t) sampleRate, 0.0f);
+    }
+
+    return input;
+}
+
 /** What the processor sent for one input played one way. */
 struct Played
 {
@@ -142,6 +178,7 @@ struct Played
     std::vector<double> blockArrivalMs; ///< when each block was handed to the processor, on the receiver's clock
     std::vector<int> ratesRead; ///< each rate index read, in the order first read
     std::optional<std::size_t> firstLockedSample; ///< the first sample of the first block locked
+    int failovers = 0, returns = 0; ///< changes of the source the outputs follow
 };
 
 Played play (const Input& input, bool realTime)
@@ -151,7 +188,9 @@ Played play (const Input& input, bool realTime)
     destinations->addDestination ("Desk", "desk");
     TimecodeReaderAudioProcessor processor (destinations);
     processor.setNonRealtime (! realTime);
-    processor.setPlayConfigDetails (1, 1, sampleRate, input.blockSamples);
+    const auto channels = input.backup.empty() ? 1 : 2;
+    processor.setPlayConfigDetails (channels, channels, sampleRate, input.blockSamples);
+    processor.change (&ReaderSettings::backupLtc, channels == 2);
     processor.change (&ReaderSettings::midistring, juce::String ("Desk"));
     processor.getOutputs().updateMidiOutput();
     processor.change (&ReaderSettings::midienabled, true);
@@ -162,9 +201,12 @@ Played play (const Input& input, bool realTime)
     Played played;
     LoopbackReceiver receiver (artNetAddress);
     std::atomic<bool> ended { false };
+    // The receiver listens for as long as the input plays, and a little longer.
+    const auto listenMs = 1000.0 * (double) input.samples.size() / sampleRate + 10000.0;
     std::thread receiving ([&]
                            { played.artNet = receiver.receiveUntilFinished ([&]
-                                                                            { return ended.load(); }); });
+                                                                            { return ended.load(); },
+                                                                            listenMs); });
 
     const auto blockSamples = (std::size_t) input.blockSamples;
     const auto startMs = mirelka::TimecodeGeneratorHiRes::readingMs() + 20.0;
@@ -175,14 +217,22 @@ Played play (const Input& input, bool realTime)
         if (realTime)
             pacing.sleepUntil (DeadlineSleeper::deadlineAtReading (startMs + 1000.0 * (double) done / sampleRate));
 
-        juce::AudioBuffer<float> buffer (1, input.blockSamples);
+        juce::AudioBuffer<float> buffer (channels, input.blockSamples);
         buffer.copyFrom (0, 0, input.samples.data() + done, input.blockSamples);
+
+        if (channels == 2)
+            buffer.copyFrom (1, 0, input.backup.data() + done, input.blockSamples);
+
         juce::MidiBuffer midi;
         played.blockArrivalMs.push_back (juce::Time::getMillisecondCounterHiRes());
+        const auto sourceBefore = processor.reading().source;
         processor.processBlock (buffer, midi);
         played.regenerated.insert (played.regenerated.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + input.blockSamples);
 
         const auto reading = processor.reading();
+
+        if (reading.source != sourceBefore)
+            ++(reading.source == mirelka::LtcSource::backup ? played.failovers : played.returns);
 
         if (reading.state == mirelka::ReadingState::locked)
         {
@@ -296,6 +346,93 @@ std::array<int, 3> regeneratedAgainstInput (const Input& input, const Played& pl
     return counts;
 }
 
+/** A label counted at its rate code's nominal frames a second as real frames: drop-frame
+    numbering (code 2) skips two labels a minute but every tenth.
+*/
+int realFramesOf (SentLabel label)
+{
+    if (label.rateCode != 2)
+        return label.count;
+
+    const auto minutes = label.count / 1800;
+    return label.count - 2 * (minutes - minutes / 10);
+}
+
+/** Frames lost and labels repeated (or gone back) between consecutive labels sent, each
+    expected `step` real frames on from the one before.
+*/
+struct Steps
+{
+    int sent = 0, lost = 0, repeated = 0;
+};
+
+Steps stepsOf (const std::vector<SentLabel>& sent, int step)
+{
+    Steps steps { (int) sent.size() };
+
+    for (std::size_t i = 1; i < sent.size(); ++i)
+    {
+        const auto moved = realFramesOf (sent[i]) - realFramesOf (sent[i - 1]);
+
+        if (moved > step)
+            steps.lost += moved - step;
+        else if (moved < step)
+            ++steps.repeated;
+    }
+
+    return steps;
+}
+
+/** What a receiver reads of each output, in the order it went out: the Art-Net packets,
+    MTC's assembled quarter-frame sequences (with its full frames and the pieces out of
+    order counted apart), and the regenerated frames as libltc reads them.
+*/
+struct Received
+{
+    std::vector<SentLabel> artNet, mtcSequences, regenerated;
+    int mtcFullFrames = 0, piecesOutOfOrder = 0;
+};
+
+Received receivedOf (const Played& played, mirelka::FrameRateIndex rate)
+{
+    Received received;
+
+    for (const auto& packet : played.artNet)
+        if (const auto sent = readArtTimeCode (packet.bytes))
+            received.artNet.push_back ({ sent->type, countOf (sent->hours, sent->minutes, sent->seconds, sent->frames, sent->framesPerSecond()) });
+
+    MtcAssembler assembler;
+    auto expectedPiece = 0;
+
+    for (const auto& message : played.midi)
+    {
+        const auto& b = message.bytes;
+
+        if (b.size() == 10 && b[0] == 0xf0 && b[4] == 0x01)
+        {
+            ++received.mtcFullFrames;
+            expectedPiece = 0;
+        }
+        else if (b.size() == 2 && b[0] == 0xf1)
+        {
+            const auto piece = b[1] >> 4;
+            received.piecesOutOfOrder += piece == expectedPiece ? 0 : 1;
+            expectedPiece = (piece + 1) % 8;
+
+            if (const auto time = assembler.add (piece, b[1] & 0xf))
+                received.mtcSequences.push_back ({ time->rateCode, time->label() });
+        }
+    }
+
+    // LTC carries no rate: its frames count at the rate the input runs at.
+    const auto& frameRate = mirelka::frameRates[(std::size_t) rate];
+
+    for (const auto& frame : readWithLibltc (played.regenerated, (int) (sampleRate / frameRate.exactFps)))
+        received.regenerated.push_back ({ frameRate.smpteRateCode, countOf (frame.time.hours, frame.time.mins, frame.time.secs, frame.time.frame, frameRate.nominalFps) });
+
+    return received;
+}
+
 std::string ratesText (const std::vector<int>& rates)
 {
     std::string text;
@@ -340,6 +477,50 @@ void report (const char* name, const Input& input)
     std::printf ("| %s | offline = real time | %s | | | | | |\n", name, offline.regenerated == realTime.regenerated ? "same samples" : "differ");
 }
 } // namespace
+
+void measureFailover (double seconds, int cuts)
+{
+    std::printf ("| rate | played | failovers / returns | Art-Net packets: frames lost / repeated | the input never had | MTC full frames | MTC sequences: frames lost / repeated | pieces out of order | regenerated frames (libltc): frames lost / repeated | right / one off / further |\n");
+    std::printf ("|---|---|---|---|---|---|---|---|---|---|\n");
+
+    for (mirelka::FrameRateIndex rate = 0; rate < mirelka::numFrameRates; ++rate)
+    {
+        const auto input = mainCutWithBackup (rate, seconds, cuts);
+        const auto offline = play (input, false);
+        const auto realTime = play (input, true);
+
+        for (const auto& [way, played] : { std::pair { "offline", &offline }, std::pair { "real time", &realTime } })
+        {
+            const auto received = receivedOf (*played, rate);
+            const auto artNet = stepsOf (received.artNet, 1);
+            const auto mtc = stepsOf (received.mtcSequences, 2);
+            const auto regenerated = stepsOf (received.regenerated, 1);
+            const auto against = regeneratedAgainstInput (input, *played);
+            std::printf ("| %s | %s | %d / %d | %d: %d / %d | %d | %d | %d: %d / %d | %d | %d: %d / %d | %d / %d / %d |\n",
+                         ratesText ({ rate }).c_str(),
+                         way,
+                         played->failovers,
+                         played->returns,
+                         artNet.sent,
+                         artNet.lost,
+                         artNet.repeated,
+                         neverHad (input, *played).first,
+                         received.mtcFullFrames,
+                         mtc.sent,
+                         mtc.lost,
+                         mtc.repeated,
+                         received.piecesOutOfOrder,
+                         regenerated.sent,
+                         regenerated.lost,
+                         regenerated.repeated,
+                         against[0],
+                         against[1],
+                         against[2]);
+        }
+
+        std::printf ("| %s | offline = real time | %s | | | | | | | |\n", ratesText ({ rate }).c_str(), offline.regenerated == realTime.regenerated ? "same samples" : "differ");
+    }
+}
 
 void measureCases (double seconds)
 {

@@ -15,6 +15,10 @@
 // With "cases" first (mirelka-reader-timing cases [seconds]), it plays instead inputs that
 // stray from clean LTC at its nominal speed (off speed, rate changes, hum, jumps, backward),
 // offline and in real time, and prints what the outputs carried: see Cases.cpp.
+//
+// With "failover" first (mirelka-reader-timing failover [seconds] [cuts]), it plays at each
+// rate a main LTC cut for a second `cuts` times (4 unless given, in 70 s unless given)
+// beside a backup LTC, and prints per output the frames lost or repeated.
 #include "Cases.h"
 #include "LtcDecoder.h"
 #include "Percentiles.h"
@@ -261,6 +265,12 @@ void measure (mirelka::FrameRateIndex rate, double seconds)
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
+
+    if (argc > 1 && std::string (argv[1]) == "failover")
+    {
+        measureFailover (argc > 2 ? std::atof (argv[2]) : 70.0, argc > 3 ? std::atoi (argv[3]) : 4);
+        return 0;
+    }
 
     if (argc > 1 && std::string (argv[1]) == "cases")
     {
