@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libltc-dev
     xvfb xauth fonts-dejavu-core
     mingw-w64 libz-mingw-w64-dev wine64 googletest libpng-dev libjpeg-dev nsis
+    ardour
 )
 
 missing=()

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: once as released, once with the address and
-# undefined-behaviour sanitizers, once with the thread sanitizer; the clock and output tests
-# and the audio thread's waits once more on the portable platform layer that macOS takes;
-# cross-built for Windows and run under Wine; and fuzzes the restoring of state blocks for
-# a minute.
+# undefined-behaviour sanitizers, once with the thread sanitizer; both plug-ins in Ardour, a
+# host that shares no code with them; the clock and output tests and the audio thread's
+# waits once more on the platform layer that macOS takes; cross-built for Windows and run
+# under Wine; and fuzzes the restoring of state blocks for a minute.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -33,6 +33,9 @@ echo "== Fuzzing restored state blocks"
 
 echo "== Tests, release build"
 MIRELKA_SKIPPED_LOG="$skipped/release" ctest --test-dir "$root/build/release" --output-on-failure -j2
+
+echo "== Both plug-ins in Ardour"
+"$root/scripts/test-hosts.sh"
 
 echo "== Clock and output tests, and the audio thread's waits, portable platform layer"
 MIRELKA_SKIPPED_LOG="$skipped/portable" ctest --test-dir "$root/build/portable" --output-on-failure -j2 -L outputs

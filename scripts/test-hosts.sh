@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs both plug-ins in a second host that shares no code with them: Ardour, headless, on
+# its "None (Dummy)" backend, driven by tests/hosts/ardour.lua. Ardour scans the release
+# bundles with its own scanner; the sessions get their plug-in states and export ranges
+# through tests/hosts/session_file.py, as a saved session holds them; Ardour's own export
+# renders them. What Ardour left is then checked by host_run_tests. Needs the release tree
+# of build/release, which scripts/build.sh builds.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/release"
+run="$build/hosts"
+host="$build/mirelka-vst3-host"
+generator_bundle="$build/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3"
+reader_bundle="$build/MirelkaTimecodeReader_artefacts/Release/VST3/MirelkaTimecode Reader.vst3"
+
+rm -rf "$run"
+mkdir -p "$run/home/.vst3"
+# Ardour looks for VST3 bundles, keeps its scan and its settings in the home folder: one of
+# the run's own keeps the user's out of it.
+export HOME="$run/home"
+cp -r "$generator_bundle" "$reader_bundle" "$HOME/.vst3/"
+# Ardour takes a scan for stale when the bundle is newer than the scan, which it stamps in
+# whole seconds: bundles stamped a minute ago stay older than any scan of theirs.
+find "$HOME/.vst3" -exec touch -d "@$(( $(date +%s) - 60 ))" {} +
+
+ardour() { timeout 300 ardour7-lua "$root/tests/hosts/ardour.lua" "$@" > "$run/ardour.log" 2>&1 || { cat "$run/ardour.log"; exit 1; }; }
+session_file() { python3 "$root/tests/hosts/session_file.py" "$@"; }
+state() { "$host" state "$generator_bundle" "$@" > /dev/null 2>&1; }
+export_session() { # DIR NAME OUT.wav
+    timeout 300 ardour7-export -b float -o "$3" "$1" "$2" > "$run/export.log" 2>&1 || { cat "$run/export.log"; exit 1; }
+}
+
+echo "-- Ardour scans both bundles with its own scanner"
+LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 300 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/MirelkaTimecode.vst3" "$HOME/.vst3/MirelkaTimecode Reader.vst3" > /dev/null 2>&1
+ardour list "$run/list"
+grep "^plugin" "$run/ardour.log" > "$run/listed.txt"
+cat "$run/listed.txt"
+
+# A session with the generator on an instrument track, given a state, exported from 3600 s
+# (01:00:00:00 on the timeline) for ten seconds.
+export_generator() { # NAME TIMECODE-FORMAT OUT.wav SETTINGS...
+    local name="$1" format="$2" out="$3"
+    shift 3
+    ardour generator "$run/$name" "$name" "$format"
+    state "$run/$name.state" "$@"
+    session_file set-state "$run/$name/$name.ardour" MirelkaTimecode "$run/$name.state"
+    session_file set-range "$run/$name/$name.ardour" 3600 3610
+    export_session "$run/$name" "$name" "$out"
+}
+
+echo "-- the generator exported at 25 and 29.97 drop-frame"
+export_generator export-25 30 "$run/export-25.wav" --set ltcenabled=1 --set fps=1
+export_generator export-2997df 30 "$run/export-29.97df.wav" --set ltcenabled=1 --set fps=2 --set fps2997=1
+
+echo "-- the session's timecode format followed with Project"
+export_generator project-30 30 "$run/project-30.wav" --set ltcenabled=1 --set followProject=1
+export_generator project-2997df 29.97df "$run/project-29.97df.wav" --set ltcenabled=1 --set followProject=1
+
+echo "-- the state through a session saved, closed and opened again"
+ardour generator "$run/state" state 25
+session_file get-state "$run/state/state.ardour" MirelkaTimecode "$run/state-fresh.state"
+state "$run/state-given.state" --set ltcenabled=1 --set artnetenabled=1 --set fps=3 --set offsetenabled=1 --set offsetval=-2500 --set testStart=00:59:50:00 --set userBits=1A2B3C4D
+session_file set-state "$run/state/state.ardour" MirelkaTimecode "$run/state-given.state"
+ardour resave "$run/state" state
+session_file get-state "$run/state/state.ardour" MirelkaTimecode "$run/state-returned.state"
+
+echo "-- what Ardour left, checked"
+MIRELKA_HOST_RUN_DIR="$run" "$build/tests/host_run_tests" --gtest_brief=1
