@@ -27,6 +27,7 @@ find "$HOME/.vst3" -exec touch -d "@$(( $(date +%s) - 60 ))" {} +
 ardour() { timeout 300 ardour7-lua "$root/tests/hosts/ardour.lua" "$@" > "$run/ardour.log" 2>&1 || { cat "$run/ardour.log"; exit 1; }; }
 session_file() { python3 "$root/tests/hosts/session_file.py" "$@"; }
 state() { "$host" state "$generator_bundle" "$@" > /dev/null 2>&1; }
+reader_state() { "$host" state "$reader_bundle" "$@" > /dev/null 2>&1; }
 export_session() { # DIR NAME OUT.wav
     timeout 300 ardour7-export -b float -o "$3" "$1" "$2" > "$run/export.log" 2>&1 || { cat "$run/export.log"; exit 1; }
 }
@@ -64,6 +65,48 @@ state "$run/state-given.state" --set ltcenabled=1 --set artnetenabled=1 --set fp
 session_file set-state "$run/state/state.ardour" MirelkaTimecode "$run/state-given.state"
 ardour resave "$run/state" state
 session_file get-state "$run/state/state.ardour" MirelkaTimecode "$run/state-returned.state"
+
+# Rolls a session in real time while a receiver takes the Art-Net it sends on an address of
+# its own for as long as the roll takes (Ardour opening and closing the session included),
+# and saves what arrived: a line per packet, its label and when it arrived, and where the
+# transport stopped (RECEIVED-FILE.stop, in samples). Whether the labels run on is for
+# host_run_tests to say: across a locate they jump.
+roll_receiving() { # ADDRESS LISTEN-SECONDS RECEIVED-FILE DIR NAME ROLL-ARGUMENTS...
+    local address="$1" listen="$2" received="$3"
+    shift 3
+    python3 "$root/tools/artnetcheck/receive_artnet.py" receive "$address" "$listen" 25 1 "$received" > "$received.log" 2>&1 &
+    local receiver=$!
+    sleep 0.5
+    ardour roll "$@"
+    # Where the transport stood when it stopped, in samples.
+    sed -n 's/^rolled to\s*//p' "$run/ardour.log" > "$received.stop"
+    wait "$receiver" || true
+    [ -f "$received" ] || { cat "$received.log"; exit 1; }
+}
+
+echo "-- the generator rolled in real time: LTC recorded across a locate, Art-Net, a stop"
+ardour generator "$run/roll" roll 25 recorder
+state "$run/roll.state" --set ltcenabled=1 --set fps=1 --set artnetenabled=1 --set ip=127.0.0.50
+session_file set-state "$run/roll/roll.ardour" MirelkaTimecode "$run/roll.state"
+roll_receiving 127.0.0.50 14 "$run/roll.received" "$run/roll" roll 3600 6 3 7200
+cp "$run/roll/interchange/roll/audiofiles/Take1_Recorder-1.wav" "$run/roll-before-locate.wav"
+cp "$run/roll/interchange/roll/audiofiles/Take2_Recorder-1.wav" "$run/roll-after-locate.wav"
+
+echo "-- a stop with Still"
+ardour generator "$run/still" still 25
+state "$run/still.state" --set fps=1 --set artnetenabled=1 --set ip=127.0.0.50 --set still=1
+session_file set-state "$run/still/still.ardour" MirelkaTimecode "$run/still.state"
+roll_receiving 127.0.0.50 10 "$run/still.received" "$run/still" still 3600 2
+
+echo "-- the reader fed by the generator: its LTC regenerated and exported, its Art-Net while rolling"
+ardour generator "$run/reader" reader 25 reader
+state "$run/reader-generator.state" --set ltcenabled=1 --set fps=1
+reader_state "$run/reader.state" --set regenerate=1 --set artnetenabled=1 --set ip=127.0.0.51
+session_file set-state "$run/reader/reader.ardour" MirelkaTimecode "$run/reader-generator.state"
+session_file set-state "$run/reader/reader.ardour" "MirelkaTimecode Reader" "$run/reader.state"
+session_file set-range "$run/reader/reader.ardour" 3600 3610
+export_session "$run/reader" reader "$run/reader-export.wav"
+roll_receiving 127.0.0.51 13 "$run/reader.received" "$run/reader" reader 3600 5
 
 echo "-- what Ardour left, checked"
 MIRELKA_HOST_RUN_DIR="$run" "$build/tests/host_run_tests" --gtest_brief=1

@@ -47,17 +47,83 @@ function commands.list (dir)
 	close_session ()
 end
 
--- generator DIR NAME FORMAT: a session at 48 kHz whose timecode format is FORMAT, with the
--- generator on an instrument track "Generator".
-function commands.generator (dir, name, format)
+-- generator DIR NAME FORMAT [recorder|reader]: a session at 48 kHz whose timecode format is
+-- FORMAT, with the generator on an instrument track "Generator". With "recorder", an audio
+-- track "Recorder" takes the generator's LTC in, to record it; with "reader", the reader
+-- on an audio track "Reader" listens to the generator's LTC, which then reaches the master
+-- bus through the reader alone.
+function commands.generator (dir, name, format, listener)
 	if not create_session (dir, name, sample_rate) then fail ("no session made in " .. dir) end
 	Session:cfg ():set_timecode_format (timecode_formats[format] or fail ("no timecode format " .. tostring (format)))
+	Session:cfg ():set_native_file_header_format (ARDOUR.HeaderFormat.WAVE)
 	local midi = ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1)
 	local stereo = ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2)
 	local tracks = Session:new_midi_track (midi, stereo, true, plugin_named ("MirelkaTimecode"), nil, nil, 1, "Generator",
 		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
 	if tracks:size () ~= 1 then fail ("no instrument track made") end
-	print ("session", dir, name, "timecode", format)
+	local generator = tracks:front ()
+
+	if listener == "recorder" or listener == "reader" then
+		local track = Session:new_audio_track (1, 2, nil, 1, listener == "reader" and "Reader" or "Recorder",
+			ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
+		if listener == "reader" then
+			local reader = ARDOUR.LuaAPI.new_plugin (Session, plugin_named ("MirelkaTimecode Reader").unique_id, ARDOUR.PluginType.VST3, "")
+			if reader:isnil () then fail ("no reader made") end
+			track:add_processor_by_index (reader, 0, nil, true)
+			-- The reader hears its input whether or not the track records or plays, and
+			-- the master bus hears the generator only through it.
+			track:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+			generator:output ():disconnect_all (nil)
+		end
+
+		track:input ():disconnect_all (nil)
+		if track:input ():audio (0):connect (generator:output ():audio (0):name ()) ~= 0 then fail ("the LTC does not reach " .. track:name ()) end
+	end
+
+	print ("session", dir, name, "timecode", format, listener or "")
+	-- Controls marked real-time change in the next process cycle: saved after it.
+	sleep (0.2)
+	save ()
+	close_session ()
+end
+
+local function samples_at (seconds)
+	return math.floor (seconds * sample_rate + 0.5)
+end
+
+-- roll DIR NAME FROM SECONDS [AT TO]: opens the session and rolls it in real time from FROM
+-- (timeline seconds) for SECONDS, recording on "Recorder" where there is one; with AT and
+-- TO, locates to TO while rolling, AT seconds after the start, and records on from there.
+-- Then stops, waits a second with the transport stopped, and saves.
+function commands.roll (dir, name, from, seconds, at, to)
+	if not load_session (dir, name) then fail ("session " .. dir .. " does not open") end
+	local recorder = Session:route_by_name ("Recorder")
+	local recording = not recorder:isnil ()
+	local record = function ()
+		if recording then
+			recorder:to_track ():rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+			Session:maybe_enable_record (false)
+		end
+	end
+
+	Session:request_locate (samples_at (tonumber (from)), false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+	sleep (0.5)
+	record ()
+	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+	local rolled = 0
+	if at then
+		sleep (tonumber (at))
+		rolled = tonumber (at)
+		Session:request_locate (samples_at (tonumber (to)), false, ARDOUR.LocateTransportDisposition.MustRoll, ARDOUR.TransportRequestSource.TRS_UI)
+		-- A locate ends Ardour's recording: it records again from the new place.
+		sleep (0.2)
+		record ()
+	end
+	sleep (tonumber (seconds) - rolled)
+	print ("rolled to", Session:transport_sample ())
+	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	sleep (1)
+	print ("stopped at", Session:transport_sample ())
 	save ()
 	close_session ()
 end
