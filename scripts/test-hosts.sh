@@ -57,6 +57,15 @@ export_generator export-2997df 30 "$run/export-29.97df.wav" --set ltcenabled=1 -
 echo "-- the session's timecode format followed with Project"
 export_generator project-30 30 "$run/project-30.wav" --set ltcenabled=1 --set followProject=1
 export_generator project-2997df 29.97df "$run/project-29.97df.wav" --set ltcenabled=1 --set followProject=1
+# Ardour's timecode offset (ten seconds, added to the timeline as Ardour counts it) is not
+# among what its play head reports: the timecode stays the timeline's.
+ardour generator "$run/project-offset" project-offset 30
+state "$run/project-offset.state" --set ltcenabled=1 --set followProject=1
+session_file set-state "$run/project-offset/project-offset.ardour" MirelkaTimecode "$run/project-offset.state"
+session_file set-option "$run/project-offset/project-offset.ardour" timecode-offset 480000
+session_file set-option "$run/project-offset/project-offset.ardour" timecode-offset-negative 1
+session_file set-range "$run/project-offset/project-offset.ardour" 3600 3610
+export_session "$run/project-offset" project-offset "$run/project-30-offset.wav"
 
 echo "-- the state through a session saved, closed and opened again"
 ardour generator "$run/state" state 25
@@ -79,7 +88,7 @@ roll_receiving() { # ADDRESS LISTEN-SECONDS RECEIVED-FILE DIR NAME ROLL-ARGUMENT
     sleep 0.5
     ardour roll "$@"
     # Where the transport stood when it stopped, in samples.
-    sed -n 's/^rolled to\s*//p' "$run/ardour.log" > "$received.stop"
+    sed -n 's/^stopped at\s*//p' "$run/ardour.log" > "$received.stop"
     wait "$receiver" || true
     [ -f "$received" ] || { cat "$received.log"; exit 1; }
 }
@@ -110,3 +119,4 @@ roll_receiving 127.0.0.51 13 "$run/reader.received" "$run/reader" reader 3600 5
 
 echo "-- what Ardour left, checked"
 MIRELKA_HOST_RUN_DIR="$run" "$build/tests/host_run_tests" --gtest_brief=1
+echo "-- Ardour's cases took $SECONDS s"

@@ -169,11 +169,13 @@ TEST (ArdourExport, EveryFrameAtTheSampleItsPositionCallsFor)
 }
 
 // Following the project, the generator takes the session's timecode format as its rate:
-// 30 fps, and 29.97 drop-frame with its flag.
+// 30 fps, and 29.97 drop-frame with its flag. Ardour reports no start time: with its
+// timecode offset set, the timecode is still the timeline's.
 TEST (ArdourProject, TheSessionsTimecodeFormatIsTheRate)
 {
     expectEveryFrameWhereItsPositionCallsFor ("project-30.wav", 3);
     expectEveryFrameWhereItsPositionCallsFor ("project-29.97df.wav", 2);
+    expectEveryFrameWhereItsPositionCallsFor ("project-30-offset.wav", 3);
 }
 
 // Settings given through the state, the session saved, closed and opened again: the plug-in

@@ -34,8 +34,8 @@ end
 local commands = {}
 
 -- list DIR: each VST3 plug-in Ardour found, a line each, its fields apart by tabs: name,
--- vendor, category, instrument or effect, audio inputs and outputs. Ardour lists plug-ins only with a session
--- open: an empty one is made in DIR.
+-- vendor, category, instrument or effect, audio inputs and outputs. Ardour lists plug-ins
+-- only with a session open (without one it crashes): an empty one is made in DIR.
 function commands.list (dir)
 	if not create_session (dir, "list", sample_rate) then fail ("no session made in " .. dir) end
 	for plugin in ARDOUR.LuaAPI.list_plugins ():iter () do
@@ -121,6 +121,7 @@ function commands.roll (dir, name, from, seconds, at, to)
 	end
 	sleep (tonumber (seconds) - rolled)
 	print ("rolled to", Session:transport_sample ())
+	print ("block size", Session:get_block_size ())
 	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 	sleep (1)
 	print ("stopped at", Session:transport_sample ())

@@ -9,7 +9,9 @@ export renders.
     session_file.py get-state SESSION.ardour PLUGIN_NAME OUT_FILE
         writes the plug-in's own block, as it returned it when Ardour saved the session
     session_file.py set-range SESSION.ardour START_SECONDS END_SECONDS
-        sets the session range, in seconds of the timeline"""
+        sets the session range, in seconds of the timeline
+    session_file.py set-option SESSION.ardour NAME VALUE
+        sets one of the session's own options (its Config), as its properties window does"""
 import base64
 import re
 import struct
@@ -69,6 +71,12 @@ def main(command, session, *rest):
             locations.remove(old)
         ElementTree.SubElement(locations, "Location", {"id": "999999999", "name": "session", "start": f"a{start}", "end": f"a{end}",
                                                        "flags": "IsSessionRange", "locked": "0", "timestamp": "0", "cue": "0"})
+    elif command == "set-option":
+        name, value = rest
+        option = root.find(f"Config/Option[@name='{name}']")
+        if option is None:
+            sys.exit(f"the session has no option {name}")
+        option.set("value", value)
     else:
         sys.exit(__doc__)
 
