@@ -196,17 +196,41 @@ TEST_F (ProcessorLifecycle, OneBlockPlayedStartsMtcAndArtNet)
     EXPECT_EQ (packet->label(), 3600 * 25);
 }
 
+// Destroyed while its clock sends quarter frames, the processor ends the clock's ticking
+// before it releases the MIDI output the ticks send to: no message follows the port's
+// closing (the sanitizer builds catch a tick that would reach it), and the port closes once.
 TEST (ProcessorDestruction, EndsAllTickingBeforeReleasingOutputs)
 {
     auto destinations = std::make_shared<InMemoryMidiDestinations>();
     destinations->addDestination ("Show Control", "port-1");
+    TestPlayHead playHead;
+    playHead.playing = true;
+    playHead.timeInSamples = 3600 * 48000;
 
     {
         TimeCodeGeneratorAudioProcessor processor (destinations);
         processor.change (&Settings::midistring, "Show Control");
+        processor.change (&Settings::midienabled, true);
         processor.getOutputs().updateMidiOutput();
         ASSERT_TRUE (processor.getOutputs().midiOutput.isOpen());
+
+        processor.setPlayConfigDetails (0, 2, 48000.0, 480);
+        processor.setPlayHead (&playHead);
+        juce::AudioBuffer<float> buffer (2, 480);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+
+        // The full frame, then quarter frames from the clock: it ticks.
+        ASSERT_TRUE (waitUntil ([&destinations]
+                                { return destinations->getSentMessages().size() >= 4; }));
+        processor.setPlayHead (nullptr);
     }
 
     EXPECT_EQ (destinations->getPortEvents(), (std::vector<juce::String> { "open port-1", "close port-1" }));
+
+    // Ten quarter frames' time: a clock still ticking would have sent some.
+    const auto sentWhenDestroyed = destinations->getSentMessages().size();
+    EXPECT_FALSE (waitUntil ([&]
+                             { return destinations->getSentMessages().size() > sentWhenDestroyed; },
+                             100.0));
 }
