@@ -20,6 +20,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -374,14 +375,16 @@ TEST (BundleRender, LevelChannelAndEdgesAsSet)
         bool smpteEdges;
         double sampleRate;
         int channels;
+        std::vector<int> carrying; ///< the channels the LTC goes out on
     };
 
     const Case cases[] = {
-        { "-40", mirelka::LtcChannel::right, true, 48000.0, 2 },
-        { "-20", mirelka::LtcChannel::both, true, 44100.0, 2 },
-        { "-3.1", mirelka::LtcChannel::both, false, 96000.0, 2 },
-        { "0", mirelka::LtcChannel::left, true, 192000.0, 2 },
-        { "-12.5", mirelka::LtcChannel::right, true, 48000.0, 1 },
+        { "-40", mirelka::LtcChannel::right, true, 48000.0, 2, { 1 } },
+        { "-20", mirelka::LtcChannel::both, true, 44100.0, 2, { 0, 1 } },
+        { "-3.1", mirelka::LtcChannel::both, false, 96000.0, 2, { 0, 1 } },
+        { "0", mirelka::LtcChannel::left, true, 192000.0, 2, { 0 } },
+        // One channel carries it whatever the choice.
+        { "-12.5", mirelka::LtcChannel::right, true, 48000.0, 1, { 0 } },
     };
 
     for (const auto& c : cases)
@@ -404,14 +407,13 @@ TEST (BundleRender, LevelChannelAndEdgesAsSet)
         const auto audio = Renderer::render (*instance, options, error);
         ASSERT_TRUE (audio.has_value()) << error;
 
-        const auto carrying = mirelka::ltcChannelsOf (c.channel, c.channels);
         const auto dbfs = std::stod (c.level);
 
         for (int channel = 0; channel < c.channels; ++channel)
         {
             const auto peak = audio->getMagnitude (channel, 0, audio->getNumSamples());
 
-            if (channel == carrying.rendered || channel == carrying.copy)
+            if (std::find (c.carrying.begin(), c.carrying.end(), channel) != c.carrying.end())
             {
                 EXPECT_NEAR (20.0 * std::log10 (peak), dbfs, 0.1) << "channel " << channel;
             }
@@ -421,13 +423,11 @@ TEST (BundleRender, LevelChannelAndEdgesAsSet)
             }
         }
 
-        const auto* ltc = audio->getReadPointer (carrying.rendered);
+        const auto* ltc = audio->getReadPointer (c.carrying.front());
         const std::vector<float> samples (ltc, ltc + audio->getNumSamples());
 
-        if (carrying.copy >= 0)
-        {
-            EXPECT_TRUE (std::equal (samples.begin(), samples.end(), audio->getReadPointer (carrying.copy)));
-        }
+        for (const auto channel : c.carrying)
+            EXPECT_TRUE (std::equal (samples.begin(), samples.end(), audio->getReadPointer (channel))) << "channel " << channel;
 
         const auto frames = readWithLibltc (samples, (int) (c.sampleRate / 25.0));
         ASSERT_GE (frames.size(), 48u);

@@ -448,6 +448,7 @@ TEST (CoreClock, EveryWakeUpFindsSomethingDueWhereverTheClockIsLocked)
     enum class Sent
     {
         everyFrame,
+        acrossMidnight, ///< at 24, 25 and 30 fps: 23:59:59 turns to 00:00:00:00
         nothing, ///< past the last label
         framesUpToTheLastLabel ///< at 25 fps: the last label 100 ms on, then nothing
     };
@@ -456,7 +457,7 @@ TEST (CoreClock, EveryWakeUpFindsSomethingDueWhereverTheClockIsLocked)
         { 0.0, Sent::everyFrame },
         { 3600000.0, Sent::everyFrame },
         { -1000.5, Sent::everyFrame },
-        { 86400000.0 - 80.0, Sent::everyFrame },
+        { 86400000.0 - 80.0, Sent::acrossMidnight },
         { 2147483647.0 / 25.0 * 1000.0 - 100.0, Sent::framesUpToTheLastLabel },
         { 1.0e11, Sent::nothing },
         { 1.0e18, Sent::nothing },
@@ -478,6 +479,10 @@ TEST (CoreClock, EveryWakeUpFindsSomethingDueWhereverTheClockIsLocked)
 
             if (expected == Sent::framesUpToTheLastLabel && nominalFps (rateIndex) != 25)
                 expected = nominalFps (rateIndex) < 25 ? Sent::everyFrame : Sent::nothing;
+
+            // The rates a little slower than their count reach midnight later.
+            if (expected == Sent::acrossMidnight && frameRates[(std::size_t) rateIndex].exactFps != nominalFps (rateIndex))
+                expected = Sent::everyFrame;
 
             ClockRecorder recorder;
             recorder.rateIndex = rateIndex;
@@ -504,13 +509,24 @@ TEST (CoreClock, EveryWakeUpFindsSomethingDueWhereverTheClockIsLocked)
                 case Sent::everyFrame:
                     EXPECT_GE (recorder.frames.size(), 23u);
                     break;
+                case Sent::acrossMidnight:
+                {
+                    const auto midnight = std::find_if (recorder.frames.begin(), recorder.frames.end(), [] (const auto& frame)
+                                                        { return frame.time == "00:00:00:00"; });
+                    ASSERT_NE (midnight, recorder.frames.end());
+                    ASSERT_NE (midnight, recorder.frames.begin());
+                    EXPECT_EQ ((midnight - 1)->time, "23:59:59:" + std::to_string (nominalFps (rateIndex) - 1));
+                    EXPECT_GE (recorder.frames.size(), 23u);
+                    break;
+                }
                 case Sent::nothing:
                     EXPECT_TRUE (recorder.frames.empty() && recorder.pieces.empty());
                     break;
                 case Sent::framesUpToTheLastLabel:
-                    // Frames at 20, 60 and 100 ms, the last one the last label.
+                    // Frames at 20, 60 and 100 ms, the last one the last label: 2147483647
+                    // frames, hours counted modulo 24.
                     ASSERT_EQ (recorder.frames.size(), 3u);
-                    EXPECT_EQ (recorder.frames.back().time, timecodeText (labelToTimecode (std::numeric_limits<int>::max(), rateIndex)));
+                    EXPECT_EQ (recorder.frames.back().time, "04:55:45:22");
                     break;
             }
         }

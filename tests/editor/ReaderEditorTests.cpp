@@ -7,6 +7,9 @@ using namespace EditorTesting;
 
 namespace
 {
+/** The freewheel's and Jam's colour, as the window shows it. */
+const juce::Colour amber { 0xffffbf40 };
+
 class EditorReader : public ::testing::Test
 {
 protected:
@@ -66,7 +69,7 @@ TEST_F (EditorReader, ShowsWhatIsReadInEachState)
 
     play (0.2, 0.2);
     EXPECT_EQ (A::state (A::display (*editor)).getText(), "25 FPS  Freewheel");
-    EXPECT_EQ (timecodeColour(), ReaderDisplayPanel::freewheelColour);
+    EXPECT_EQ (timecodeColour(), amber);
 
     play (0.2, 1.0);
     EXPECT_EQ (timecode().getText(), "No LTC");
@@ -75,7 +78,7 @@ TEST_F (EditorReader, ShowsWhatIsReadInEachState)
     EXPECT_TRUE (processor.getSettings().jam.get());
     play (0.2, 1.0);
     EXPECT_EQ (A::state (A::display (*editor)).getText(), "25 FPS  Jam");
-    EXPECT_EQ (timecodeColour(), ReaderDisplayPanel::freewheelColour);
+    EXPECT_EQ (timecodeColour(), amber);
 }
 
 // Backup LTC: its switch, and the frames the main may miss within 1..30, shown with their

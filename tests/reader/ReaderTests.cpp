@@ -1,7 +1,6 @@
 // The reader plug-in around its engine: the input passed through or replaced by the LTC
 // regenerated, the settings stored and restored, the timecode of an LTC input sent on as MTC
 // and Art-Net until the freewheel ends.
-#include "core/timecode/TimecodeMessages.h"
 #include "reader/ReaderProcessor.h"
 #include "support/ArtTimeCode.h"
 #include "support/InMemoryMidiDestinations.h"
@@ -320,7 +319,8 @@ TEST_F (OutputsReader, LtcInIsSentOnUntilTheFreewheelEnds)
     EXPECT_GT (quarterFramesSent(), 80);
 
     const auto sent = destinations->getSentMessages();
-    const auto expectedUserBits = mirelka::TimecodeMessages::mtcUserBits (userBits);
+    // The user bits 0A1B2C3D as MTC's user-bits message carries them, a group a byte.
+    const std::vector<juce::uint8> expectedUserBits { 0xf0, 0x7f, 0x7f, 0x01, 0x02, 0x00, 0x0a, 0x01, 0x0b, 0x02, 0x0c, 0x03, 0x0d, 0x00, 0xf7 };
     EXPECT_TRUE (std::any_of (sent.begin(), sent.end(), [&] (const auto& m)
                               { return std::equal (m.bytes.begin(), m.bytes.end(), expectedUserBits.begin(), expectedUserBits.end()); }));
 }
@@ -391,7 +391,8 @@ TEST_F (OutputsReader, ALocateRelocksAndJamRunsOn)
 
     // Each full frame is followed by the input's user bits.
     const auto sent = destinations->getSentMessages();
-    const auto expectedUserBits = mirelka::TimecodeMessages::mtcUserBits (userBits);
+    // The user bits 0A1B2C3D as MTC's user-bits message carries them, a group a byte.
+    const std::vector<juce::uint8> expectedUserBits { 0xf0, 0x7f, 0x7f, 0x01, 0x02, 0x00, 0x0a, 0x01, 0x0b, 0x02, 0x0c, 0x03, 0x0d, 0x00, 0xf7 };
     int followedByUserBits = 0;
 
     for (std::size_t i = 0; i + 1 < sent.size(); ++i)
