@@ -10,6 +10,7 @@
 #include "support/DecodedLtc.h"
 #include "support/LibltcReader.h"
 #include "support/LoopbackReceiver.h"
+#include "support/LtcEdges.h"
 #include "support/TimecodeText.h"
 
 #include <gtest/gtest.h>
@@ -364,8 +365,8 @@ TEST (BundleRender, UserBitsAsLibltcReadsThem)
 }
 
 // The level, channel and edges as set, through the real bundle: the channels that carry the
-// LTC peak at the level within 0.1 dB and hold the same samples, the other stays silent, and
-// libltc reads every frame, at each level from -40 dBFS to full scale.
+// LTC peak at the level within 0.1 dB and hold the same samples, the other stays silent, the
+// edges rise as set, and libltc reads every frame, at each level from -40 dBFS to full scale.
 TEST (BundleRender, LevelChannelAndEdgesAsSet)
 {
     struct Case
@@ -428,6 +429,20 @@ TEST (BundleRender, LevelChannelAndEdgesAsSet)
 
         for (const auto channel : c.carrying)
             EXPECT_TRUE (std::equal (samples.begin(), samples.end(), audio->getReadPointer (channel))) << "channel " << channel;
+
+        // The edges as set reach the output: SMPTE's rise in 40 µs as a converter puts them
+        // on the cable; the square wave's within a sample.
+        const std::vector<float> aTenth (samples.begin() + (std::ptrdiff_t) (0.2 * c.sampleRate), samples.begin() + (std::ptrdiff_t) (0.3 * c.sampleRate));
+        const auto edges = c.smpteEdges ? bandLimitedEdgesOf (aTenth, peakOf (aTenth)) : edgesOf (aTenth, peakOf (aTenth));
+        ASSERT_GE (edges.size(), 200u);
+
+        for (const auto& edge : edges)
+        {
+            if (c.smpteEdges)
+                ASSERT_NEAR (1.0e6 * edge.riseSamples / c.sampleRate, 40.0, 10.0) << "edge at sample " << edge.zeroCrossing;
+            else
+                ASSERT_LT (edge.riseSamples, 1.0) << "edge at sample " << edge.zeroCrossing;
+        }
 
         const auto frames = readWithLibltc (samples, (int) (c.sampleRate / 25.0));
         ASSERT_GE (frames.size(), 48u);

@@ -2,11 +2,13 @@
 // edges with SMPTE's rise time, measured on rendered samples.
 #include "core/ltc/LtcSignal.h"
 #include "support/AllocationCounter.h"
+#include "support/LtcEdges.h"
 #include "support/LtcTransport.h"
 #include "support/TimecodeText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -19,61 +21,6 @@ double dbfsOf (double amplitude)
     return 20.0 * std::log10 (amplitude);
 }
 
-float peakOf (const std::vector<float>& samples)
-{
-    float peak = 0;
-
-    for (const auto sample : samples)
-        peak = std::max (peak, std::abs (sample));
-
-    return peak;
-}
-
-/** One transition between the levels, in samples: where the straight lines between the
-    samples cross zero, and the time from 10 % to 90 % of the swing between -peak and +peak.
-*/
-struct Edge
-{
-    double zeroCrossing = 0;
-    double riseSamples = 0;
-};
-
-/** Every transition from one level to the other; a level starting after silence is none. */
-std::vector<Edge> edgesOf (const std::vector<float>& samples, float peak)
-{
-    std::vector<Edge> edges;
-    const auto low = -0.8 * peak, high = 0.8 * peak;
-
-    for (std::size_t i = 1; i < samples.size(); ++i)
-    {
-        const auto sign = samples[i] > 0.0f ? 1.0 : -1.0;
-        const auto before = sign * samples[i - 1], after = sign * samples[i];
-
-        if (! (before < 0.0 && after > 0.0))
-            continue;
-
-        // Seen rising (a falling edge negated): back to the last sample at or below 10 %,
-        // on to the first at or above 90 %.
-        const auto at = [&] (std::size_t j)
-        { return sign * samples[j]; };
-        auto first = i - 1, last = i;
-
-        while (first > 0 && at (first) > low)
-            --first;
-
-        while (last + 1 < samples.size() && at (last) < high)
-            ++last;
-
-        if (at (first) > low || at (last) < high)
-            continue; // cut off by the ends of the render
-
-        const auto tenPercent = (double) first + (low - at (first)) / (at (first + 1) - at (first));
-        const auto ninetyPercent = (double) (last - 1) + (high - at (last - 1)) / (at (last) - at (last - 1));
-        edges.push_back ({ (double) (i - 1) + before / (before - after), ninetyPercent - tenPercent });
-    }
-
-    return edges;
-}
 } // namespace
 
 TEST (CoreLtcLevel, TypedLevels)
@@ -204,10 +151,11 @@ TEST (CoreLtcLevel, PeakIsTheLevelSetAndEveryFrameDecodes)
 }
 
 // Every transition, at every sample rate, rises in 40 µs ± 10 µs from 10 % to 90 % of the
-// swing, read off the samples with straight lines between them; its 50 % point lies within
-// a sample of the square wave's edge; and the square wave's own edges are as sharp as the
-// samples allow.
-TEST (CoreLtcEdges, RiseTimeAndTimingOnTheSamples)
+// swing as a converter puts it on the cable (the samples reconstructed band-limited), and
+// swings past the new level by less than 2 % of the swing (a square wave's, by 14 to 17 %);
+// its 50 % point lies within a sample of the square wave's edge; and the square wave's own
+// edges are as sharp as the samples allow.
+TEST (CoreLtcEdges, RiseTimeAndTimingAsAConverterPutsThem)
 {
     struct Case
     {
@@ -221,25 +169,50 @@ TEST (CoreLtcEdges, RiseTimeAndTimingOnTheSamples)
     {
         SCOPED_TRACE (::testing::Message() << c.sampleRate << " Hz, rate " << c.fps);
         Transport transport { c.sampleRate, c.fps, 1000.3 };
-        const auto squareWave = transport.render ((std::size_t) c.sampleRate);
+        const auto squareWave = transport.render ((std::size_t) (0.2 * c.sampleRate));
         transport.signal = { -6.0, true };
-        const auto shaped = transport.render ((std::size_t) c.sampleRate);
+        const auto shaped = transport.render ((std::size_t) (0.2 * c.sampleRate));
         const auto peak = (float) LtcLevel::amplitudeOf (-6.0);
 
         const auto squareEdges = edgesOf (squareWave, peakOf (squareWave));
-        const auto shapedEdges = edgesOf (shaped, peak);
-        ASSERT_GT (shapedEdges.size(), 2000u);
-        ASSERT_EQ (shapedEdges.size(), squareEdges.size());
+        const auto shapedEdges = bandLimitedEdgesOf (shaped, peak);
+        ASSERT_GT (shapedEdges.size(), 300u);
         EXPECT_LE (peakOf (shaped), peak);
 
-        for (std::size_t i = 0; i < shapedEdges.size(); ++i)
+        auto shortest = 1.0e9, longest = 0.0, overshoot = 0.0;
+
+        for (const auto& edge : shapedEdges)
         {
-            const auto riseMicroseconds = 1.0e6 * shapedEdges[i].riseSamples / c.sampleRate;
-            ASSERT_NEAR (riseMicroseconds, 40.0, 10.0) << "edge " << i << " at sample " << shapedEdges[i].zeroCrossing;
-            ASSERT_NEAR (shapedEdges[i].zeroCrossing, squareEdges[i].zeroCrossing, 1.0) << "edge " << i;
-            ASSERT_LT (squareEdges[i].riseSamples, 1.0) << "edge " << i;
+            const auto riseMicroseconds = 1.0e6 * edge.riseSamples / c.sampleRate;
+            shortest = std::min (shortest, riseMicroseconds);
+            longest = std::max (longest, riseMicroseconds);
+            overshoot = std::max (overshoot, edge.overshoot);
+            ASSERT_NEAR (riseMicroseconds, 40.0, 10.0) << "edge at sample " << edge.zeroCrossing;
+            ASSERT_LT (edge.overshoot, 0.02) << "edge at sample " << edge.zeroCrossing;
+
+            const auto square = std::min_element (squareEdges.begin(), squareEdges.end(), [&edge] (const auto& a, const auto& b)
+                                                  { return std::abs (a.zeroCrossing - edge.zeroCrossing) < std::abs (b.zeroCrossing - edge.zeroCrossing); });
+            ASSERT_NEAR (edge.zeroCrossing, square->zeroCrossing, 1.0);
         }
 
+        for (const auto& edge : squareEdges)
+            ASSERT_LT (edge.riseSamples, 1.0);
+
+        // The square wave rings on the cable, as the measure must see: over some of its edges.
+        auto squareOvershoot = 0.0;
+        const std::vector<float> someSquareEdges (squareWave.begin() + (std::ptrdiff_t) (0.1 * c.sampleRate), squareWave.begin() + (std::ptrdiff_t) (0.13 * c.sampleRate));
+
+        for (const auto& edge : bandLimitedEdgesOf (someSquareEdges, peakOf (squareWave)))
+            squareOvershoot = std::max (squareOvershoot, edge.overshoot);
+
+        EXPECT_GT (squareOvershoot, 0.1);
+
+        std::printf ("%.0f Hz: SMPTE edges rise in %.1f to %.1f µs as a converter puts them, overshoot at most %.2f %% of the swing (square edges: %.2f %%)\n",
+                     c.sampleRate,
+                     shortest,
+                     longest,
+                     100.0 * overshoot,
+                     100.0 * squareOvershoot);
         EXPECT_EQ (transport.decode (shaped).size(), transport.decode (squareWave).size());
     }
 }

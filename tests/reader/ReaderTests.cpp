@@ -5,6 +5,7 @@
 #include "support/ArtTimeCode.h"
 #include "support/InMemoryMidiDestinations.h"
 #include "support/LoopbackReceiver.h"
+#include "support/LtcEdges.h"
 #include "support/LtcTransport.h"
 #include "support/MtcStream.h"
 #include "support/TimecodeText.h"
@@ -202,6 +203,46 @@ TEST_F (ProcessorReader, ABackupOnTheSecondChannelCarriesTheOutputsOverTheMainsD
     EXPECT_EQ (processor->reading().state, mirelka::ReadingState::locked);
 }
 
+// The regenerated LTC as set on the reader: at the level chosen on the channel chosen, with
+// SMPTE's 40 µs edges where set (as a converter puts them on the cable), while the other
+// channel passes as it came; each frame
+// carries every bit of the input's frame of the same label: all eight user-bit groups, the
+// date's flag, the rest.
+TEST_F (ProcessorReader, TheRegeneratedLtcTakesItsLevelChannelAndEdgesAndEveryBit)
+{
+    mirelka::Transport transport { sampleRate, 1, (double) firstLabel };
+    transport.userBits = *mirelka::readUserBits ("2026-12-13 +01:00").bits;
+    const auto input = transport.render ((std::size_t) (1.5 * sampleRate));
+
+    processor->change (&ReaderSettings::regenerate, true);
+    processor->change (&ReaderSettings::ltcLevel, -18.0);
+    processor->change (&ReaderSettings::ltcChannel, (int) mirelka::LtcChannel::right);
+    processor->change (&ReaderSettings::smpteRiseTime, true);
+    const auto out = play (input);
+
+    EXPECT_TRUE (std::equal (out[0].begin(), out[0].end(), input.begin())) << "the left channel passes as it came";
+    EXPECT_NEAR (20.0 * std::log10 (peakOf (out[1])), -18.0, 0.1);
+
+    const std::vector<float> aQuarterSecond (out[1].begin() + (std::ptrdiff_t) (0.5 * sampleRate), out[1].begin() + (std::ptrdiff_t) (0.75 * sampleRate));
+    const auto edges = bandLimitedEdgesOf (aQuarterSecond, peakOf (out[1]));
+    ASSERT_GE (edges.size(), 300u);
+
+    for (const auto& edge : edges)
+        ASSERT_NEAR (1.0e6 * edge.riseSamples / sampleRate, 40.0, 10.0) << "edge at sample " << edge.zeroCrossing;
+
+    const auto read = transport.decode (input);
+    const auto sent = transport.decode (out[1]);
+    ASSERT_GE (sent.size(), 30u);
+
+    for (const auto& frame : sent)
+    {
+        const auto same = std::find_if (read.begin(), read.end(), [&] (const auto& in)
+                                        { return labelText (in) == labelText (frame); });
+        ASSERT_NE (same, read.end()) << labelText (frame);
+        ASSERT_EQ (frame.bits, same->bits) << labelText (frame);
+    }
+}
+
 // Without regeneration the input leaves as it came, on both channels; regenerated, the
 // channels chosen carry the LTC read, frame for frame where the input's frames are, and the
 // other channel passes as it came.
@@ -323,6 +364,45 @@ TEST_F (OutputsReader, LtcInIsSentOnUntilTheFreewheelEnds)
     const std::vector<juce::uint8> expectedUserBits { 0xf0, 0x7f, 0x7f, 0x01, 0x02, 0x00, 0x0a, 0x01, 0x0b, 0x02, 0x0c, 0x03, 0x0d, 0x00, 0xf7 };
     EXPECT_TRUE (std::any_of (sent.begin(), sent.end(), [&] (const auto& m)
                               { return std::equal (m.bytes.begin(), m.bytes.end(), expectedUserBits.begin(), expectedUserBits.end()); }));
+}
+
+// LTC at each rate read in real time: MTC reads as a receiver that connects reads it, one
+// full frame of a label the input had, at the rate's code, then every quarter-frame piece
+// in order, each sequence two frames on from the last and carrying the same rate code.
+TEST_F (OutputsReader, MtcIsTheInputsStreamAtEveryRate)
+{
+    for (mirelka::FrameRateIndex rate = 0; rate < mirelka::numFrameRates; ++rate)
+    {
+        SCOPED_TRACE (::testing::Message() << "rate " << rate);
+        const auto& frameRate = mirelka::frameRates[(std::size_t) rate];
+        destinations = std::make_shared<InMemoryMidiDestinations>();
+        processor = std::make_unique<TimecodeReaderAudioProcessor> (destinations);
+        processor->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        destinations->addDestination ("Desk", "desk");
+        processor->change (&ReaderSettings::midistring, juce::String ("Desk"));
+        processor->getOutputs().updateMidiOutput();
+        processor->change (&ReaderSettings::midienabled, true);
+
+        // From three frames before 01:00:00:00, whose turn of the second tells the rate.
+        const auto oneHour = frameRate.dropFrame ? 107892.0 : 3600.0 * frameRate.nominalFps;
+        const mirelka::Transport transport { sampleRate, rate, oneHour - 3.0 };
+        play (transport.render ((std::size_t) (3.0 * sampleRate)), true);
+        processor.reset();
+
+        const auto sent = destinations->getSentMessages();
+        const auto cued = std::count_if (sent.begin(), sent.end(), [] (const auto& m)
+                                         { return m.bytes.size() == 10 && m.bytes[4] == 0x01; });
+        ASSERT_EQ (cued, 1);
+        const auto& full = std::find_if (sent.begin(), sent.end(), [] (const auto& m)
+                                         { return m.bytes.size() == 10; })
+                               ->bytes;
+        EXPECT_EQ (full[5] >> 5, frameRate.smpteRateCode);
+        const auto fullLabel = (((full[5] & 0x1f) * 60 + full[6]) * 60 + full[7]) * frameRate.nominalFps + full[8];
+        const auto inputFirst = 3600 * frameRate.nominalFps - 3;
+        EXPECT_GE (fullLabel, inputFirst);
+        EXPECT_LE (fullLabel, inputFirst + (int) (3.0 * frameRate.nominalFps));
+        EXPECT_EQ (mtcStreamFault (sent, frameRate.nominalFps, (int) (frameRate.nominalFps * 0.75)), "");
+    }
 }
 
 // A locate at the source relocks at once: Art-Net goes on from the new place and MTC

@@ -8,21 +8,26 @@
 
 /** Reads MIDI messages as an MTC receiver that just connected does, at a non-drop rate of
     nominalFps: a full frame first, then quarter-frame pieces 0 to 7 in order, each
-    sequence carrying the frame two on from the one before, the first the full frame's.
-    MMC Locate messages are passed over. Returns what is wrong, empty when nothing is and
-    at least minimumSequences sequences arrived.
+    sequence carrying the frame two on from the one before, the first the full frame's, and
+    the full frame's rate code. MMC Locate messages and MTC's user bits are passed over.
+    Returns what is wrong, empty when nothing is and at least minimumSequences sequences
+    arrived.
 */
 inline std::string mtcStreamFault (const std::vector<InMemoryMidiDestinations::SentMessage>& messages, int nominalFps, int minimumSequences)
 {
     const auto labelOf = [nominalFps] (int hours, int minutes, int seconds, int frames)
     { return ((hours * 60 + minutes) * 60 + seconds) * nominalFps + frames; };
 
-    const auto isLocate = [] (const std::vector<juce::uint8>& bytes)
-    { return bytes.size() == 13 && bytes[0] == 0xf0 && bytes[4] == 0x44; };
+    const auto isPassedOver = [] (const std::vector<juce::uint8>& bytes)
+    {
+        const auto isLocate = bytes.size() == 13 && bytes[0] == 0xf0 && bytes[4] == 0x44;
+        const auto isUserBits = bytes.size() == 15 && bytes[0] == 0xf0 && bytes[3] == 0x01 && bytes[4] == 0x02;
+        return isLocate || isUserBits;
+    };
 
     std::size_t i = 0;
 
-    while (i < messages.size() && isLocate (messages[i].bytes))
+    while (i < messages.size() && isPassedOver (messages[i].bytes))
         ++i;
 
     if (i == messages.size())
@@ -34,6 +39,7 @@ inline std::string mtcStreamFault (const std::vector<InMemoryMidiDestinations::S
         return "the first MTC message is no full frame";
 
     auto expectedLabel = labelOf (full[5] & 0x1f, full[6], full[7], full[8]);
+    const auto rateCode = (full[5] >> 5) & 3;
     auto expectedPiece = 0;
     auto sequences = 0;
     MtcAssembler assembler;
@@ -42,7 +48,7 @@ inline std::string mtcStreamFault (const std::vector<InMemoryMidiDestinations::S
     {
         const auto& bytes = messages[i].bytes;
 
-        if (isLocate (bytes))
+        if (isPassedOver (bytes))
             continue;
 
         if (bytes.size() != 2 || bytes[0] != 0xf1)
@@ -61,6 +67,9 @@ inline std::string mtcStreamFault (const std::vector<InMemoryMidiDestinations::S
 
             if (label != expectedLabel)
                 return "sequence " + std::to_string (sequences) + " carries frame " + std::to_string (label) + ", not " + std::to_string (expectedLabel);
+
+            if (time->rateCode != rateCode)
+                return "sequence " + std::to_string (sequences) + " carries rate code " + std::to_string (time->rateCode) + ", not the full frame's " + std::to_string (rateCode);
 
             expectedLabel += 2;
             ++sequences;

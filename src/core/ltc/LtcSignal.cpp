@@ -83,28 +83,12 @@ double rampAt (double seconds, double rampSeconds) noexcept
     return 2.0 * smoothstep (seconds / rampSeconds + 0.5) - 1.0;
 }
 
-/** The 10-90 % rise of a ramp read off its samples, which lie half a sample either side of
-    its centre and a sample apart, with straight lines between them. The ramp is symmetric
-    about its centre, so the rise is twice the time to 90 %, 0.8 on the swing from -1 to +1.
+/** The part of a smoothstep's length that its 10 % to 90 % rise takes: the smoothstep
+    3x² - 2x³ reaches 0.1 and 0.9 of the way at x = 1/2 ∓ sin (asin (0.8) / 3), so the
+    part is 2 sin (asin (0.8) / 3). Written out rather than left to the C library, whose
+    last bit differs between platforms: the edges render the same samples on every one.
 */
-double riseOnSamples (double rampSeconds, double sampleRate) noexcept
-{
-    constexpr auto ninetyPercent = 0.8;
-    auto before = -0.5 / sampleRate;
-    auto valueBefore = rampAt (before, rampSeconds);
-
-    for (int sample = 0;; ++sample)
-    {
-        const auto at = (sample + 0.5) / sampleRate;
-        const auto value = rampAt (at, rampSeconds);
-
-        if (value >= ninetyPercent)
-            return 2.0 * (before + (ninetyPercent - valueBefore) / (value - valueBefore) * (at - before));
-
-        before = at;
-        valueBefore = value;
-    }
-}
+constexpr double smoothstepRiseFraction = 0.6083997886818167;
 } // namespace
 
 double LtcLevel::amplitudeOf (double dbfs) noexcept
@@ -188,23 +172,14 @@ void LtcEdgeShape::prepare (double newSampleRate) noexcept
     sampleRate = newSampleRate;
     width = 0;
 
-    // Samples further apart than half the rise time read as a slower rise than SMPTE's
-    // even from a step: such a rate keeps the square wave's edges.
-    if (! (sampleRate > 0.0) || riseOnSamples (0.0, sampleRate) >= riseSeconds)
+    // Samples further apart than half the rise time rise more slowly than SMPTE asks even
+    // from a step (0.8 of a sample from 10 % to 90 %): such a rate keeps the square wave.
+    if (! (sampleRate > 0.0) || 0.8 / sampleRate >= riseSeconds)
         return;
 
-    // The rise read off the samples grows with the ramp's length: halve the interval
-    // until it is found to well below a nanosecond.
-    constexpr auto longestRampSeconds = 80.0e-6; // reads as more than 48 µs at any rate
-    auto shorter = 0.0, longer = longestRampSeconds;
-
-    for (int step = 0; step < 40; ++step)
-    {
-        const auto middle = 0.5 * (shorter + longer);
-        (riseOnSamples (middle, sampleRate) < riseSeconds ? shorter : longer) = middle;
-    }
-
-    const auto rampSeconds = 0.5 * (shorter + longer);
+    // The samples of the continuous ramp, which a converter reconstructs as that ramp: its
+    // spectrum lies below half of every sample rate it is made at.
+    const auto rampSeconds = riseSeconds / smoothstepRiseFraction;
 
     while (width < maxHalfWidth && (width + 0.5) / sampleRate < 0.5 * rampSeconds)
     {

@@ -71,14 +71,15 @@ struct LtcChannels
 LtcChannels ltcChannelsOf (LtcChannel choice, int numChannels) noexcept;
 
 /** The edges of LTC with SMPTE's rise time: each transition ramps from one level to the
-    other in 40 µs between 10 % and 90 % of the swing, as read off the samples with
-    straight lines between them (how a meter reads a rise time on a recording).
+    other in 40 µs between 10 % and 90 % of the swing, as a converter puts the samples on
+    the cable (the band-limited signal they stand for, not straight lines between them).
 
-    The ramp is a smoothstep centred where the square wave's edge lies, half a sample
-    before the first sample of the new level, so that every edge keeps the square wave's
-    timing and its samples fall at the same places around every edge. Its length is found
-    for each sample rate: at 192 kHz it is the 66 µs whose 10-90 % part takes 40 µs; at
-    44.1 kHz, where samples lie 22.7 µs apart, a shorter ramp reads as 40 µs.
+    The ramp is a smoothstep 65.7 µs long, of which its 10-90 % part takes 40 µs, centred
+    where the square wave's edge lies, half a sample before the first sample of the new
+    level, so that every edge keeps the square wave's timing and its samples fall at the
+    same places around every edge. Its spectrum lies below half of every sample rate from
+    44.1 kHz on, so that a converter reconstructs the ramp itself: 40 ± 1.5 µs at 44.1 to
+    192 kHz, swinging past the new level by under 2 % of the swing.
 */
 class LtcEdgeShape final
 {
