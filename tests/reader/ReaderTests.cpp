@@ -142,6 +142,21 @@ std::string labelText (const mirelka::DecodedLtcFrame& frame)
 {
     return timecodeText (frame.hours, frame.minutes, frame.seconds, frame.frames);
 }
+
+/** Each frame regenerated against the input's frame of the same label: the input has it,
+    and the regenerated one begins within a sample of it and carries the same 80 bits.
+*/
+void expectEachFrameAsTheInputs (const std::vector<mirelka::DecodedLtcFrame>& sent, const std::vector<mirelka::DecodedLtcFrame>& read)
+{
+    for (const auto& frame : sent)
+    {
+        const auto same = std::find_if (read.begin(), read.end(), [&] (const auto& in)
+                                        { return labelText (in) == labelText (frame); });
+        ASSERT_NE (same, read.end()) << labelText (frame);
+        EXPECT_NEAR ((double) frame.startSample, (double) same->startSample, 1.0) << labelText (frame);
+        EXPECT_EQ (frame.bits, same->bits) << labelText (frame);
+    }
+}
 } // namespace
 
 // A backup LTC on the second channel carries the outputs over the main's dropout: the
@@ -234,13 +249,7 @@ TEST_F (ProcessorReader, TheRegeneratedLtcTakesItsLevelChannelAndEdgesAndEveryBi
     const auto sent = transport.decode (out[1]);
     ASSERT_GE (sent.size(), 30u);
 
-    for (const auto& frame : sent)
-    {
-        const auto same = std::find_if (read.begin(), read.end(), [&] (const auto& in)
-                                        { return labelText (in) == labelText (frame); });
-        ASSERT_NE (same, read.end()) << labelText (frame);
-        ASSERT_EQ (frame.bits, same->bits) << labelText (frame);
-    }
+    expectEachFrameAsTheInputs (sent, read);
 }
 
 // Without regeneration the input leaves as it came, on both channels; regenerated, the
@@ -273,13 +282,7 @@ TEST_F (ProcessorReader, PassesTheInputOrRegeneratesIt)
     const auto sent = transport.decode (regenerated[0]);
     ASSERT_GE (sent.size(), 30u);
 
-    for (const auto& frame : sent)
-    {
-        const auto same = std::find_if (read.begin(), read.end(), [&] (const auto& in)
-                                        { return labelText (in) == labelText (frame); });
-        ASSERT_NE (same, read.end()) << labelText (frame);
-        EXPECT_NEAR ((double) frame.startSample, (double) same->startSample, 1.0) << labelText (frame);
-    }
+    expectEachFrameAsTheInputs (sent, read);
 
     const auto leftOnly = regenerating (mirelka::LtcChannel::left);
     EXPECT_EQ (leftOnly[0], regenerated[0]);
