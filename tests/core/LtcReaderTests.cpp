@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -162,7 +163,7 @@ TEST (CoreLtcReader, ReadsTheUserBits)
 }
 
 // Input that is no LTC gives no frame: silence, noise, a tone, music-like sound, and LTC
-// quieter than the range. LTC clipped hard is read as any other.
+// quieter than the range.
 TEST (CoreLtcReader, NothingButLtcGivesAFrame)
 {
     std::mt19937 random (12345);
@@ -198,13 +199,70 @@ TEST (CoreLtcReader, NothingButLtcGivesAFrame)
 
     for (const auto& [name, samples] : inputs)
         EXPECT_TRUE (readLtcFrames (samples, readRate).empty()) << name;
+}
 
-    auto clipped = scaled (ltc, 8.0, false);
+// LTC as a line may bring it: with SMPTE's edges driven 18 dB into clipping (the ramps cut
+// to steep flanks at full scale), and through a band limit of 100 Hz to 4 kHz (each edge
+// rounded and ringing, the levels sagging): every frame is read.
+TEST (CoreLtcReader, ReadsLtcClippedOrBandLimited)
+{
+    /** A second-order Butterworth section, low- or high-pass. */
+    struct Section
+    {
+        double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 
-    for (auto& sample : clipped)
-        sample = std::clamp (sample, -1.0f, 1.0f);
+        Section (double hz, bool highPass)
+        {
+            const auto w = 2.0 * 3.141592653589793 * hz / readRate;
+            const auto alpha = std::sin (w) / std::sqrt (2.0);
+            const auto a0 = 1.0 + alpha;
+            const auto c = std::cos (w);
+            b0 = (highPass ? (1.0 + c) : (1.0 - c)) / 2.0 / a0;
+            b1 = (highPass ? -(1.0 + c) : (1.0 - c)) / a0;
+            b2 = b0;
+            a1 = -2.0 * c / a0;
+            a2 = (1.0 - alpha) / a0;
+        }
 
-    EXPECT_GE (readLtcFrames (clipped, readRate).size(), (std::size_t) (seconds * 30 - 1));
+        float operator() (float x)
+        {
+            const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return (float) y;
+        }
+    };
+
+    for (const FrameRateIndex fps : { 1, 3 })
+    {
+        SCOPED_TRACE (::testing::Message() << "rate " << fps);
+        Transport transport { readRate, fps, 1000.0 };
+        const auto frames = (std::size_t) (3 * frameRates[(std::size_t) fps].nominalFps);
+        const auto labels = renderedLabels (transport, frames);
+
+        transport.signal = { 0.0, true };
+        auto clipped = scaled (transport.render ((std::size_t) (3 * readRate)), 8.0, false);
+
+        for (auto& sample : clipped)
+            sample = std::clamp (sample, -1.0f, 1.0f);
+
+        const auto readClipped = readLtcFrames (clipped, readRate);
+        EXPECT_GE (readClipped.size(), frames - 1) << "clipped";
+        expectFramesOfTheRender (readClipped, labels, false, false);
+
+        transport.signal = { -10.0, false };
+        auto limited = transport.render ((std::size_t) (3 * readRate));
+        Section highPass (100.0, true), lowPass (4000.0, false);
+
+        for (auto& sample : limited)
+            sample = lowPass (highPass (sample));
+
+        const auto readLimited = readLtcFrames (limited, readRate);
+        EXPECT_GE (readLimited.size(), frames - 1) << "band-limited";
+        expectFramesOfTheRender (readLimited, labels, false, false);
+    }
 }
 
 // Mains hum at 50 and 60 Hz, at the LTC's own peak and 6 dB above it, and rumble far above
@@ -253,8 +311,8 @@ TEST (CoreLtcReader, ReadsThroughHumAndRumble)
     }
 }
 
-// A frame whose cells break (a dropout or a click inside it) is not read; the frames around
-// it are.
+// A frame whose cells break (a dropout or a click inside it) is not read; every other frame
+// is.
 TEST (CoreLtcReader, AFrameWithBrokenCellsIsNotRead)
 {
     Transport transport { readRate, 1, 1000.0 };
@@ -271,11 +329,12 @@ TEST (CoreLtcReader, AFrameWithBrokenCellsIsNotRead)
     for (const auto& frame : frames)
         read.push_back (timecodeText (frame.time));
 
-    EXPECT_EQ (std::count (read.begin(), read.end(), "00:00:40:10"), 0);
-    EXPECT_EQ (std::count (read.begin(), read.end(), "00:00:40:20"), 0);
-    EXPECT_EQ (std::count (read.begin(), read.end(), "00:00:40:09"), 1);
-    EXPECT_EQ (std::count (read.begin(), read.end(), "00:00:40:21"), 1);
-    EXPECT_GE (read.size(), 22u);
+    // Every frame of the second but the two broken ones, and the last, whose end the reader
+    // knows only from the edge that begins the next.
+    auto expected = renderedLabels (transport, 24);
+    std::erase (expected, "00:00:40:10");
+    std::erase (expected, "00:00:40:20");
+    EXPECT_EQ (read, expected);
 }
 
 // Reading never allocates, frames or not, at any block size.
