@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 #include "core/timecode/StartTime.h"
 #include "core/window/EditorText.h"
+#include "support/MessageLoopWait.h"
 #include "support/TestPlayHead.h"
 #include "support/WaitUntil.h"
 
@@ -501,8 +502,11 @@ TEST_F (EditorSnapshots, ATestRunWithoutAudioBlocks)
     click (A::test (A::moreSettings (*editor)));
     EXPECT_TRUE (processor.isTestRunning());
 
-    runMessageLoop (600); // longer than LTC waits for a block
-    editor->refresh();
+    // The caption tells once no block has come for longer than LTC waits for one.
+    EXPECT_TRUE (runMessageLoopUntil ([this]
+                                      {
+                                          editor->refresh();
+                                          return A::testCaption (A::moreSettings (*editor)).getText() == "LTC waits"; }));
     auto& timecode = A::timecode (A::display (*editor));
     EXPECT_EQ (timecode.findColour (juce::Label::textColourId), juce::Colour (0xffffbf40));
     EXPECT_TRUE (timecode.getText().startsWith ("10:00:")) << timecode.getText();

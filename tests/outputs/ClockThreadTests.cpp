@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -102,12 +103,23 @@ TEST (OutputsClockThread, StartWakesTheSleepingThreadAtOnce)
     clock.onFullFrame = [&] (auto, auto, auto, auto, auto)
     { fullFrame = true; };
 
-    sleepMs (100); // the thread sleeps until woken now
+    // Asleep without a deadline, the thread sends nothing until woken. Five wakes, each
+    // from that sleep onto a frame boundary whose frame is due at once: the middle one
+    // within 50 ms, where a thread that polled every 200 ms would take 100 on the middle
+    // one; a busy machine may delay any one wake.
+    std::vector<double> wakesMs;
 
-    // Asleep without a deadline, the thread sends nothing until woken: any time under the
-    // second msUntil waits shows the wake, and a busy machine may take a while to run it.
-    driver.start (3600000.0, 1); // on a frame boundary: that frame is due at once
-    EXPECT_LT (msUntil (fullFrame), 250.0);
+    for (int round = 0; round < 5; ++round)
+    {
+        driver.stop();
+        sleepMs (100); // the thread sleeps until woken now
+        fullFrame = false;
+        driver.start (3600000.0 + 1000.0 * round, 1);
+        wakesMs.push_back (msUntil (fullFrame));
+    }
+
+    std::sort (wakesMs.begin(), wakesMs.end());
+    EXPECT_LT (wakesMs[2], 50.0);
 
     // Locked again while it sleeps until its next quarter frame.
     fullFrame = false;

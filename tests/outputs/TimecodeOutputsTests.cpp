@@ -379,7 +379,7 @@ TEST_F (OutputsRealTime, OneSecondAt25fps)
     block (false, 60.0);
 
     ASSERT_EQ (packets.size(), 26u);
-    EXPECT_NEAR ((packets.back().atMs - packets.front().atMs) / 25.0, 40.0, 6.0);
+    EXPECT_NEAR (arrivalPeriodMs (packets), 40.0, 1.0);
 
     for (std::size_t i = 1; i < packets.size(); ++i)
         EXPECT_EQ (label25Of (packets[i].bytes), label25Of (packets[i - 1].bytes) + 1);
@@ -588,7 +588,7 @@ TEST_F (OutputsLive, StillSendsTheStandingFrame)
     for (const auto& packet : packets)
         EXPECT_EQ (label25Of (packet.bytes), label25 (1, 2, 3, 4));
 
-    EXPECT_NEAR ((packets.back().atMs - packets.front().atMs) / 25.0, 40.0, 6.0);
+    EXPECT_NEAR (arrivalPeriodMs (packets), 40.0, 1.0);
     ASSERT_TRUE (waitUntil ([&]
                             { return ! fullFrameLabels().empty(); }));
     EXPECT_EQ (fullFrameLabels(), (std::vector<int> { label25 (1, 2, 3, 4) }));
@@ -640,7 +640,7 @@ TEST_F (OutputsLive, ATestRunsWithoutTheTransportUntilTheHostPlays)
     for (std::size_t i = 0; i < packets.size(); ++i)
         EXPECT_EQ (label25Of (packets[i].bytes), start + (int) i) << "packet " << i;
 
-    EXPECT_NEAR ((packets.back().atMs - packets.front().atMs) / 24.0, 40.0, 6.0);
+    EXPECT_NEAR (arrivalPeriodMs (packets), 40.0, 1.0);
     ASSERT_TRUE (waitUntil ([&]
                             { return sent().size() >= 1 + 8 * 6; }));
     const auto testMtc = sent();

@@ -99,3 +99,24 @@ private:
     juce::DatagramSocket socket { false };
     bool bound = false;
 };
+
+/** The period at which datagrams arrived, in milliseconds: the slope of the straight line
+    that fits their arrival times best, which a single late one moves by little, so that a
+    few frames tell 24 fps (41.7 ms) from 25 (40 ms).
+*/
+inline double arrivalPeriodMs (const std::vector<LoopbackReceiver::Datagram>& datagrams)
+{
+    const auto n = (double) datagrams.size();
+    auto sumIndex = 0.0, sumTime = 0.0, sumIndexTime = 0.0, sumIndexSquared = 0.0;
+
+    for (std::size_t i = 0; i < datagrams.size(); ++i)
+    {
+        const auto x = (double) i, y = datagrams[i].atMs - datagrams.front().atMs;
+        sumIndex += x;
+        sumTime += y;
+        sumIndexTime += x * y;
+        sumIndexSquared += x * x;
+    }
+
+    return (n * sumIndexTime - sumIndex * sumTime) / (n * sumIndexSquared - sumIndex * sumIndex);
+}
