@@ -536,10 +536,10 @@ TEST (CoreReaderEngine, InputThatIsNoLtcSendsNothing)
 }
 
 // LTC that is damaged or changes: bits read wrongly (a frame's label off by one, at five
-// frames), LTC clipped hard, and a source that changes its rate. The clock relocks at the
-// rate change, and after each frame read wrongly, which holds the outputs for a frame; at
-// every block after a lock the clock stands where the input's true timecode does: no wrong
-// frame ever goes out.
+// frames), LTC with SMPTE's edges clipped hard, and a source that changes its rate. The
+// clock relocks at the rate change, and after each frame read wrongly, which holds the
+// outputs for a frame; at every block after a lock the clock stands where the input's true
+// timecode does: no wrong frame ever goes out.
 TEST (CoreReaderEngine, DamagedOrChangingLtcNeverSendsAWrongFrame)
 {
     const Transport at25 { sampleRate, 1, 89997.0 };
@@ -563,7 +563,11 @@ TEST (CoreReaderEngine, DamagedOrChangingLtcNeverSendsAWrongFrame)
                                           { return timecodeToLabel (frame.time, 1) != timecodeToLabel ((&frame - 1)->time, 1) + 1; });
     ASSERT_GE (outOfStep, 5);
 
-    auto clipped = at25.render (3 * 48000);
+    // SMPTE's edges at full scale driven 18 dB into clipping: the ramps cut to steep flanks
+    // (a square wave clipped would be the same square wave again).
+    auto shaped = at25;
+    shaped.signal = { 0.0, true };
+    auto clipped = shaped.render (3 * 48000);
     std::transform (clipped.begin(), clipped.end(), clipped.begin(), [] (float v)
                     { return std::clamp (8.0f * v, -1.0f, 1.0f); });
 
