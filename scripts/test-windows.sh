@@ -23,17 +23,18 @@ for name in MirelkaTimecode "MirelkaTimecode Reader"; do
     fi
 done
 
+# Under the test command, what is left out or skips is noted for its closing list.
+skip_log=""
+[ -z "${MIRELKA_SKIPPED_DIR:-}" ] || skip_log="$MIRELKA_SKIPPED_DIR/windows"
+
 echo "== Windows tests under Wine: core"
-timeout 900 "$root/scripts/wine.sh" "$build/tests/core_tests.exe" --gtest_brief=1
+MIRELKA_SKIPPED_LOG="${skip_log:+Z:$skip_log}" timeout 900 "$root/scripts/wine.sh" "$build/tests/core_tests.exe" --gtest_brief=1
 
 # Wine binds a UDP socket bound to one address to the whole interface, so that two loopback
 # receivers on the Art-Net port cannot be told apart: the test that needs two is left out.
-# Under the test command, what is left out or skips is noted for its closing list.
 echo "== Windows tests under Wine: processor and outputs"
-skip_log=""
 
-if [ -n "${MIRELKA_SKIPPED_DIR:-}" ]; then
-    skip_log="$MIRELKA_SKIPPED_DIR/windows"
+if [ -n "$skip_log" ]; then
     echo "OutputsArtNet.NewDestinationTakesOverAtTheNextFrame: left out, as Wine cannot tell two loopback receivers on one port apart" >> "$skip_log"
 fi
 

@@ -17,6 +17,8 @@ skipped="$root/build/skipped-tests"
 rm -rf "$skipped"
 mkdir -p "$skipped"
 export MIRELKA_SKIPPED_DIR="$skipped"
+# Listed also when a run fails and ends the command.
+trap '"$root/scripts/report-skipped.sh" "$skipped"' EXIT
 
 "$root/scripts/build.sh" "$root/build/release" Release
 # GCC's undefined-behaviour sanitizer leaves out float-to-int overflow unless named.
@@ -48,5 +50,3 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" MIRELKA_SKIPPED_LOG="$ski
 echo "== Tests, address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 MIRELKA_SKIPPED_LOG="$skipped/asan" \
     ctest --test-dir "$root/build/asan" --output-on-failure -j2
-
-"$root/scripts/report-skipped.sh" "$skipped"

@@ -1,13 +1,16 @@
-// Arbitrary bytes as a restored state block, then a save and a few audio blocks: nothing a
-// stored project holds may crash the plug-in or reach undefined behaviour downstream
-// (offset arithmetic, MIDI note control, the clock, LTC, a test run from the start time).
-// Whatever was restored, saving, restoring that and saving again gives the same block, as
-// a host saving a project twice must get.
+// Arbitrary bytes as a restored state block of each plug-in, then a save and a few audio
+// blocks: nothing a stored project holds may crash the generator or the reader or reach
+// undefined behaviour downstream (offset arithmetic, MIDI note control, the clock, LTC, a
+// test run from the start time; the reader's freewheel, backup and regenerated LTC, read
+// from the same bytes as its input). Whatever was restored, saving, restoring that and
+// saving again gives the same block, as a host saving a project twice must get.
 #include "processor/PluginProcessor.h"
+#include "reader/ReaderProcessor.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -48,12 +51,32 @@ struct Harness
     {
         processor.setPlayConfigDetails (0, 2, 48000.0, 256);
         processor.setPlayHead (&playHead);
+        reader.setPlayConfigDetails (2, 2, 48000.0, 256);
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
     FuzzPlayHead playHead;
     TimeCodeGeneratorAudioProcessor processor { std::make_shared<NoMidiDestinations>() };
+    TimecodeReaderAudioProcessor reader { std::make_shared<NoMidiDestinations>() };
 };
+
+/** Restores the bytes, saves, restores the save and saves again: both saves alike. */
+void expectSavedTwiceAlike (juce::AudioProcessor& plugin, const std::uint8_t* data, std::size_t size, const std::function<void()>& afterRestoring)
+{
+    plugin.setStateInformation (data, (int) std::min (size, (std::size_t) std::numeric_limits<int>::max()));
+    afterRestoring();
+
+    juce::MemoryBlock saved, savedAgain;
+    plugin.getStateInformation (saved);
+    plugin.setStateInformation (saved.getData(), (int) saved.getSize());
+    plugin.getStateInformation (savedAgain);
+
+    if (savedAgain != saved)
+    {
+        std::fprintf (stderr, "%s saved after restoring its own save:\n%s\nfirst saved:\n%s\n", plugin.getName().toRawUTF8(), savedAgain.toString().toRawUTF8(), saved.toString().toRawUTF8());
+        std::abort();
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -62,21 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& processor = harness.processor;
     auto& playHead = harness.playHead;
 
-    processor.setStateInformation (data, (int) std::min (size, (std::size_t) std::numeric_limits<int>::max()));
-
     // A restored address may lie anywhere; this process sends to no network.
-    processor.change (&Settings::artnetenabled, false);
-
-    juce::MemoryBlock saved, savedAgain;
-    processor.getStateInformation (saved);
-    processor.setStateInformation (saved.getData(), (int) saved.getSize());
-    processor.getStateInformation (savedAgain);
-
-    if (savedAgain != saved)
-    {
-        std::fprintf (stderr, "saved after restoring its own save:\n%s\nfirst saved:\n%s\n", savedAgain.toString().toRawUTF8(), saved.toString().toRawUTF8());
-        std::abort();
-    }
+    expectSavedTwiceAlike (processor, data, size, [&processor]
+                           { processor.change (&Settings::artnetenabled, false); });
 
     // The host's position and a control note come from the data's last bytes.
     const auto timeInSamples = readOr<juce::int64> (data, size, size >= 12 ? size - 12 : 0, 0);
@@ -99,5 +110,26 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     processor.endTest();
+
+    auto& reader = harness.reader;
+    expectSavedTwiceAlike (reader, data, size, [&reader]
+                           { reader.change (&ReaderSettings::artnetenabled, false); });
+
+    // The same bytes as the reader's input, on both channels, block after block.
+    juce::AudioBuffer<float> input (2, 256);
+
+    for (std::size_t done = 0; done < std::max<std::size_t> (size, 1); done += 256)
+    {
+        for (int i = 0; i < 256; ++i)
+        {
+            const auto byte = done + (std::size_t) i < size ? data[done + (std::size_t) i] : 0;
+            input.setSample (0, i, (float) byte / 128.0f - 1.0f);
+            input.setSample (1, i, 1.0f - (float) byte / 128.0f);
+        }
+
+        midi.clear();
+        reader.processBlock (input, midi);
+    }
+
     return 0;
 }
