@@ -1,10 +1,15 @@
 // LTC rendered through the built bundle, compared bit for bit with renders kept in
-// tests/data/golden-ltc-renders.txt: a hash of every sample of every channel per scenario.
-// The renders change only when the output is meant to change; a failure prints the lines
-// the file would hold now.
+// tests/data/golden-ltc-renders.txt: per scenario, what the project's decoder reads of the
+// render's first channel (its first and last frame and how many), so that a change says
+// what changed, and a hash of every sample of every channel. The renders change only when
+// the output is meant to change; a failure prints the lines the file would hold now.
 #include "BuiltBundles.h"
 #include "BundleProbe.h"
 #include "Renderer.h"
+
+#include "LtcDecoder.h"
+#include "core/timecode/Timecode.h"
+#include "support/TimecodeText.h"
 
 #include <gtest/gtest.h>
 
@@ -106,23 +111,38 @@ std::string hashOf (const juce::AudioBuffer<float>& audio)
     return text.str();
 }
 
-std::map<std::string, std::string> goldenHashes()
+/** The first and last frame the project's decoder reads of the first channel, at the rate
+    the scenario starts with, and how many frames it reads.
+*/
+std::string framesReadIn (const juce::AudioBuffer<float>& audio, const Scenario& scenario)
 {
-    std::map<std::string, std::string> hashes;
+    const auto rate = mirelka::frameRateOrThirty (scenario.options.settings.getValue ("fps", "0").getIntValue());
+    const auto frames = mirelka::LtcDecoder (scenario.options.sampleRate / rate.exactFps).decode (audio.getReadPointer (0), (std::size_t) audio.getNumSamples());
+
+    if (frames.empty())
+        return "no frames";
+
+    return timecodeText (frames.front()) + " to " + timecodeText (frames.back()) + ", " + std::to_string (frames.size()) + " frames";
+}
+
+/** Each scenario's line of the golden file, after its name. */
+std::map<std::string, std::string> goldenRenders()
+{
+    std::map<std::string, std::string> renders;
     juce::StringArray lines;
     juce::File (MIRELKA_TEST_DATA_DIR "/golden-ltc-renders.txt").readLines (lines);
 
     for (const auto& line : lines)
         if (line.isNotEmpty() && ! line.startsWith ("#"))
-            hashes[line.upToFirstOccurrenceOf (" ", false, false).toStdString()] = line.fromLastOccurrenceOf (" ", false, false).toStdString();
+            renders[line.upToFirstOccurrenceOf (" ", false, false).toStdString()] = line.fromFirstOccurrenceOf (" ", false, false).toStdString();
 
-    return hashes;
+    return renders;
 }
 } // namespace
 
 TEST (BundleGolden, LtcRendersAsBefore)
 {
-    const auto golden = goldenHashes();
+    const auto golden = goldenRenders();
     std::string linesNow;
 
     for (const auto& scenario : scenarios())
@@ -136,10 +156,11 @@ TEST (BundleGolden, LtcRendersAsBefore)
         ASSERT_TRUE (audio.has_value()) << error;
         ASSERT_GT (audio->getMagnitude (0, 0, audio->getNumSamples()), 0.5f) << "the render carries LTC";
 
-        const auto hash = hashOf (*audio);
-        linesNow += scenario.name + " " + hash + "\n";
+        const auto render = framesReadIn (*audio, scenario) + " " + hashOf (*audio);
+        linesNow += scenario.name + " " + render + "\n";
         const auto expected = golden.find (scenario.name);
-        EXPECT_TRUE (expected != golden.end() && expected->second == hash) << "differs from the golden render";
+        ASSERT_TRUE (expected != golden.end()) << "no golden render";
+        EXPECT_EQ (render, expected->second) << "differs from the golden render";
     }
 
     EXPECT_EQ (golden.size(), scenarios().size()) << "every golden render has its scenario";
