@@ -32,7 +32,7 @@ void ReaderInputsPanel::resized()
 
     for (auto& line : lines)
     {
-        const auto y = line.input == mirelka::LtcSource::main ? 0 : lineHeight;
+        const auto y = (int) mirelka::LtcSources::indexOf (line.input) * lineHeight;
         line.name.setBounds (at (-150), y, 54, lineHeight);
         line.timecode.setBounds (at (-96), y, 92, lineHeight);
         line.state.setBounds (at (-4), y, 68, lineHeight);
@@ -41,7 +41,7 @@ void ReaderInputsPanel::resized()
 
 juce::Rectangle<float> ReaderInputsPanel::meterArea (const Line& line) const
 {
-    const auto y = (line.input == mirelka::LtcSource::main ? 0 : lineHeight) + lineHeight / 2 - 3;
+    const auto y = (int) mirelka::LtcSources::indexOf (line.input) * lineHeight + lineHeight / 2 - 3;
     return { (float) EditorStyle::fromCentre (*this, 68), (float) y, 82.0f, 6.0f };
 }
 

@@ -59,8 +59,8 @@ void TimecodeReaderAudioProcessor::publishInputs (const mirelka::LtcSources& inp
     {
         const auto rate = mirelka::followedHostRate (read.host.frameRate, true);
         const auto label = rate ? mirelka::positionToLabel (read.host.seconds, *rate) : 0;
-        inputReadings[indexOf (input)].store ({ label, (std::int8_t) rate.value_or (0), read.state }, std::memory_order_relaxed);
-        peaks[indexOf (input)].store ((float) inputPeak, std::memory_order_relaxed);
+        inputReadings[mirelka::LtcSources::indexOf (input)].store ({ label, (std::int8_t) rate.value_or (0), read.state }, std::memory_order_relaxed);
+        peaks[mirelka::LtcSources::indexOf (input)].store ((float) inputPeak, std::memory_order_relaxed);
     };
 
     publish (mirelka::LtcSource::main, inputs.mainRead(), inputs.mainPeak());

@@ -72,18 +72,16 @@ public:
         mirelka::ReadingState state = mirelka::ReadingState::noLtc;
     };
 
-    InputReading inputReading (mirelka::LtcSource input) const noexcept { return inputReadings[indexOf (input)].load (std::memory_order_relaxed); }
+    InputReading inputReading (mirelka::LtcSource input) const noexcept { return inputReadings[mirelka::LtcSources::indexOf (input)].load (std::memory_order_relaxed); }
 
     /** An input's peak as the reader follows it, a linear value. [any thread] */
-    float inputPeak (mirelka::LtcSource input = mirelka::LtcSource::main) const noexcept { return peaks[indexOf (input)].load (std::memory_order_relaxed); }
+    float inputPeak (mirelka::LtcSource input = mirelka::LtcSource::main) const noexcept { return peaks[mirelka::LtcSources::indexOf (input)].load (std::memory_order_relaxed); }
 
 private:
     /** The settings as the engine takes them, read once for the block. [audio thread] */
     mirelka::ReaderEngineSettings engineSettings() const noexcept;
 
     mirelka::ReaderEngine engine; ///< [audio thread]
-
-    static std::size_t indexOf (mirelka::LtcSource input) noexcept { return input == mirelka::LtcSource::main ? 0 : 1; }
 
     /** Publishes how each input read in the block. [audio thread] */
     void publishInputs (const mirelka::LtcSources& inputs) noexcept;

@@ -87,7 +87,7 @@ public:
 
     static InputLine inputLine (ReaderInputsPanel& p, mirelka::LtcSource input)
     {
-        auto& line = p.lines[input == mirelka::LtcSource::main ? 0 : 1];
+        auto& line = p.lines[mirelka::LtcSources::indexOf (input)];
         return { line.name, line.timecode, line.state };
     }
 

@@ -69,8 +69,10 @@ public:
     double mainPeak() const noexcept { return inputs[0].peak(); }
     double backupPeak() const noexcept { return inputs[1].peak(); }
 
-private:
+    /** Where an input stands in arrays of the two: the main first. */
     static std::size_t indexOf (LtcSource source) noexcept { return source == LtcSource::main ? 0 : 1; }
+
+private:
     const LtcInput& inputOf (LtcSource source) const noexcept { return inputs[indexOf (source)]; }
 
     /** Where the outputs would stand at this block's first sample, as they ran in the
