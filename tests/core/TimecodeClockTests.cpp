@@ -323,6 +323,58 @@ TEST (CoreClock, DelayedTickSendsPassedFramesAndDropsOverduePieces)
     EXPECT_EQ (recorder.pieces.size(), 2u + 9u);
 }
 
+// A clock whose first tick after a lock comes late, as on a machine too busy to run its
+// thread: the frames passed go out, the full frame names the one that runs now (not a frame
+// gone by), and MTC goes on from there with piece 0 of its sequence, none of it dropped.
+TEST (CoreClock, AFullFrameAfterAStallNamesTheFrameThatRunsNow)
+{
+    ClockRecorder recorder;
+    recorder.lock (0.0, 0.0);
+    recorder.tickAt (135.0); // frames 0 to 3 passed; 3 began at 120 ms
+    recorder.run (300.0);
+
+    ASSERT_GE (recorder.frames.size(), 4u);
+    EXPECT_EQ (recorder.frames[3].time, "00:00:00:03");
+
+    for (std::size_t i = 0; i < recorder.frames.size(); ++i)
+        EXPECT_EQ (recorder.frames[i].full, i == 3) << i;
+
+    // Pieces 0 and 1 of label 3 (due 120 and 130 ms) at once, the rest on time.
+    ASSERT_GE (recorder.pieces.size(), 3u);
+    EXPECT_EQ (recorder.pieces[0].piece, 0);
+    EXPECT_EQ (recorder.pieces[1].piece, 1);
+    EXPECT_EQ (recorder.pieces[1].atMs, 135.0);
+    EXPECT_EQ (recorder.pieces[2].piece, 2);
+    EXPECT_EQ (recorder.pieces[2].atMs, 140.25);
+    ASSERT_GE (recorder.sequences.size(), 2u);
+    EXPECT_EQ (recorder.sequences[0].time, "00:00:00:03");
+    EXPECT_EQ (recorder.sequences[1].time, "00:00:00:05");
+}
+
+// Quarter frames unwanted for a while (a still transport), then a lock that wants them: the
+// first piece after the full frame goes out, so that a receiver's first sequence is the full
+// frame's.
+TEST (CoreClock, ALockAfterUnwantedQuarterFramesStartsWithPieceZero)
+{
+    ClockRecorder recorder;
+    recorder.lock (0.0, 0.0);
+    recorder.clock.setQuarterFramesWanted (false);
+    recorder.run (200.0);
+    ASSERT_TRUE (recorder.pieces.empty());
+
+    recorder.lock (10000.0, 1000.0); // 00:00:10:00 starts now
+    recorder.clock.setQuarterFramesWanted (true);
+    const auto framesBefore = recorder.frames.size();
+    recorder.run (1200.0);
+
+    ASSERT_GT (recorder.frames.size(), framesBefore);
+    EXPECT_TRUE (recorder.frames[framesBefore].full);
+    ASSERT_FALSE (recorder.pieces.empty());
+    EXPECT_EQ (recorder.pieces.front().piece, 0);
+    ASSERT_FALSE (recorder.sequences.empty());
+    EXPECT_EQ (recorder.sequences.front().time, "00:00:10:00");
+}
+
 TEST (CoreClock, RelockDiscardsPendingPieces)
 {
     ClockRecorder recorder;

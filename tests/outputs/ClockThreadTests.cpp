@@ -61,6 +61,16 @@ long clockThreadContextSwitches()
     return counted.threads == 1 ? counted.switches : -1;
 }
 
+/** Waits until the clock's thread has gone to sleep since its wake-ups read `before`: once a
+    new plan reached it, its next wait that blocks is the one that plan asks for. False when
+    it never did, or where the system counts no context switches.
+*/
+bool clockThreadSleptSince (long before)
+{
+    return KernelCounters::countsContextSwitches && waitUntil ([before]
+                                                               { return clockThreadContextSwitches() > before; });
+}
+
 /** The calling thread's name as the system's tools show it: empty when it has none. */
 std::string systemNameOfThisThread()
 {
@@ -97,6 +107,9 @@ double msUntil (const std::atomic<bool>& flag)
 
 TEST (OutputsClockThread, StartWakesTheSleepingThreadAtOnce)
 {
+    if (! KernelCounters::countsContextSwitches)
+        GTEST_SKIP() << "the system counts no context switches a program may read, so no test can tell that the thread sleeps";
+
     Clock clock;
     PlanDriver driver { clock };
     std::atomic<bool> fullFrame { false };
@@ -109,10 +122,17 @@ TEST (OutputsClockThread, StartWakesTheSleepingThreadAtOnce)
     // one; a busy machine may delay any one wake.
     std::vector<double> wakesMs;
 
+    ASSERT_TRUE (clockThreadSleptSince (0)) << "from the start";
+
     for (int round = 0; round < 5; ++round)
     {
-        driver.stop();
-        sleepMs (100); // the thread sleeps until woken now
+        if (round > 0)
+        {
+            const auto beforeTheStop = clockThreadContextSwitches();
+            driver.stop();
+            ASSERT_TRUE (clockThreadSleptSince (beforeTheStop)); // until woken, now
+        }
+
         fullFrame = false;
         driver.start (3600000.0 + 1000.0 * round, 1);
         wakesMs.push_back (msUntil (fullFrame));
@@ -196,8 +216,7 @@ TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
         ++quarterFrames;
     };
 
-    sleepMs (50);
-    ASSERT_GE (clockThreadContextSwitches(), 0);
+    ASSERT_TRUE (clockThreadSleptSince (0)) << "from the start";
 
     auto before = clockThreadContextSwitches();
     sleepMs (500);
@@ -210,12 +229,13 @@ TEST (OutputsClockThread, WakesOnlyWhenSomethingIsDue)
     driver.start (3600000.0 + 13.0, 1);
     ASSERT_TRUE (waitUntil ([&]
                             { return messages >= 125; }));
+    const auto atTheStop = clockThreadContextSwitches();
     driver.stop();
-    const auto whilePlaying = clockThreadContextSwitches() - before;
+    const auto whilePlaying = atTheStop - before;
 
     EXPECT_LE (whilePlaying, quarterFrames + quarterFrames / 20 + 2) << messages << " messages";
 
-    sleepMs (50);
+    ASSERT_TRUE (clockThreadSleptSince (atTheStop));
     before = clockThreadContextSwitches();
     sleepMs (500);
     EXPECT_LE (clockThreadContextSwitches() - before, 1) << "stopped again";
@@ -261,7 +281,9 @@ TEST (OutputsClockThread, ATestRunTakesOverAndGivesBack)
     driver.plan.stillLabel = held;
     driver.plan.quarterFramesWanted = false;
     driver.start (3600000.0, 1);
-    sleepMs (100);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return framesNow().size() >= 2; }))
+        << "the still label goes out before the run";
 
     clock.startTest (testStart, mirelka::FrameRateChoice::of (1));
     driver.start (7200000.0, 1); // handed over by a block while the run is on: it gives way

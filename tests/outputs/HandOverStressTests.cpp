@@ -46,7 +46,16 @@ public:
         processor.setPlayHead (nullptr);
     }
 
-    std::atomic<bool> playOnWithoutStopping { false };
+    /** From now on the host plays without stopping: returns once a whole block has played
+        so, whatever stop was under way before.
+    */
+    bool playOn()
+    {
+        const auto playedBefore = blocksPlayedOn.load();
+        playOnWithoutStopping = true;
+        return waitUntil ([&]
+                          { return blocksPlayedOn > playedBefore + 1; });
+    }
 
 private:
     void run()
@@ -60,13 +69,18 @@ private:
             playHead.playing = ! stopped;
             playHead.timeInSamples = playHead.timeInSamples + (stopped ? 1920 : 480);
             processor.processBlock (buffer, midi);
+
+            if (playHead.playing)
+                ++blocksPlayedOn;
+
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
     }
 
     TimeCodeGeneratorAudioProcessor& processor;
     TestPlayHead playHead;
-    std::atomic<bool> running { true };
+    std::atomic<bool> running { true }, playOnWithoutStopping { false };
+    std::atomic<long> blocksPlayedOn { 0 };
     std::thread thread;
 };
 
@@ -192,8 +206,7 @@ TEST (OutputsHandOver, DestinationLeavingAndReturningWhileSending)
 
             if (round == 400)
             {
-                audio.playOnWithoutStopping = true;
-                sleepMicroseconds (100000);
+                ASSERT_TRUE (audio.playOn());
                 lastReturnMs = juce::Time::getMillisecondCounterHiRes();
             }
 
@@ -253,7 +266,7 @@ TEST (OutputsHandOver, TestPressedAndReleasedWhileTheHostStartsAndStops)
 
         EXPECT_GT (testsSeen, 0);
 
-        audio.playOnWithoutStopping = true;
+        ASSERT_TRUE (audio.playOn());
         processor.startTest();
         EXPECT_TRUE (waitUntil ([&]
                                 { return ! processor.isTestRunning(); }));

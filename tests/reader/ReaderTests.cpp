@@ -355,7 +355,9 @@ TEST_F (OutputsReader, LtcInIsSentOnUntilTheFreewheelEnds)
     EXPECT_LE (labelOf (packets.back()), lastRead + 12);
 
     std::nth_element (lateness.begin(), lateness.begin() + (std::ptrdiff_t) lateness.size() / 2, lateness.end());
-    EXPECT_NEAR (lateness[lateness.size() / 2], 0.0, 15.0) << "the median packet's lateness, ms";
+    // Within half a block of its frame's start: a packet sent a block late, or a pace a
+    // quarter of a millisecond a frame off, ends outside it over these forty packets.
+    EXPECT_NEAR (lateness[lateness.size() / 2], 0.0, 5.0) << "the median packet's lateness, ms";
 
     const auto cued = fullFramesSent();
     ASSERT_EQ (cued.size(), 1u);

@@ -48,8 +48,14 @@ void TimecodeClockCore::steer (double positionMs, double clockMs, double speedTo
 void TimecodeClockCore::restartMtc() noexcept
 {
     fullFrameRequested = true;
+    frameAwaitingFullFrame.reset();
     queueSize = 0;
     sequenceQueuedAhead = false;
+
+    // Nothing queued before the restart is left to send late: the stream's first piece,
+    // piece 0 of the full frame's own sequence, goes out when it falls due even where
+    // quarter frames were unwanted until now.
+    quarterFramesWantedAtLastTick = true;
 }
 
 void TimecodeClockCore::tick (double readingMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept
@@ -90,6 +96,7 @@ void TimecodeClockCore::tick (double readingMs, FrameRateIndex rateIndex, ClockO
     }
 
     walkedToMs = std::max (walkedToMs, target);
+    sendFullFrame (rateIndex, outputs);
     dispatchDuePieces (quarterFramesWanted && quarterFramesWantedAtLastTick, outputs);
     quarterFramesWantedAtLastTick = quarterFramesWanted;
     lastTickMs = nowMs;
@@ -159,22 +166,39 @@ void TimecodeClockCore::emitFrame (int label, double startMs, FrameRateIndex rat
         return;
     }
 
-    const auto time = labelToTimecode (label, rateIndex);
-    outputs.frame (time, rateIndex);
+    outputs.frame (labelToTimecode (label, rateIndex), rateIndex);
+
+    if (fullFrameRequested)
+        frameAwaitingFullFrame = FrameStart { label, startMs };
+    else
+        queueSequencesOf (label, startMs, rateIndex);
+}
+
+void TimecodeClockCore::sendFullFrame (FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept
+{
+    // A clock that stalled walks over several frames in one tick: the full frame names the
+    // last of them, the one that runs now, rather than tell a receiver a frame gone by, and
+    // the sequences start from it with piece 0, none of it overdue.
+    if (! fullFrameRequested || ! frameAwaitingFullFrame.has_value())
+        return;
+
+    const auto [label, startMs] = *frameAwaitingFullFrame;
+    frameAwaitingFullFrame.reset();
+    fullFrameRequested = false;
+    outputs.fullFrame (labelToTimecode (label, rateIndex), rateIndex);
 
     // The parity of the label's lowest bit alternates through zero as well, so that labels
     // before zero keep the two-frame rhythm of the sequences.
-    const auto parity = label & 1;
+    sequenceParity = label & 1;
+    queueSequencesOf (label, startMs, rateIndex);
+}
 
-    if (fullFrameRequested)
-    {
-        fullFrameRequested = false;
-        outputs.fullFrame (time, rateIndex);
-        sequenceParity = parity;
-    }
-
-    if (parity != sequenceParity)
+void TimecodeClockCore::queueSequencesOf (int label, double startMs, FrameRateIndex rateIndex) noexcept
+{
+    if ((label & 1) != sequenceParity)
         return;
+
+    const auto time = labelToTimecode (label, rateIndex);
 
     if (! (sequenceQueuedAhead && label == labelQueuedAhead))
         queueSequence (time, startMs, rateIndex);

@@ -110,6 +110,8 @@ private:
     };
 
     void emitFrame (int label, double startMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
+    void sendFullFrame (FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
+    void queueSequencesOf (int label, double startMs, FrameRateIndex rateIndex) noexcept;
     void walkBackward (FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
     void queueSequence (const Timecode& time, double startMs, FrameRateIndex rateIndex) noexcept;
     void dispatchDuePieces (bool send, ClockOutputs& outputs) noexcept;
@@ -123,7 +125,14 @@ private:
     double walkedToMs = 0; ///< the timecode the last tick reached (the lowest, backward)
     double lastTickMs = 0;
     double nowMs = 0;
+    struct FrameStart
+    {
+        int label;
+        double startMs;
+    };
+
     bool fullFrameRequested = false;
+    std::optional<FrameStart> frameAwaitingFullFrame; ///< the last frame walked while a full frame is requested
     std::optional<int> stillLabel;
     bool quarterFramesWanted = true;
     bool quarterFramesWantedAtLastTick = true;
