@@ -3,6 +3,7 @@
 // freewheel or kept running by Jam, still frames while the input plays backward, nothing
 // from input that is no LTC, and a regenerated LTC aligned with the input frame for frame.
 #include "core/clock/TimecodeClock.h"
+#include "core/engine/AudioClockReading.h"
 #include "core/engine/ReaderEngine.h"
 #include "support/LtcReading.h"
 #include "support/LtcTransport.h"
@@ -40,10 +41,16 @@ struct DecidedBlock
     std::optional<TimecodeHandOver::Message> locate;
 };
 
+/** How long after its audio arrived a host processes a block: given the block's index, and
+    when its audio arrived and the block before it was processed, in milliseconds, when it
+    is processed. None: as its audio arrives.
+*/
+using Processing = std::function<double (std::size_t block, double arrivalMs, double previousMs)>;
+
 /** Every block of the input, decided as the reader plug-in decides it; the regenerated LTC
     rendered into `regenerated` when given.
 */
-std::vector<DecidedBlock> decideBlocks (const std::vector<float>& input, const ReaderEngineSettings& settings, std::vector<float>* regenerated = nullptr, std::size_t blockSize = defaultBlockSize)
+std::vector<DecidedBlock> decideBlocks (const std::vector<float>& input, const ReaderEngineSettings& settings, std::vector<float>* regenerated = nullptr, std::size_t blockSize = defaultBlockSize, const Processing& processing = nullptr)
 {
     ReaderEngine engine;
     LtcEncoder encoder;
@@ -54,7 +61,8 @@ std::vector<DecidedBlock> decideBlocks (const std::vector<float>& input, const R
 
     for (std::size_t done = 0; done + blockSize <= input.size(); done += blockSize)
     {
-        readingNowMs = 1000.0 * (double) done / sampleRate;
+        const auto arrivalMs = 1000.0 * (double) done / sampleRate;
+        readingNowMs = processing != nullptr ? processing (blocks.size(), arrivalMs, blocks.empty() ? 0.0 : blocks.back().readingMs) : arrivalMs;
         const auto block = engine.decide ({ input.data() + done, (int) blockSize, sampleRate, false, &readReadingNow }, settings);
         blocks.push_back ({ done, readingNowMs, block.followed.state, block.decisions.clock, block.decisions.fullFrameCue, block.decisions.locate });
 
@@ -272,6 +280,72 @@ TEST (CoreReaderEngine, OffSpeedOrHummingInputIsFollowedOnEveryOutput)
             EXPECT_NEAR (frame.startSample, same->startSample, 0.1 * same->lengthSamples);
         }
     }
+}
+
+// A host that processes blocks late, as a busy machine or the plug-ins before this one make
+// it: a stall every so often holds a block back up to 30 ms, and those behind it follow in
+// quick succession, each a millisecond after the last, until they catch up. The blocks'
+// audio still arrives on time, so MTC and Art-Net still leave as each frame begins in the
+// input, within a millisecond, rather than as late as the blocks are processed.
+TEST (CoreReaderEngine, BlocksProcessedLateMoveNoOutput)
+{
+    const Transport transport { sampleRate, 1, 90000.0 };
+    const auto input = transport.render ((std::size_t) (6.0 * sampleRate));
+
+    const auto stalling = [] (std::size_t block, double arrivalMs, double previousMs)
+    {
+        const auto stallMs = block % 5 == 2 ? 5.0 + (double) (block * 37 % 26) : 0.0;
+        return std::max (arrivalMs, previousMs + 1.0) + stallMs;
+    };
+
+    const auto blocks = decideBlocks (input, outputsOn(), nullptr, defaultBlockSize, stalling);
+    EXPECT_EQ (locksOf (blocks).size(), 1u);
+
+    auto lateBlocksMs = 0.0;
+
+    for (const auto& block : blocks)
+        lateBlocksMs += block.readingMs - 1000.0 * (double) block.firstSample / sampleRate;
+
+    ASSERT_GT (lateBlocksMs / (double) blocks.size(), 4.0) << "the blocks' mean lateness";
+
+    // From a second after the lock on, when the clock has found the blocks that came soonest.
+    const auto frames = clockFramesOf (blocks, 6000.0);
+    ASSERT_GE (frames.size(), 100u);
+    std::vector<double> latenessMs;
+
+    for (const auto& frame : frames)
+        if (frame.readingMs > 2000.0)
+            latenessMs.push_back (frame.readingMs - 40.0 * (frame.label - 90000));
+
+    ASSERT_GE (latenessMs.size(), 90u);
+
+    for (std::size_t i = 0; i < latenessMs.size(); ++i)
+        EXPECT_NEAR (latenessMs[i], 0.0, 1.0) << "frame " << i << " after the second second";
+}
+
+// The arrival of a block's audio: the earliest offset between readings and the audio's
+// own time, creeping up a millisecond a second; a host that stopped calling for longer than
+// a quarter of a second starts it afresh.
+TEST (CoreReaderEngine, ABlocksArrivalIsTheEarliestOffsetOfItsAudio)
+{
+    AudioClockReading arrival;
+    const auto block = [&] (double readingMs)
+    {
+        const auto arrivedMs = arrival.arrivalOf (readingMs);
+        arrival.blockPassed (480, 48000.0); // 10 ms
+        return arrivedMs;
+    };
+
+    EXPECT_DOUBLE_EQ (block (1000.0), 1000.0);
+    EXPECT_DOUBLE_EQ (block (1030.0), 1010.01) << "20 ms late: the first's offset, crept by 10 us";
+    EXPECT_DOUBLE_EQ (block (1019.0), 1019.0) << "a millisecond sooner than the first";
+    EXPECT_DOUBLE_EQ (block (1040.0), 1029.01) << "late again";
+
+    for (int i = 0; i < 100; ++i)
+        block (1055.0 + 10.0 * i); // a second of blocks 16 ms behind the earliest
+    EXPECT_NEAR (block (2055.0), 2040.02, 1.0e-9) << "the offset of 999 ms crept up by a millisecond in that second";
+
+    EXPECT_DOUBLE_EQ (block (2400.0), 2400.0) << "after the host stopped calling";
 }
 
 // A locate at the source relocks the clock once, at the new place; a dropout longer than

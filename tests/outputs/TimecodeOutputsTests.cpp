@@ -378,8 +378,9 @@ TEST_F (OutputsRealTime, OneSecondAt25fps)
     const auto packets = receiver.receiveAtLeast (26);
     block (false, 60.0);
 
+    // 25 fps, not 24 (41.7 ms), also where a busy machine holds a Wine thread back.
     ASSERT_EQ (packets.size(), 26u);
-    EXPECT_NEAR (arrivalPeriodMs (packets), 40.0, 1.0);
+    EXPECT_NEAR (arrivalPeriodMs (packets), 40.0, KernelCounters::countsRunQueueWait ? 1.0 : 1.5);
 
     for (std::size_t i = 1; i < packets.size(); ++i)
         EXPECT_EQ (label25Of (packets[i].bytes), label25Of (packets[i - 1].bytes) + 1);

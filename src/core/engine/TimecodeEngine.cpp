@@ -68,6 +68,7 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     ltc.signal = settings.ltcSignal;
     ltc.pace = host.pace;
 
+    audioClock.blockPassed (block.numSamples, block.sampleRate);
     return decisions;
 }
 
@@ -211,7 +212,10 @@ bool TimecodeEngine::steerClock (const EngineBlock& block, double positionMs, do
 double TimecodeEngine::readingOf (const EngineBlock& block) noexcept
 {
     if (! blockReadingMs.has_value())
-        blockReadingMs = block.readClockMs != nullptr ? block.readClockMs() : 0.0;
+    {
+        const auto readingMs = block.readClockMs != nullptr ? block.readClockMs() : 0.0;
+        blockReadingMs = block.host.pace.has_value() ? audioClock.arrivalOf (readingMs) : readingMs;
+    }
 
     return *blockReadingMs;
 }

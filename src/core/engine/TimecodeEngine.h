@@ -5,6 +5,7 @@
 #include "../clock/TimecodeHandOver.h"
 #include "../ltc/LtcEncoder.h"
 #include "../timecode/UserBits.h"
+#include "AudioClockReading.h"
 #include "BlockTimecode.h"
 #include "TransportFollowing.h"
 
@@ -99,7 +100,10 @@ private:
     */
     bool steerClock (const EngineBlock& block, double positionMs, double pace, FrameRateIndex rateIndex) noexcept;
 
-    /** The block's clock reading, read at the first call. */
+    /** The block's clock reading, read at the first call: for a source read from the
+        audio (one with a pace), when the block's audio arrived, however late the host
+        processes it.
+    */
     double readingOf (const EngineBlock& block) noexcept;
 
     BlockDecisions decisions; ///< the last block's, filled anew for each block
@@ -113,6 +117,7 @@ private:
     int clockDelayMs = 0; ///< the delay of the clock's last lock while playing
     std::uint64_t locksMade = 0;
     std::optional<double> blockReadingMs; ///< the clock reading of the block being decided
+    AudioClockReading audioClock;
 
     std::optional<std::uint32_t> testRunCounted; ///< the run whose LTC is counted in samples
     double testStartSeconds = 0;
