@@ -1,4 +1,6 @@
+#include "core/timecode/Timecode.h"
 #include "core/window/EditorText.h"
+#include "support/TimecodeText.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +22,14 @@ TEST (CoreEditorText, TimecodeDisplayInEveryMode)
         { 90061, 25, 2, "01:00:02.440" },
         { 90061, 25, 7, "01:00:02" },
         { 108000, 30, 0, "01:00:00.00" }, // drop-frame labels split at 30 too
-        { 25 * 86400, 25, 0, "00:00:00.00" }, // a day or more: zeros
         { 25 * 86400 - 1, 25, 0, "23:59:59.24" },
-        { 25 * 86400, 25, 1, "00:00:00.00" },
-        { -1, 25, 0, "00:00:00.00" },
+        { 25 * 86400, 25, 0, "00:00:00.00" }, // past a day, the time of day again
+        { 25 * 86400 + 90061, 25, 0, "01:00:02.11" },
+        { 25 * 86400 + 90061, 25, 1, "01:00:02.44" },
+        { 30 * 86400 * 3 + 108000, 30, 2, "01:00:00.000" },
+        { std::numeric_limits<int>::max(), 25, 0, "04:55:45.22" },
+        { -1, 25, 0, "00:00:00.00" }, // before zero: zeros
         { -1, 25, 2, "00:00:00.000" },
-        { std::numeric_limits<int>::max(), 24, 1, "00:00:00.00" },
         { std::numeric_limits<int>::min(), 24, 3, "00:00:00" },
     };
 
@@ -33,6 +37,24 @@ TEST (CoreEditorText, TimecodeDisplayInEveryMode)
         EXPECT_EQ (timecodeDisplay (c.label, c.fps, c.mode), c.text) << c.label << " at " << c.fps << ", mode " << c.mode;
 
     EXPECT_EQ (labelMillis (90061, 25), 3602440);
+}
+
+// The display in frames reads what the outputs send, with "." before the frames: at every
+// rate, around midnight, many days on and before zero.
+TEST (CoreEditorText, TheDisplayReadsWhatTheOutputsSend)
+{
+    for (mirelka::FrameRateIndex rate = 0; rate < mirelka::numFrameRates; ++rate)
+    {
+        const auto fps = mirelka::nominalFps (rate);
+        const auto day = fps * 86400;
+
+        for (const auto label : { -fps, 0, day - 1, day, day + 1, 40 * day + 12345, std::numeric_limits<int>::max() })
+        {
+            auto sent = timecodeText (mirelka::labelToTimecode (label, rate));
+            sent[8] = '.';
+            EXPECT_EQ (timecodeDisplay (label, fps, 0), sent) << "rate " << rate << ", label " << label;
+        }
+    }
 }
 
 TEST (CoreEditorText, HostClockCarriesTheSignInTheHoursOnly)

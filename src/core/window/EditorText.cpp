@@ -17,8 +17,6 @@ namespace mirelka::EditorText
 {
 namespace
 {
-constexpr int millisPerDay = 86400000;
-
 template <typename... Args>
 std::string format (const char* pattern, Args... args)
 {
@@ -74,18 +72,13 @@ int labelMillis (int frameLabel, int fps) noexcept
 
 std::string timecodeDisplay (int frameLabel, int fps, int displayMode)
 {
-    const auto ms = labelMillis (frameLabel, fps);
+    // The outputs' hours wrap at 24 and a label before zero goes out as 00:00:00:00.
+    const auto labelOfTheDay = frameLabel < 0 ? 0 : frameLabel % (fps * 86400);
 
     if (displayMode == 0)
-    {
-        if (frameLabel < 0 || ms >= millisPerDay)
-            return "00:00:00.00";
+        return format ("%02d:%02d:%02d.%02d", labelOfTheDay / (fps * 3600), (labelOfTheDay / (fps * 60)) % 60, (labelOfTheDay / fps) % 60, labelOfTheDay % fps);
 
-        return format ("%02d:%02d:%02d.%02d", frameLabel / (fps * 3600), (frameLabel / (fps * 60)) % 60, (frameLabel / fps) % 60, frameLabel % fps);
-    }
-
-    const auto inRange = ms >= 0 && ms < millisPerDay;
-    const auto t = inRange ? ms : 0;
+    const auto t = labelMillis (labelOfTheDay, fps);
     const auto h = t / 3600000, m = (t / 60000) % 60, s = (t / 1000) % 60;
 
     if (displayMode == 1)

@@ -17,7 +17,8 @@ namespace EditorText
 int labelMillis (int frameLabel, int fps) noexcept;
 
 /** The large display: frames (mode 0), hundredths (1), milliseconds (2) or whole seconds
-    (any other mode). Beyond 24 hours or before zero it shows zeros in the same format.
+    (any other mode). As the outputs send it: past 24 hours the time of day again, before
+    zero zeros in the same format.
 */
 std::string timecodeDisplay (int frameLabel, int fps, int displayMode);
 
