@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the project needs (asking for sudo for the packages only), builds the VST3
-# bundles in Release, installs them into the user's ~/.vst3, shows what a host sees of the
-# generator, renders ten seconds of LTC at 25 fps from 01:00:00:00 through it and reads the
-# timecode back from the file; then plays that file into the reader, which regenerates it,
-# and reads the reader's output back.
+# Installs what building the plug-ins needs (asking for sudo for the packages only), builds
+# the two VST3 bundles in Release with the project's VST3 host and nothing of the tests,
+# installs them into the user's ~/.vst3, shows what a host sees of the generator, renders
+# ten seconds of LTC at 25 fps from 01:00:00:00 through it and reads the timecode back from
+# the file; then plays that file into the reader, which regenerates it, and reads the
+# reader's output back. scripts/test.sh builds the same tree again with the tests.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,13 +21,14 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; 
     fi
     echo "Run with sudo: the packages are installed as root, the rest runs as $SUDO_USER, so that the"
     echo "plug-ins land in $SUDO_USER's ~/.vst3 (running it without sudo does the same)."
-    "$root/scripts/setup.sh"
+    "$root/scripts/setup.sh" plugins
     exec sudo -u "$SUDO_USER" -H -- "$0" "$@"
 fi
 
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" plugins
 mkdir -p "$root/build"
-"$root/scripts/build.sh" "$build" Release
+MIRELKA_BUILD_TARGET="MirelkaTimecode_VST3 MirelkaTimecodeReader_VST3 mirelka-vst3-host" \
+    "$root/scripts/build.sh" "$build" Release -DMIRELKA_TESTS=OFF
 
 mkdir -p "$HOME/.vst3"
 for built in "$build/MirelkaTimecode_artefacts/Release/VST3/MirelkaTimecode.vst3" \

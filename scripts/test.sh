@@ -20,7 +20,8 @@ export MIRELKA_SKIPPED_DIR="$skipped"
 # Listed also when a run fails and ends the command.
 trap '"$root/scripts/report-skipped.sh" "$skipped"' EXIT
 
-"$root/scripts/build.sh" "$root/build/release" Release
+# With the tests, also where the first command built this tree without them.
+"$root/scripts/build.sh" "$root/build/release" Release -DMIRELKA_TESTS=ON
 # GCC's undefined-behaviour sanitizer leaves out float-to-int overflow unless named.
 "$root/scripts/build.sh" "$root/build/asan" RelWithDebInfo -DMIRELKA_SANITIZE=address,undefined,float-cast-overflow -DMIRELKA_TOOLS=OFF
 "$root/scripts/build.sh" "$root/build/tsan" RelWithDebInfo -DMIRELKA_SANITIZE=thread -DMIRELKA_TOOLS=OFF

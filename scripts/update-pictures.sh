@@ -9,7 +9,7 @@ build="$root/build/release"
 
 "$root/scripts/setup.sh"
 mkdir -p "$root/build"
-MIRELKA_BUILD_TARGET=plugin_tests "$root/scripts/build.sh" "$build" Release
+MIRELKA_BUILD_TARGET=plugin_tests "$root/scripts/build.sh" "$build" Release -DMIRELKA_TESTS=ON
 # Each snapshot test stores what it took and reports itself skipped: nothing is compared.
 MIRELKA_UPDATE_SNAPSHOTS=1 "$build/tests/plugin_tests" --gtest_filter='*Snapshots*'
 
