@@ -3,14 +3,19 @@
 // documented there that no longer exists; the pictures the README shows are the window as
 // the editor tests last stored it.
 #include "Usage.h"
+#include "core/timecode/ArtNet.h"
+#include "core/window/EditorText.h"
 #include "processor/Settings.h"
 #include "reader/ReaderSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
+#include <span>
 
 namespace
 {
@@ -133,4 +138,253 @@ TEST (DocsReadme, ThePicturesAreTheWindowAsTheEditorTestsStoredIt)
     }
 
     EXPECT_GE (pictures, 3);
+}
+
+//==============================================================================
+namespace
+{
+/** A Markdown table: its header's cells and its rows' cells, trimmed. */
+struct Table
+{
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+};
+
+std::vector<std::string> cellsOf (const juce::String& line)
+{
+    std::vector<std::string> cells;
+
+    for (const auto& cell : juce::StringArray::fromTokens (line.substring (1).upToLastOccurrenceOf ("|", false, false), "|", ""))
+        cells.push_back (cell.trim().toStdString());
+
+    return cells;
+}
+
+/** The tables in a text whose header begins with the given cell. */
+std::vector<Table> tablesHeaded (const juce::String& text, std::initializer_list<const char*> firstCells)
+{
+    std::vector<Table> tables;
+    const auto lines = juce::StringArray::fromLines (text);
+
+    for (int i = 0; i + 1 < lines.size(); ++i)
+    {
+        if (! lines[i].startsWith ("|") || ! lines[i + 1].startsWith ("|---"))
+            continue;
+
+        Table table { cellsOf (lines[i]), {} };
+
+        for (i += 2; i < lines.size() && lines[i].startsWith ("|"); ++i)
+            table.rows.push_back (cellsOf (lines[i]));
+
+        if (std::any_of (firstCells.begin(), firstCells.end(), [&] (const char* first)
+                         { return table.header[0] == first; }))
+            tables.push_back (table);
+    }
+
+    return tables;
+}
+
+/** A setting's default as the README's tables write it. */
+using DefaultText = std::function<std::string (const juce::String& storedText)>;
+
+const DefaultText onOff = [] (const juce::String& text)
+{ return std::string (text == "1" ? "on" : "off"); };
+
+DefaultText withUnit (const char* unit)
+{
+    return [unit] (const juce::String& text)
+    { return text.toStdString() + " " + unit; };
+}
+
+const DefaultText quoted = [] (const juce::String& text)
+{ return "\"" + text.toStdString() + "\""; };
+
+const DefaultText asCode = [] (const juce::String& text)
+{ return "`" + text.toStdString() + "`"; };
+
+const DefaultText plain = [] (const juce::String& text)
+{ return text.toStdString(); };
+
+const DefaultText channelName = [] (const juce::String& text)
+{ return std::string (std::array { "Left", "Right", "Both" }[(std::size_t) text.getIntValue()]); };
+
+/** A control row: its first cell, the keys whose defaults its Default cell lists in order
+    (", " between them), and the key its numeric Range cell bounds, if any.
+*/
+struct DocumentedControl
+{
+    std::string control;
+    std::vector<std::pair<const char*, DefaultText>> defaults;
+    const char* rangeKey = nullptr;
+};
+
+Setting& settingOf (std::span<Setting* const> settings, const char* key)
+{
+    const auto found = std::find_if (settings.begin(), settings.end(), [key] (const Setting* s)
+                                     { return std::string (s->key) == key; });
+    EXPECT_NE (found, settings.end()) << key;
+    return **found;
+}
+
+/** Every row of the tables in the README's section is a control listed here, and its
+    Default cell begins with the settings' defaults as the README writes them; a Range "A to
+    B" is what the stored setting keeps: both ends, and nothing beyond them.
+*/
+template <typename SettingsList>
+void expectTheTablesOf (const juce::String& sectionText, const std::vector<DocumentedControl>& controls)
+{
+    SettingsList fresh;
+    const auto settings = fresh.all();
+    auto rowsChecked = 0;
+
+    std::vector<std::vector<std::string>> rows;
+
+    for (const auto& table : tablesHeaded (sectionText, { "Control", "Row" }))
+        rows.insert (rows.end(), table.rows.begin(), table.rows.end());
+
+    for (const auto& row : rows)
+    {
+        const auto control = std::find_if (controls.begin(), controls.end(), [&] (const auto& c)
+                                           { return c.control == row[0]; });
+
+        if (control == controls.end())
+        {
+            ADD_FAILURE() << "the README's row " << row[0] << " names no control the test knows";
+            continue;
+        }
+
+        ++rowsChecked;
+        std::string expected;
+
+        for (const auto& [key, write] : control->defaults)
+            expected += (expected.empty() ? "" : ", ") + write (settingOf (settings, key).storedText());
+
+        EXPECT_EQ (row[2].substr (0, expected.size()), expected) << "the default of " << row[0];
+
+        const std::regex numericRange (R"(^(-?[0-9.]+) to \+?(-?[0-9.]+))");
+        std::smatch range;
+        const auto rangeCell = row.size() > 3 ? row[3] : std::string();
+
+        if (! std::regex_search (rangeCell, range, numericRange))
+        {
+            EXPECT_EQ (control->rangeKey, nullptr) << row[0] << " has no range written as A to B";
+            continue;
+        }
+
+        ASSERT_NE (control->rangeKey, nullptr) << row[0];
+        SettingsList probe;
+        auto& setting = settingOf (probe.all(), control->rangeKey);
+        const auto step = rangeCell.find ("in tenths") != std::string::npos ? 0.1 : 1.0;
+        const auto kept = [&] (double value)
+        {
+            setting.restore (juce::String (value));
+            return std::abs (setting.storedText().getDoubleValue() - value) < 1.0e-9;
+        };
+
+        for (const auto end : { std::stod (range[1]), std::stod (range[2]) })
+            EXPECT_TRUE (kept (end)) << row[0] << " keeps " << end;
+
+        EXPECT_FALSE (kept (std::stod (range[1]) - step)) << row[0] << " below its range";
+        EXPECT_FALSE (kept (std::stod (range[2]) + step)) << row[0] << " above its range";
+    }
+
+    EXPECT_EQ (rowsChecked, (int) controls.size()) << "a control the test knows has no row";
+}
+
+/** The README's section from its heading to the next heading of any level. */
+juce::String subsection (const juce::String& text, const juce::String& heading)
+{
+    const auto start = text.indexOf (heading);
+    const auto end = text.indexOf (start + heading.length(), "\n#");
+    return start < 0 ? juce::String() : text.substring (start, end < 0 ? text.length() : end);
+}
+} // namespace
+
+TEST (DocsReadme, TheGeneratorsTablesGiveEachSettingsDefaultAndRange)
+{
+    const auto readme = document ("README.md");
+    const auto rate = [] (const juce::String& text)
+    { return mirelka::EditorText::rateName (text.getIntValue()); };
+    const auto octave = [] (const juce::String& text)
+    { return text.getIntValue() == 0 ? std::string ("Disabled") : "C" + std::to_string (text.getIntValue() - 3); };
+    const auto offset = [] (const juce::String& text)
+    { return mirelka::EditorText::timecodeDisplay (text.getIntValue(), 25, 0).replace (8, 1, ":"); };
+    const auto userBits = [] (const juce::String& text)
+    { return text.isEmpty() ? std::string ("None") : text.toStdString(); };
+    const auto testStart = [] (const juce::String& text)
+    { return "off, from " + (text.isEmpty() ? std::string ("00:00:00:00") : text.toStdString()); };
+
+    expectTheTablesOf<Settings> (subsection (readme, "### The outputs"),
+                                 {
+                                     { "**MTC & Art-Net delay**", { { "mtcArtnetDelayMs", withUnit ("ms") } }, "mtcArtnetDelayMs" },
+                                     { "**SMPTE**", { { "ltcenabled", onOff } } },
+                                     { "**MTC**", { { "midienabled", onOff } } },
+                                     { "**MMC**", { { "mmcenabled", onOff } } },
+                                     { "MIDI destination (beside MTC)", { { "midistring", quoted } } },
+                                     { "**Art-Net**", { { "artnetenabled", onOff } } },
+                                     { "Art-Net address", { { "ip", asCode } } },
+                                     { "**ID** (the number under it)", { { "streamId", plain } }, "streamId" },
+                                 });
+    expectTheTablesOf<Settings> (subsection (readme, "### The timecode and the rate"),
+                                 {
+                                     { "**24 FPS**, **25 FPS**, **30 FPS**, **29.97 DF**, **23.976**, **29.97 ND**", { { "fps", rate } } },
+                                     { "**Project**", { { "followProject", onOff } } },
+                                     { "**MIDI control**", { { "midiControlStartVal", octave } } },
+                                     { "**Custom Offset**", { { "offsetenabled", onOff }, { "offsetval", offset } } },
+                                 });
+    expectTheTablesOf<Settings> (subsection (readme, "### The second view"),
+                                 {
+                                     { "**Timecode while stopped: Still**", { { "still", onOff } } },
+                                     { "**Test run**", { { "testStart", testStart } } },
+                                     { "**User bits**", { { "userBits", userBits } } },
+                                     { "**LTC level**", { { "ltcLevel", withUnit ("dBFS") } }, "ltcLevel" },
+                                     { "**LTC channel**", { { "ltcChannel", channelName } } },
+                                     { "**SMPTE rise time**", { { "smpteRiseTime", onOff } } },
+                                 });
+}
+
+TEST (DocsReadme, TheReadersTableGivesEachSettingsDefaultAndRange)
+{
+    expectTheTablesOf<ReaderSettings> (subsection (document ("README.md"), "## The reader"),
+                                       {
+                                           { "**MTC & Art-Net delay**", { { "mtcArtnetDelayMs", withUnit ("ms") } }, "mtcArtnetDelayMs" },
+                                           { "**SMPTE**", { { "regenerate", onOff } } },
+                                           { "**MTC**, MIDI destination", { { "midienabled", onOff }, { "midistring", quoted } } },
+                                           { "**Art-Net**, address, **ID**", { { "artnetenabled", onOff }, { "ip", asCode }, { "streamId", plain } } },
+                                           { "**Freewheel** (second view)", { { "freewheelFrames", withUnit ("frames") } }, "freewheelFrames" },
+                                           { "**Jam** (second view)", { { "jam", onOff } } },
+                                           { "**Backup LTC**, frames (second view)", { { "backupLtc", onOff }, { "failoverFrames", withUnit ("frames") } }, "failoverFrames" },
+                                           { "**Return to main** (second view, under the reading)", { { "returnToMain", onOff } } },
+                                           { "**Backup far off**: **Jump** (second view, under the reading)", { { "jumpToFarBackup", onOff } } },
+                                           { "**LTC level**, **LTC channel**, **SMPTE rise time** (second view)", { { "ltcLevel", withUnit ("dBFS") }, { "ltcChannel", channelName }, { "smpteRiseTime", onOff } } },
+                                       });
+}
+
+// The rates table against the rates the outputs send: each button's rate, its numbering,
+// drop-frame, MTC's rate code, the Art-Net type its packets carry and the stored index.
+TEST (DocsReadme, TheRatesTableIsTheOutputsRates)
+{
+    auto rows = 0;
+
+    const auto tables = tablesHeaded (subsection (document ("README.md"), "### The timecode and the rate"), { "Button" });
+    ASSERT_EQ (tables.size(), 1u);
+
+    for (const auto& row : tables[0].rows)
+    {
+        ++rows;
+        ASSERT_EQ (row.size(), 7u);
+        const auto index = std::stoi (row[6]);
+        ASSERT_TRUE (mirelka::isValidFrameRateIndex (index)) << row[0];
+        const auto& rate = mirelka::frameRates[(std::size_t) index];
+        const auto packet = mirelka::artNetTimeCodePacket (0, {}, index);
+
+        EXPECT_EQ (row[0], "**" + mirelka::EditorText::rateName (index) + "**");
+        EXPECT_NEAR (std::stod (row[1]), rate.exactFps, 0.0005) << row[0];
+        EXPECT_EQ (std::stoi (row[2]), rate.nominalFps) << row[0];
+        EXPECT_EQ (row[3], rate.dropFrame ? "yes" : "no") << row[0];
+        EXPECT_EQ (std::stoi (row[4]), rate.smpteRateCode) << row[0];
+        EXPECT_EQ (std::stoi (row[5]), packet[18]) << row[0];
+    }
+
+    EXPECT_EQ (rows, mirelka::numFrameRates);
 }
