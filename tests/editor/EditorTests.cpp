@@ -385,6 +385,12 @@ TEST_F (EditorSnapshots, EverythingOff)
 
 TEST_F (EditorSnapshots, RunningWithEveryOutputOn)
 {
+    destinations->addDestination ("Lighting desk", "desk");
+    A::outputs (*editor).refreshMidiOutputList();
+    runMessageLoop (20);
+    A::midiOutputs (A::outputs (*editor)).setSelectedId (2, juce::sendNotificationSync);
+    ASSERT_EQ (processor.getSettings().midistring.get(), "Lighting desk");
+
     for (auto* toggle : { &A::ltc (A::outputs (*editor)), &A::mtc (A::outputs (*editor)), &A::mmc (A::outputs (*editor)), &A::artNet (A::outputs (*editor)) })
         click (*toggle);
 
