@@ -16,7 +16,7 @@ struct ReaderEngineSettings
     bool regenerate = false; ///< the output carries a clean LTC of the timecode read
     bool clockOutputsOn = false; ///< an output the clock drives is on: the clock runs for it
     bool mtcOn = false; ///< an output that carries MTC is on: quarter frames, and a standing frame's full frame
-    int mtcArtnetDelayMs = 0; ///< MTC and Art-Net go out as if the input were this much earlier
+    int mtcArtnetDelayMs = 0; ///< MTC and Art-Net go out this much later (negative: earlier) than the input
     LtcSignal ltcSignal; ///< the regenerated LTC's level and edges
 };
 

@@ -28,7 +28,7 @@ struct EngineSettings
     bool clockOutputsOn = false; ///< an output the clock drives is on: the clock runs for it
     bool mtcOn = false; ///< an output that carries MTC is on: quarter frames, and a standing frame's full frame
     bool mmcenabled = false;
-    int mtcArtnetDelayMs = 0; ///< MTC and Art-Net go out as if the host were this much earlier
+    int mtcArtnetDelayMs = 0; ///< MTC and Art-Net go out this much later (negative: earlier) than the host position
     UserBits userBits;
     LtcSignal ltcSignal;
 };
