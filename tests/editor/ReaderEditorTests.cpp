@@ -210,7 +210,8 @@ TEST_F (EditorReader, Snapshots)
     play (0.2, 0.2);
     expectSnapshotAsStored (*editor, "reader-freewheel");
 
-    processor.change (&ReaderSettings::backupLtc, true);
+    click (A::backup (A::moreSettings (*editor))); // as a user switches it on
+    ASSERT_TRUE (processor.getSettings().backupLtc.get());
     play (1.0, 1.0, 2.0);
     expectSnapshotAsStored (*editor, "reader-backup");
 

@@ -488,6 +488,12 @@ TEST_F (OutputsReader, ALocateRelocksAndJamRunsOn)
             followedByUserBits += std::equal (sent[i + 1].bytes.begin(), sent[i + 1].bytes.end(), expectedUserBits.begin(), expectedUserBits.end()) ? 1 : 0;
 
     EXPECT_EQ (followedByUserBits, 2);
+
+    // As a receiver reads it: from each full frame on, a whole stream from that place.
+    const auto relock = std::find_if (sent.begin() + 1, sent.end(), [] (const auto& m)
+                                      { return m.bytes.size() == 10 && m.bytes[4] == 0x01; });
+    EXPECT_EQ (mtcStreamFault ({ sent.begin(), relock }, 25, 5), "") << "before the locate";
+    EXPECT_EQ (mtcStreamFault ({ relock, sent.end() }, 25, 20), "") << "after it, through the Jam";
 }
 
 // 25 fps LTC played 3 % slow, then from the end of one of its frames 30 fps LTC elsewhere,
