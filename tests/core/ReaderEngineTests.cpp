@@ -688,15 +688,16 @@ TEST (CoreReaderEngine, DamagedOrChangingLtcNeverSendsAWrongFrame)
     }
 }
 
-// Regenerated, the output carries the input's frames with the input's user bits, each one
-// starting where the input's does, within a sample, at every rate.
+// Regenerated, the output carries the input's frames, each one starting where the input's
+// does, within a sample, with every bit of it (all eight user-bit groups and the date's flag,
+// which sits elsewhere at 25 fps), at every rate.
 TEST (CoreReaderEngine, RegeneratedLtcIsAlignedWithTheInput)
 {
     for (FrameRateIndex rate = 0; rate < numFrameRates; ++rate)
     {
         SCOPED_TRACE (::testing::Message() << "rate " << rate);
         Transport transport { sampleRate, rate, 3600.0 * frameRates[(std::size_t) rate].nominalFps - 2.7 };
-        transport.userBits = *readUserBits ("0A1B2C3D").bits;
+        transport.userBits = *readUserBits ("2026-12-13 +01:00").bits;
         const auto input = transport.render (96000);
 
         auto settings = outputsOn();
@@ -715,7 +716,7 @@ TEST (CoreReaderEngine, RegeneratedLtcIsAlignedWithTheInput)
                                             { return in.hours == frame.hours && in.minutes == frame.minutes && in.seconds == frame.seconds && in.frames == frame.frames; });
             ASSERT_NE (same, read.end()) << "a frame the input does not hold";
             EXPECT_NEAR ((double) frame.startSample, (double) same->startSample, 1.0);
-            EXPECT_EQ (frame.userGroup (1), same->userGroup (1));
+            EXPECT_EQ (frame.bits, same->bits);
             ++matched;
         }
 

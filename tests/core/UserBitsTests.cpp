@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 using namespace mirelka;
@@ -77,7 +78,8 @@ TEST (CoreUserBits, EveryZoneOfTheTableHasItsOwnCode)
             ++zones;
             codes.insert (*code);
             EXPECT_LT (*code, 0x40) << minutes;
-            EXPECT_LE ((*code & 0xf), 9 + (minutes % 60 != 0 ? 6 : 0)) << minutes; // hours' codes are BCD
+            // Whole hours (and +12:45) are BCD; the half hours take the low digits BCD never has.
+            EXPECT_EQ ((*code & 0xf) > 9, std::abs (minutes % 60) == 30) << minutes;
         }
     }
 
