@@ -18,7 +18,9 @@ public:
     /** Every frame boundary the clock passes. */
     virtual void frame (const Timecode& time, FrameRateIndex rateIndex) = 0;
 
-    /** The first frame after every lock, after frame(). */
+    /** After every lock, the frame the first tick that passes a frame start reaches (after
+        a stall, the last of the frames it passed), after their frame() calls.
+    */
     virtual void fullFrame (const Timecode& time, FrameRateIndex rateIndex) = 0;
 
     /** One MTC quarter-frame piece that fell due. */
@@ -109,6 +111,12 @@ private:
         int nibble;
     };
 
+    struct FrameStart
+    {
+        int label;
+        double startMs;
+    };
+
     void emitFrame (int label, double startMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
     void sendFullFrame (FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
     void queueSequencesOf (int label, double startMs, FrameRateIndex rateIndex) noexcept;
@@ -125,12 +133,6 @@ private:
     double walkedToMs = 0; ///< the timecode the last tick reached (the lowest, backward)
     double lastTickMs = 0;
     double nowMs = 0;
-    struct FrameStart
-    {
-        int label;
-        double startMs;
-    };
-
     bool fullFrameRequested = false;
     std::optional<FrameStart> frameAwaitingFullFrame; ///< the last frame walked while a full frame is requested
     std::optional<int> stillLabel;
