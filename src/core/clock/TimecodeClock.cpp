@@ -48,7 +48,6 @@ void TimecodeClockCore::steer (double positionMs, double clockMs, double speedTo
 void TimecodeClockCore::restartMtc() noexcept
 {
     fullFrameRequested = true;
-    frameAwaitingFullFrame.reset();
     queueSize = 0;
     sequenceQueuedAhead = false;
 
@@ -77,13 +76,18 @@ void TimecodeClockCore::tick (double readingMs, FrameRateIndex rateIndex, ClockO
 
     // Steps of at least a millisecond from the end of the last tick meet every frame start
     // passed since then, once each and in order.
+    std::optional<FrameStart> lastFramePassed;
+
     while (target > t)
     {
         const auto label = nearestFrameLabel (t, rateIndex);
         const auto startMs = frameStartMs (label, rateIndex);
 
         if (t <= startMs && startMs < target)
+        {
             emitFrame (label, startMs, rateIndex, outputs);
+            lastFramePassed = FrameStart { label, startMs };
+        }
 
         // Far enough from zero a millisecond no longer changes a double: stop walking
         // rather than loop for ever on such a position.
@@ -96,7 +100,13 @@ void TimecodeClockCore::tick (double readingMs, FrameRateIndex rateIndex, ClockO
     }
 
     walkedToMs = std::max (walkedToMs, target);
-    sendFullFrame (rateIndex, outputs);
+
+    // A clock that stalled walks over several frames in one tick: the full frame names the
+    // last of them, the one that runs now, rather than tell a receiver a frame gone by, and
+    // the sequences start from it with piece 0, none of it overdue.
+    if (fullFrameRequested && lastFramePassed.has_value() && ! stillLabel.has_value())
+        sendFullFrame (*lastFramePassed, rateIndex, outputs);
+
     dispatchDuePieces (quarterFramesWanted && quarterFramesWantedAtLastTick, outputs);
     quarterFramesWantedAtLastTick = quarterFramesWanted;
     lastTickMs = nowMs;
@@ -168,22 +178,14 @@ void TimecodeClockCore::emitFrame (int label, double startMs, FrameRateIndex rat
 
     outputs.frame (labelToTimecode (label, rateIndex), rateIndex);
 
-    if (fullFrameRequested)
-        frameAwaitingFullFrame = FrameStart { label, startMs };
-    else
+    // Until the full frame went out, its sequence decides where the sequences run from.
+    if (! fullFrameRequested)
         queueSequencesOf (label, startMs, rateIndex);
 }
 
-void TimecodeClockCore::sendFullFrame (FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept
+void TimecodeClockCore::sendFullFrame (FrameStart frame, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept
 {
-    // A clock that stalled walks over several frames in one tick: the full frame names the
-    // last of them, the one that runs now, rather than tell a receiver a frame gone by, and
-    // the sequences start from it with piece 0, none of it overdue.
-    if (! fullFrameRequested || ! frameAwaitingFullFrame.has_value())
-        return;
-
-    const auto [label, startMs] = *frameAwaitingFullFrame;
-    frameAwaitingFullFrame.reset();
+    const auto [label, startMs] = frame;
     fullFrameRequested = false;
     outputs.fullFrame (labelToTimecode (label, rateIndex), rateIndex);
 

@@ -118,7 +118,7 @@ private:
     };
 
     void emitFrame (int label, double startMs, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
-    void sendFullFrame (FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
+    void sendFullFrame (FrameStart frame, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
     void queueSequencesOf (int label, double startMs, FrameRateIndex rateIndex) noexcept;
     void walkBackward (FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
     void queueSequence (const Timecode& time, double startMs, FrameRateIndex rateIndex) noexcept;
@@ -134,7 +134,6 @@ private:
     double lastTickMs = 0;
     double nowMs = 0;
     bool fullFrameRequested = false;
-    std::optional<FrameStart> frameAwaitingFullFrame; ///< the last frame walked while a full frame is requested
     std::optional<int> stillLabel;
     bool quarterFramesWanted = true;
     bool quarterFramesWantedAtLastTick = true;
