@@ -23,12 +23,21 @@ const auto sourceRoot = juce::File (MIRELKA_SOURCE_DIR);
 
 juce::String document (const char* relativePath) { return sourceRoot.getChildFile (relativePath).loadFileAsString(); }
 
-/** The part of a Markdown text from a heading to the next heading of its level. */
+/** The part of a Markdown text from a heading to the next heading of its level or above. */
 juce::String section (const juce::String& text, const juce::String& heading)
 {
     const auto start = text.indexOf (heading);
-    const auto end = text.indexOf (start + heading.length(), "\n## ");
-    return start < 0 ? juce::String() : text.substring (start, end < 0 ? text.length() : end);
+
+    if (start < 0)
+        return {};
+
+    const auto level = heading.initialSectionContainingOnly ("#").length();
+    auto end = text.indexOf (start + heading.length(), "\n#");
+
+    while (end >= 0 && text.substring (end + 1).initialSectionContainingOnly ("#").length() > level)
+        end = text.indexOf (end + 1, "\n#");
+
+    return text.substring (start, end < 0 ? text.length() : end);
 }
 
 std::set<std::string> optionsIn (const juce::String& text)
@@ -291,13 +300,6 @@ void expectTheTablesOf (const juce::String& sectionText, const std::vector<Docum
     EXPECT_EQ (rowsChecked, (int) controls.size()) << "a control the test knows has no row";
 }
 
-/** The README's section from its heading to the next heading of any level. */
-juce::String subsection (const juce::String& text, const juce::String& heading)
-{
-    const auto start = text.indexOf (heading);
-    const auto end = text.indexOf (start + heading.length(), "\n#");
-    return start < 0 ? juce::String() : text.substring (start, end < 0 ? text.length() : end);
-}
 } // namespace
 
 TEST (DocsReadme, TheGeneratorsTablesGiveEachSettingsDefaultAndRange)
@@ -314,7 +316,7 @@ TEST (DocsReadme, TheGeneratorsTablesGiveEachSettingsDefaultAndRange)
     const auto testStart = [] (const juce::String& text)
     { return "off, from " + (text.isEmpty() ? std::string ("00:00:00:00") : text.toStdString()); };
 
-    expectTheTablesOf<Settings> (subsection (readme, "### The outputs"),
+    expectTheTablesOf<Settings> (section (readme, "### The outputs"),
                                  {
                                      { "**MTC & Art-Net delay**", { { "mtcArtnetDelayMs", withUnit ("ms") } }, "mtcArtnetDelayMs" },
                                      { "**SMPTE**", { { "ltcenabled", onOff } } },
@@ -325,14 +327,14 @@ TEST (DocsReadme, TheGeneratorsTablesGiveEachSettingsDefaultAndRange)
                                      { "Art-Net address", { { "ip", asCode } } },
                                      { "**ID** (the number under it)", { { "streamId", plain } }, "streamId" },
                                  });
-    expectTheTablesOf<Settings> (subsection (readme, "### The timecode and the rate"),
+    expectTheTablesOf<Settings> (section (readme, "### The timecode and the rate"),
                                  {
                                      { "**24 FPS**, **25 FPS**, **30 FPS**, **29.97 DF**, **23.976**, **29.97 ND**", { { "fps", rate } } },
                                      { "**Project**", { { "followProject", onOff } } },
                                      { "**MIDI control**", { { "midiControlStartVal", octave } } },
                                      { "**Custom Offset**", { { "offsetenabled", onOff }, { "offsetval", offset } } },
                                  });
-    expectTheTablesOf<Settings> (subsection (readme, "### The second view"),
+    expectTheTablesOf<Settings> (section (readme, "### The second view"),
                                  {
                                      { "**Timecode while stopped: Still**", { { "still", onOff } } },
                                      { "**Test run**", { { "testStart", testStart } } },
@@ -345,7 +347,7 @@ TEST (DocsReadme, TheGeneratorsTablesGiveEachSettingsDefaultAndRange)
 
 TEST (DocsReadme, TheReadersTableGivesEachSettingsDefaultAndRange)
 {
-    expectTheTablesOf<ReaderSettings> (subsection (document ("README.md"), "## The reader"),
+    expectTheTablesOf<ReaderSettings> (section (document ("README.md"), "## The reader"),
                                        {
                                            { "**MTC & Art-Net delay**", { { "mtcArtnetDelayMs", withUnit ("ms") } }, "mtcArtnetDelayMs" },
                                            { "**SMPTE**", { { "regenerate", onOff } } },
@@ -366,7 +368,7 @@ TEST (DocsReadme, TheRatesTableIsTheOutputsRates)
 {
     auto rows = 0;
 
-    const auto tables = tablesHeaded (subsection (document ("README.md"), "### The timecode and the rate"), { "Button" });
+    const auto tables = tablesHeaded (section (document ("README.md"), "### The timecode and the rate"), { "Button" });
     ASSERT_EQ (tables.size(), 1u);
 
     for (const auto& row : tables[0].rows)
