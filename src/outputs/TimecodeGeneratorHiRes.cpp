@@ -181,6 +181,7 @@ double TimecodeGeneratorHiRes::tick() noexcept
 
     core.setStill (plan.still ? std::optional<int> (plan.stillLabel) : std::nullopt);
     core.setQuarterFramesWanted (plan.quarterFramesWanted);
+    core.setMtcByFullFrames (plan.mtcByFullFrames);
     core.tick (readingMs(), plan.rateIndex, outputs);
     return core.nextDueMs (plan.rateIndex);
 }

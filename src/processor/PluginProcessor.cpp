@@ -145,12 +145,21 @@ void TimeCodeGeneratorAudioProcessor::applyRulesOf (const Setting& changed)
 
 void TimeCodeGeneratorAudioProcessor::rateChanged()
 {
+    // The index decides the drop-frame numbering of every output: a stored project whose
+    // flag disagrees with its index would have LTC count one way and MTC and Art-Net the
+    // other. It is stored as the index says from then on. An index outside the six keeps
+    // the flag it came with, as it keeps the exact rate.
+    const auto index = settings.fps.get();
+
+    if (mirelka::isValidFrameRateIndex (index))
+        settings.fps2997.set (mirelka::FrameRateChoice::of (index).dropFrameFlag);
+
     // Never on the audio thread. The window and a restore on another thread may both move
     // the rate; each move keeps the exact rate of the choice it replaced, so it is exchanged
     // against that choice and tried again only when the other thread moved it in between.
     auto before = frameRateChoice.load();
 
-    while (! frameRateChoice.compare_exchange_weak (before, before.withIndex (settings.fps.get(), settings.fps2997.get())))
+    while (! frameRateChoice.compare_exchange_weak (before, before.withIndex (index, settings.fps2997.get())))
     {
     }
 }

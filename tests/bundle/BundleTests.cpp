@@ -622,9 +622,9 @@ TEST (BundleRender, ArtNetLeavesTheDelayAfterEachFrameStart)
         receiving.join();
         ASSERT_TRUE (rendered.has_value()) << error;
 
-        // Each frame in its own packet, from the first to start after the first sample as
-        // the delay moves it, to well before the end.
-        const auto firstLabel = (int) std::ceil ((options.startSeconds + 1.0 / options.sampleRate - delayMs / 1000.0) * 25.0);
+        // Each frame in its own packet, from the one the first sample starts (within a
+        // sample of its start, as the delay moves it) or else the next, to well before the end.
+        const auto firstLabel = (int) std::ceil ((options.startSeconds + 1.0 / options.sampleRate - delayMs / 1000.0) * 25.0 - 25.0 / options.sampleRate * (1.0 + 1.0e-6));
         ASSERT_GE (packets.size(), 33u);
         std::vector<double> afterFrameStart;
 

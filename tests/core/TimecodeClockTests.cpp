@@ -79,6 +79,78 @@ struct ClockRecorder final : ClockOutputs
 };
 } // namespace
 
+// MTC running backward, as a receiver reads it: a full frame of the frame entered first,
+// then sequences of pieces 7 down to 0 at a quarter frame's spacing over the pace, each
+// carrying the frame entered at its piece 7, two frames below the one before.
+TEST (CoreClock, BackwardMtcRunsSevenToZeroFromAFullFrame)
+{
+    for (const auto speed : { -1.0, -0.5, -2.0 })
+    {
+        SCOPED_TRACE (speed);
+        ClockRecorder recorder;
+        recorder.nowMs = 0;
+        recorder.clock.lock (3010.0, 0.0, speed); // 10 ms into 00:00:03:00 at 25 fps
+        recorder.run (2000.0);
+
+        ASSERT_FALSE (recorder.frames.empty());
+        EXPECT_EQ (recorder.frames[0].time, "00:00:02:24");
+        EXPECT_TRUE (recorder.frames[0].full);
+        EXPECT_TRUE (std::none_of (recorder.frames.begin() + 1, recorder.frames.end(), [] (const auto& f)
+                                   { return f.full; }));
+
+        ASSERT_GE (recorder.pieces.size(), 32u);
+
+        for (std::size_t i = 0; i < recorder.pieces.size(); ++i)
+        {
+            EXPECT_EQ (recorder.pieces[i].piece, 7 - (int) (i % 8)) << i;
+
+            if (i > 0 && i % 8 != 0)
+                EXPECT_NEAR (recorder.pieces[i].atMs - recorder.pieces[i - 1].atMs, 10.0 / std::abs (speed), 1.0) << i;
+        }
+
+        // Frame 00:00:02:24 entered at 10 ms over the pace; each sequence two frames further down.
+        ASSERT_GE (recorder.sequences.size(), 4u);
+        const std::string expected[] = { "00:00:02:24", "00:00:02:22", "00:00:02:20", "00:00:02:18" };
+
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ (recorder.sequences[i].time, expected[i]) << i;
+
+        EXPECT_NEAR (recorder.pieces[0].atMs, 10.0 / std::abs (speed), 0.5);
+    }
+}
+
+// At a pace beyond what quarter frames follow, MTC is a full frame now and then: none of
+// them closer than the spacing, each naming the frame that runs as it leaves.
+TEST (CoreClock, MtcByFullFramesAtAPaceQuarterFramesCannotFollow)
+{
+    for (const auto speed : { 4.0, -4.0, 0.1 })
+    {
+        SCOPED_TRACE (speed);
+        ClockRecorder recorder;
+        recorder.clock.setMtcByFullFrames (true);
+        recorder.clock.lock (60000.0, 0.0, speed);
+        recorder.run (2000.0);
+
+        EXPECT_TRUE (recorder.pieces.empty());
+        std::vector<double> fullAt;
+
+        for (const auto& frame : recorder.frames)
+            if (frame.full)
+                fullAt.push_back (frame.atMs);
+
+        ASSERT_FALSE (fullAt.empty());
+        EXPECT_LT (fullAt.front(), 1000.0 / 25.0 / std::abs (speed) + 1.0);
+
+        for (std::size_t i = 1; i < fullAt.size(); ++i)
+            EXPECT_GE (fullAt[i] - fullAt[i - 1], TimecodeClockCore::fullFrameSpacingMs - 1.0e-9) << i;
+
+        // Every frame entered goes out, and a full frame at least every spacing and a frame.
+        const auto framesEntered = 2000.0 * 25.0 * std::abs (speed) / 1000.0;
+        EXPECT_NEAR ((double) recorder.frames.size(), framesEntered, 1.0);
+        EXPECT_GE ((double) fullAt.size(), std::min (framesEntered, 2000.0 / (TimecodeClockCore::fullFrameSpacingMs + 1000.0 / 25.0 / std::abs (speed)) - 1.0));
+    }
+}
+
 TEST (CoreClock, FirstFrameOnABoundaryOrTheNextOne)
 {
     ClockRecorder onBoundary;
@@ -121,8 +193,10 @@ TEST (CoreClock, BackwardFramesFallAsTheyAreEntered)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rateIndex);
+        // Without MTC, as a source read backward runs it: frames only.
         ClockRecorder recorder;
         recorder.rateIndex = c.rateIndex;
+        recorder.clock.setQuarterFramesWanted (false);
         recorder.clock.lock (c.positionMs, 0.0, -1.0);
         const auto frameMs = 1000.0 * frameRates[(std::size_t) c.rateIndex].frameStartScale / frameRates[(std::size_t) c.rateIndex].nominalFps;
         const auto firstStart = std::floor (c.positionMs / frameMs) * frameMs;

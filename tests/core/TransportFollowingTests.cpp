@@ -1,5 +1,6 @@
 #include "core/clock/TestRun.h"
 #include "core/clock/TimecodeHandOver.h"
+#include "core/engine/TimelinePace.h"
 #include "core/engine/TransportFollowing.h"
 
 #include <gtest/gtest.h>
@@ -146,4 +147,101 @@ TEST (CoreTestRun, ARunStandsWhereItsClockReadingPutsIt)
     // 29.97 drop-frame from 00:00:59;28: two frames on comes 00:01:00;02.
     const auto dropFrame = test.start (1798, FrameRateChoice::of (2), 0.0);
     EXPECT_EQ (dropFrame.labelAt (2.0 * 1001.0 / 30.0), 1802);
+}
+
+// The pace of a host's timeline from its whole-sample positions alone, at any block size:
+// steady speeds either way, a jump past half a frame and a nudge short of it, a position
+// that holds, and a start whose pace was taken for 1.
+TEST (CoreTimelinePace, TellsThePaceJumpsAndHoldsAtAnyBlockSize)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr double frameSeconds = 1.0 / 25.0;
+
+    for (const auto blockSize : { 1, 7, 512, 8192 })
+        for (const auto speed : { 0.5, -1.0, 2.0, 0.999, 0.1, 4.0 })
+        {
+            SCOPED_TRACE (::testing::Message() << "blocks of " << blockSize << ", speed " << speed);
+            TimelinePace pace;
+            auto samples = 3600.0 * sampleRate;
+            auto jumps = 0;
+
+            for (std::int64_t done = 0; done < (std::int64_t) sampleRate; done += blockSize)
+            {
+                const auto reading = pace.follow ((std::round (samples) + 1.0) / sampleRate, blockSize, sampleRate, frameSeconds);
+                jumps += reading.jumped ? 1 : 0;
+                samples += speed * blockSize;
+
+                // Once a window of samples has passed, within a sample's rounding of it.
+                if (done >= 2 * std::max ((std::int64_t) blockSize, (std::int64_t) 960))
+                {
+                    EXPECT_NEAR (reading.pace, speed, 2.0 / 960.0) << done;
+                    EXPECT_FALSE (reading.held);
+                    // 0.999 moves a sample a sample over most windows of a thousand: its
+                    // pace tells it apart only where the host's rounding shows.
+                    if (std::abs (speed - 1.0) > 0.01)
+                        EXPECT_FALSE (reading.nominal);
+                }
+            }
+
+            // The start; a start taken for 1 where the timeline runs backward or fast is
+            // one more, where its first block took it more than half a frame away.
+            EXPECT_LE (jumps, 2);
+        }
+
+    // At speed 1, nominal from the first block on, and a nudge within half a frame is a
+    // change of pace, one past it a jump.
+    const struct
+    {
+        double nudgeSeconds;
+        bool jumped;
+    } nudges[] = { { 0.019, false }, { -0.019, false }, { 0.021, true }, { -0.021, true } };
+
+    for (const auto& nudge : nudges)
+    {
+        SCOPED_TRACE (nudge.nudgeSeconds);
+        TimelinePace pace;
+        auto seconds = 10.0;
+
+        for (int block = 0; block < 20; ++block, seconds += 512 / sampleRate)
+            EXPECT_TRUE (pace.follow (seconds, 512, sampleRate, frameSeconds).nominal);
+
+        const auto reading = pace.follow (seconds + nudge.nudgeSeconds, 512, sampleRate, frameSeconds);
+        EXPECT_EQ (reading.jumped, nudge.jumped);
+        EXPECT_EQ (reading.nominal, nudge.jumped);
+        EXPECT_NEAR (reading.departureSeconds, nudge.jumped ? 0.0 : nudge.nudgeSeconds, 1.0e-9);
+    }
+}
+
+TEST (CoreTimelinePace, APositionThatHoldsIsAPaceOfZeroUntilItMoves)
+{
+    for (const auto blockSize : { 1, 256, 512 })
+    {
+        SCOPED_TRACE (blockSize);
+        TimelinePace pace;
+        std::int64_t done = 0;
+        TimelinePace::Reading reading;
+
+        for (; done < 48000; done += blockSize)
+        {
+            reading = pace.follow (1.0 / 48000.0, blockSize, 48000.0, 0.04);
+
+            if (done >= TimelinePace::heldAfterSamples + blockSize)
+            {
+                EXPECT_TRUE (reading.held) << done;
+                EXPECT_EQ (reading.pace, 0.0);
+            }
+        }
+
+        // Moving on from where it held, at its own pace from the first block on: the stretch
+        // it held is no part of it.
+        for (auto moved = blockSize; moved <= 4 * std::max (blockSize, 960); moved += blockSize)
+        {
+            reading = pace.follow ((moved + 1.0) / 48000.0, blockSize, 48000.0, 0.04);
+            EXPECT_FALSE (reading.held);
+            EXPECT_FALSE (reading.jumped);
+
+            if (moved >= 2 * blockSize && moved >= TimelinePace::heldAfterSamples)
+                EXPECT_NEAR (reading.pace, 1.0, 1.0e-9) << moved;
+        }
+    }
 }

@@ -166,27 +166,42 @@ TEST_F (ProcessorAudio, MonoOutputCarriesLtc)
     EXPECT_EQ (decode ({ buffer.getReadPointer (0), buffer.getReadPointer (0) + 4800 }).size(), 2u);
 }
 
-// A jump of more than 10 ms restarts the stream at the new position; less is followed on.
-TEST_F (ProcessorAudio, JumpsOfElevenMillisecondsResyncNineDoNot)
+// A position more than half a frame (20 ms at 25 fps) off where the timeline's pace put it
+// is a jump: the stream restarts there. Less is the timeline's pace changing for a moment:
+// the stream runs on without a gap, steered onto the timeline within a fraction of a second.
+TEST_F (ProcessorAudio, DeparturesOfMoreThanHalfAFrameResyncLessAreFollowed)
 {
     processor.change (&Settings::ltcenabled, true);
     timeInSamples = 1919;
     play (4800);
 
-    timeInSamples += 432; // 9 ms: the stream runs on from its queue
-    auto out = play (9600);
-    auto frames = decode (out);
-    ASSERT_FALSE (frames.empty());
-    EXPECT_EQ (frames.front().startSample, 960u); // the next frame was due half a frame in
+    // Frame k starts where the host reports sample k * 1920 - 1: the plug-in reads sample s
+    // as host time s + 1.
+    const auto startInBlock = [] (juce::int64 blockStart, int frame)
+    { return (double) frame * 1920.0 - (double) (blockStart + 1); };
 
-    // 11 ms: a resync onto frame 9, which starts with the block; running on, the stream
-    // would have started frame 9 half a frame later.
-    timeInSamples += 528;
-    out = play (9600);
-    frames = decode (out);
+    timeInSamples += 912; // 19 ms
+    auto blockStart = timeInSamples;
+    auto frames = decode (play (24000));
+    ASSERT_GE (frames.size(), 10u);
+
+    for (std::size_t i = 1; i < frames.size(); ++i)
+    {
+        EXPECT_EQ (frames[i].frames, (frames[i - 1].frames + 1) % 25) << i;
+        EXPECT_NEAR ((double) frames[i].startSample, (double) frames[i - 1].startSample + 1920.0, 220.0) << i;
+    }
+
+    const auto& last = frames.back();
+    EXPECT_NEAR ((double) last.startSample, startInBlock (blockStart, last.seconds * 25 + last.frames), 2.0);
+
+    // 21 ms: a resync onto the frame that starts next, where the timeline puts it.
+    timeInSamples += 1008;
+    blockStart = timeInSamples;
+    frames = decode (play (9600));
     ASSERT_FALSE (frames.empty());
-    EXPECT_EQ (frames.front().startSample, 0u);
-    EXPECT_EQ (frames.front().frames, 9);
+    const auto first = frames.front().seconds * 25 + frames.front().frames;
+    EXPECT_NEAR ((double) frames.front().startSample, startInBlock (blockStart, first), 1.0);
+    EXPECT_LT (frames.front().startSample, 1920u);
 }
 
 // A rate changed while playing, chosen in the window or restored with a project, takes the

@@ -145,6 +145,35 @@ TEST_F (ProcessorState, MissingKeysReadAsOffZeroAndEmpty)
     EXPECT_EQ (processor.getFrameRateChoice().exactFps(), 25.0);
 }
 
+// The rate index decides drop-frame numbering for every output: a stored flag that
+// disagrees with it loads as the index says, and is stored so.
+TEST_F (ProcessorState, TheRateIndexDecidesTheDropFrameFlag)
+{
+    struct Case
+    {
+        const char* stored;
+        bool dropFrame;
+    };
+
+    const Case cases[] = {
+        { "fps=\"2\" fps2997=\"0\"", true },
+        { "fps=\"2\" fps2997=\"1\"", true },
+        { "fps=\"5\" fps2997=\"1\"", false },
+        { "fps=\"1\" fps2997=\"1\"", false },
+        { "fps=\"9\" fps2997=\"1\"", true }, // no rate of the six: the flag as stored
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        restore (stateBlockWithText (juce::String ("<state ") + c.stored + "/>"));
+
+        EXPECT_EQ (processor.getFrameRateChoice().dropFrameFlag, c.dropFrame);
+        EXPECT_EQ (processor.getSettings().fps2997.get(), c.dropFrame);
+        EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (save().getData(), (int) save().getSize())->getBoolAttribute ("fps2997"), c.dropFrame);
+    }
+}
+
 TEST_F (ProcessorState, UnknownAttributesKeepTheirPlace)
 {
     restore (stateBlockWithText ("<state future=\"x\" ltcenabled=\"yes\"/>"));

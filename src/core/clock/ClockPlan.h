@@ -32,6 +32,7 @@ struct ClockPlan
     bool still = false; ///< every frame carries stillLabel, without MTC
     int stillLabel = 0;
     bool quarterFramesWanted = true;
+    bool mtcByFullFrames = false; ///< MTC is a full frame now and then: the pace is beyond what quarter frames follow
 
     friend bool operator== (const ClockPlan&, const ClockPlan&) = default;
 

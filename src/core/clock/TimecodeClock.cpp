@@ -100,12 +100,7 @@ void TimecodeClockCore::tick (double readingMs, FrameRateIndex rateIndex, ClockO
     }
 
     walkedToMs = std::max (walkedToMs, target);
-
-    // A clock that stalled walks over several frames in one tick: the full frame names the
-    // last of them, the one that runs now, rather than tell a receiver a frame gone by, and
-    // the sequences start from it with piece 0, none of it overdue.
-    if (fullFrameRequested && lastFramePassed.has_value() && ! stillLabel.has_value())
-        sendFullFrame (*lastFramePassed, rateIndex, outputs);
+    sendFullFrameOfWalk (lastFramePassed, rateIndex, outputs);
 
     dispatchDuePieces (quarterFramesWanted && quarterFramesWantedAtLastTick, outputs);
     quarterFramesWantedAtLastTick = quarterFramesWanted;
@@ -120,25 +115,73 @@ void TimecodeClockCore::walkBackward (FrameRateIndex rateIndex, ClockOutputs& ou
     const auto t = std::min (timecodeAt (lastTickMs), walkedToMs);
     const auto frameMs = frameStartMs (1, rateIndex); // one real frame
     const auto lowest = std::max (std::floor (target / frameMs) + 1.0, std::floor (t / frameMs) - 2.0);
+    std::optional<FrameStart> lastFrameEntered;
 
     for (auto frame = std::floor (t / frameMs); frame >= lowest && frame * frameMs > target; frame -= 1.0)
+    {
         if (frame * frameMs <= t)
-            outputs.frame (labelToTimecode (nearestFrameLabel ((frame - 1.0) * frameMs, rateIndex), rateIndex), rateIndex);
+        {
+            const auto label = nearestFrameLabel ((frame - 1.0) * frameMs, rateIndex);
+            lastFrameEntered = FrameStart { label, frame * frameMs };
 
-    fullFrameRequested = false;
-    queueSize = 0;
+            if (stillLabel.has_value())
+            {
+                outputs.frame (labelToTimecode (*stillLabel, rateIndex), rateIndex);
+                continue;
+            }
+
+            outputs.frame (labelToTimecode (label, rateIndex), rateIndex);
+
+            if (! fullFrameRequested)
+                queueSequencesOf (label, frame * frameMs, rateIndex);
+        }
+    }
+
     walkedToMs = std::min (walkedToMs, target);
+    sendFullFrameOfWalk (lastFrameEntered, rateIndex, outputs);
+    dispatchDuePieces (quarterFramesWanted && quarterFramesWantedAtLastTick, outputs);
+    quarterFramesWantedAtLastTick = quarterFramesWanted;
+}
+
+void TimecodeClockCore::sendFullFrameOfWalk (std::optional<FrameStart> lastFramePassed, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept
+{
+    if (! lastFramePassed.has_value() || stillLabel.has_value())
+        return;
+
+    // Where pieces cannot follow, a full frame now and then says where the timecode stands.
+    if (mtcByFullFrames)
+    {
+        if (fullFrameRequested || ! (nowMs - lastPaceFullFrameMs < fullFrameSpacingMs))
+        {
+            lastPaceFullFrameMs = nowMs;
+            fullFrameRequested = false;
+            outputs.fullFrame (labelToTimecode (lastFramePassed->label, rateIndex), rateIndex);
+        }
+
+        return;
+    }
+
+    // A clock that stalled walks over several frames in one tick: the full frame names the
+    // last of them, the one that runs now, rather than tell a receiver a frame gone by, and
+    // the sequences start from it with piece 0, none of it overdue. Backward, only MTC that
+    // runs backward starts with one: a source read backward cues each frame by its own.
+    if (fullFrameRequested && (speed > 0.0 || quarterFramesWanted))
+        sendFullFrame (*lastFramePassed, rateIndex, outputs);
+
+    fullFrameRequested = fullFrameRequested && speed > 0.0;
 }
 
 double TimecodeClockCore::nextDueMs (FrameRateIndex rateIndex) const noexcept
 {
-    // Backward, the next frame starts at the next whole frame below.
+    // Backward, the next frame starts at the next whole frame below; its first piece, 7,
+    // falls due with it, and the others in between.
     if (speed < 0.0)
     {
         const auto t = std::min (timecodeAt (lastTickMs), walkedToMs);
         const auto frameMs = frameStartMs (1, rateIndex); // one real frame
         const auto below = (std::ceil (t / frameMs) - 1.0) * frameMs;
-        return std::isfinite (below) ? std::max (clockAt (below), lastTickMs) : std::numeric_limits<double>::infinity();
+        const auto due = std::isfinite (below) ? std::max (clockAt (below), lastTickMs) : std::numeric_limits<double>::infinity();
+        return quarterFramesWanted && queueSize > 0 ? std::min (due, dueMsOf (quarterFrameQueue[queueFront]) + 1.0) : due;
     }
 
     const auto t = std::max (timecodeAt (lastTickMs), walkedToMs);
@@ -159,7 +202,7 @@ double TimecodeClockCore::nextDueMs (FrameRateIndex rateIndex) const noexcept
         // whole millisecond and a quarter frame's length to whole milliseconds: up to two
         // before the boundary. Such a piece waits for the frame, so that one wake-up sends
         // both; the next piece off a boundary is more than six milliseconds away.
-        const auto pieceDueMs = (double) quarterFrameQueue[queueFront].dueMs;
+        const auto pieceDueMs = dueMsOf (quarterFrameQueue[queueFront]);
 
         if (! (pieceDueMs < due && due - pieceDueMs < boundaryPieceMs))
             due = std::min (due, pieceDueMs);
@@ -197,10 +240,18 @@ void TimecodeClockCore::sendFullFrame (FrameStart frame, FrameRateIndex rateInde
 
 void TimecodeClockCore::queueSequencesOf (int label, double startMs, FrameRateIndex rateIndex) noexcept
 {
-    if ((label & 1) != sequenceParity)
+    if ((label & 1) != sequenceParity || mtcByFullFrames)
         return;
 
     const auto time = labelToTimecode (label, rateIndex);
+
+    // Backward, each sequence goes out as its frame is entered, its pieces from 7 down to 0,
+    // and the next one two frames further down.
+    if (speed < 0.0)
+    {
+        queueSequence (time, startMs, rateIndex);
+        return;
+    }
 
     if (! (sequenceQueuedAhead && label == labelQueuedAhead))
         queueSequence (time, startMs, rateIndex);
@@ -227,13 +278,12 @@ void TimecodeClockCore::queueSequence (const Timecode& time, double startMs, Fra
         (std::uint8_t) (time.hours / 16 + 2 * smpteRateCode (rateIndex)),
     };
 
-    const auto base = Saturating::truncateToInt64 (clockAt (startMs));
-
     // A quarter of a nominal frame, in single precision as MTC timing has always been
     // computed here: at 24 fps the pieces fall 0, 10, 20, 31, 41, 52, 62 and 72 ms in.
     const auto step = 250.0f / (float) nominalFps (rateIndex);
+    const auto backward = speed < 0.0;
 
-    for (int piece = 0; piece < 8; ++piece)
+    for (int sent = 0; sent < 8; ++sent)
     {
         if (queueSize == queueCapacity)
         {
@@ -241,9 +291,15 @@ void TimecodeClockCore::queueSequence (const Timecode& time, double startMs, Fra
             --queueSize;
         }
 
-        quarterFrameQueue[(queueFront + queueSize) % queueCapacity] = { base + (std::int64_t) ((double) ((float) piece * step) / speed), piece, quarterFrameNibbles[(std::size_t) piece] };
+        const auto piece = backward ? 7 - sent : sent;
+        quarterFrameQueue[(queueFront + queueSize) % queueCapacity] = { startMs, (float) sent * step, piece, quarterFrameNibbles[(std::size_t) piece] };
         ++queueSize;
     }
+}
+
+double TimecodeClockCore::dueMsOf (const QuarterFrameEvent& event) const noexcept
+{
+    return (double) (Saturating::truncateToInt64 (clockAt (event.sequenceStartMs)) + (std::int64_t) ((double) event.intoSequenceMs / std::abs (speed)));
 }
 
 void TimecodeClockCore::dispatchDuePieces (bool send, ClockOutputs& outputs) noexcept
@@ -252,10 +308,12 @@ void TimecodeClockCore::dispatchDuePieces (bool send, ClockOutputs& outputs) noe
     {
         const auto& event = quarterFrameQueue[queueFront];
 
-        if (! (nowMs > (double) event.dueMs))
+        const auto dueMs = dueMsOf (event);
+
+        if (! (nowMs > dueMs))
             break;
 
-        if (send && (double) event.dueMs > nowMs - overdueLimitMs)
+        if (send && dueMs > nowMs - overdueLimitMs)
             outputs.quarterFrame (event.piece, event.nibble);
 
         queueFront = (queueFront + 1) % queueCapacity;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace mirelka
@@ -40,10 +41,11 @@ double frameStartMs (int label, FrameRateIndex rateIndex) noexcept;
     Timecode milliseconds are clock milliseconds, times the speed, plus the offset set by
     lock() (at a speed of 1 for a host's transport; a source's own pace for an input that
     plays off its nominal speed, negative for one played backward, when each frame start
-    passed on the way down emits the frame before it, and no pieces go out). Each tick
-    walks from the end of the previous tick to its own reading, emits every frame whose
-    start it passed, queues the eight quarter-frame pieces of every second frame at
-    quarter-frame spacing and sends those that fell due.
+    passed on the way down emits the frame before it). Each tick walks from the end of the
+    previous tick to its own reading, emits every frame whose start it passed, queues the
+    eight quarter-frame pieces of every second frame at quarter-frame spacing (backward in
+    reverse order, 7 down to 0, from the moment the frame is entered) and sends those that
+    fell due.
 */
 class TimecodeClockCore final
 {
@@ -69,7 +71,8 @@ public:
 
     /** Steers the clock onto a source that drifts: timecode positionMs at clock reading
         clockMs, at speed from there, without a new lock. Frames go on from the last one
-        emitted, never again nor backward, and pieces queued keep their times.
+        emitted, never again nor backward, and pieces queued fall due where the timecode
+        reaches their places.
     */
     void steer (double positionMs, double clockMs, double speed) noexcept;
 
@@ -96,6 +99,15 @@ public:
     */
     void setQuarterFramesWanted (bool wanted) noexcept { quarterFramesWanted = wanted; }
 
+    /** Whether MTC is a full frame now and then instead of quarter frames, at a pace that
+        quarter frames cannot follow: one as the walk passes a frame, fullFrameSpacingMs
+        apart at least, naming the frame the walk reached.
+    */
+    void setMtcByFullFrames (bool byFullFrames) noexcept { mtcByFullFrames = byFullFrames; }
+
+    /** Full frames sent by setMtcByFullFrames come at least this far apart. */
+    static constexpr double fullFrameSpacingMs = 100.0;
+
     /** The clock reading at which the next frame starts or the next piece falls due,
         whichever comes first, a piece on the next frame's boundary counted as due with the
         frame; never before the last tick's reading, and infinity when nothing will fall due
@@ -104,9 +116,14 @@ public:
     double nextDueMs (FrameRateIndex rateIndex) const noexcept;
 
 private:
+    /** A piece falls due where the timecode reaches its sequence's start, in whole clock
+        milliseconds, plus its place in the sequence over the speed: a steer moves it with
+        the timecode.
+    */
     struct QuarterFrameEvent
     {
-        std::int64_t dueMs;
+        double sequenceStartMs; ///< timecode
+        float intoSequenceMs; ///< timecode, from the sequence's start
         int piece;
         int nibble;
     };
@@ -121,8 +138,11 @@ private:
     void sendFullFrame (FrameStart frame, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
     void queueSequencesOf (int label, double startMs, FrameRateIndex rateIndex) noexcept;
     void walkBackward (FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
+    /** The full frame, if any, that a walk which passed a frame sends. */
+    void sendFullFrameOfWalk (std::optional<FrameStart> lastFramePassed, FrameRateIndex rateIndex, ClockOutputs& outputs) noexcept;
     void queueSequence (const Timecode& time, double startMs, FrameRateIndex rateIndex) noexcept;
     void dispatchDuePieces (bool send, ClockOutputs& outputs) noexcept;
+    double dueMsOf (const QuarterFrameEvent& event) const noexcept;
 
     /** The timecode at a clock reading, and the clock reading of a timecode. */
     double timecodeAt (double clockMs) const noexcept { return clockMs * speed + offsetMs; }
@@ -137,6 +157,8 @@ private:
     std::optional<int> stillLabel;
     bool quarterFramesWanted = true;
     bool quarterFramesWantedAtLastTick = true;
+    bool mtcByFullFrames = false;
+    double lastPaceFullFrameMs = -std::numeric_limits<double>::infinity();
     int sequenceParity = 1;
     bool sequenceQueuedAhead = false; ///< the sequence of labelQueuedAhead is in the queue
     int labelQueuedAhead = 0;

@@ -17,6 +17,8 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     decisions.endsTest = block.test.has_value() && host.playing;
     decisions.rendersTest = test.has_value();
     decisions.timecode = timecodeOfBlock (host, { settings.chosenRate, settings.followProject, settings.offsetenabled, settings.offsetval, settings.still, settings.backward, test });
+    const auto rateChanged = jumpDetector.rateChanged (decisions.timecode.rate.index);
+    const auto timeline = followTimeline (block, settings.still, rateChanged, decisions.timecode);
 
     const auto& timecode = decisions.timecode;
     const auto rateIndex = timecode.rate.index;
@@ -27,19 +29,35 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     const auto playing = source == TimecodeSource::host;
     const auto still = isStill (source);
     const auto testing = source == TimecodeSource::test;
+    const auto moving = timeline.has_value() && ! timeline->held;
 
     // Play after a still transport or a test starts every output afresh, as any start
     // does; a test restarts only with its first block, and then runs on, counted in samples.
+    // A moving timeline jumps where its pace does not take it.
+    const auto jumped = moving ? timeline->jumped : jumpDetector.hasJumped (position);
     const auto restart = testing ? test->firstBlock
-                                 : jumpDetector.isRestart (position, rateIndex) || (playing && (isStill (lastSource) || lastSource == TimecodeSource::test));
+                                 : rateChanged || jumped || (playing && (isStill (lastSource) || lastSource == TimecodeSource::test));
     lastSource = source;
+
+    // Until its pace leaves the nominal one, a timeline's frames are counted at their
+    // nominal lengths from the last restart, as they always were; from then on to the next
+    // restart, every output follows its pace.
+    if (restart || ! moving)
+        followsTimelinePace = false;
+
+    if (moving && ! timeline->nominal)
+        followsTimelinePace = true;
+
+    sourcePace = host.pace.has_value() ? host.pace : followsTimelinePace ? std::optional<double> (timeline->pace)
+                                                                         : std::nullopt;
+    timelineDepartureMs = moving ? 1000.0 * timeline->departureSeconds : 0.0;
 
     const auto frame = positionToLabel (position, rateIndex);
     decisions.frame = frame;
     decisions.clock = planOfClock (block, settings, timecode, frame, restart);
 
     if (playing && block.sampleRate > 0.0)
-        jumpDetector.blockPlayed (position, block.numSamples / block.sampleRate * host.pace.value_or (1.0));
+        jumpDetector.blockPlayed (position, block.numSamples / block.sampleRate * sourcePace.value_or (1.0));
 
     // A test moves no machine: its frames are no position of the host's. The Locate goes
     // before the full frame, as a receiver cues to a position after moving there.
@@ -67,9 +85,34 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     ltc.userBits = settings.userBits;
     ltc.signal = settings.ltcSignal;
     ltc.pace = host.pace;
+    ltc.timelinePace = host.pace.has_value() ? std::nullopt : sourcePace;
+    ltc.timelineDepartureFrames = timelineDepartureMs * 0.001 * ltc.frameRate;
 
     audioClock.blockPassed (block.numSamples, block.sampleRate);
     return decisions;
+}
+
+std::optional<TimelinePace::Reading> TimecodeEngine::followTimeline (const EngineBlock& block, bool stillOn, bool rateChanged, BlockTimecode& timecode) noexcept
+{
+    if (timecode.source != TimecodeSource::host || block.host.pace.has_value())
+    {
+        timelinePace.stop();
+        return std::nullopt;
+    }
+
+    // A change of rate starts every output afresh: what the position did at it (a host
+    // may move the project's start with its rate) tells no pace.
+    if (rateChanged)
+        timelinePace.restart();
+
+    const auto reading = timelinePace.follow (timecode.position, block.numSamples, block.sampleRate, 1.0 / timecode.rate.exactFps());
+
+    // A playing host whose position holds (a count-in, a host that reports no position
+    // before zero) is a standing transport until it moves: nothing runs ahead of it.
+    if (reading.held)
+        timecode.source = stillOn && ! block.host.offline ? TimecodeSource::still : TimecodeSource::none;
+
+    return reading;
 }
 
 std::optional<TestBlock> TimecodeEngine::testOfBlock (const EngineBlock& block) noexcept
@@ -115,8 +158,22 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
     const auto wanted = settings.clockOutputsOn && ! host.offline;
     const auto rateIndex = timecode.rate.index;
 
-    const auto lock = [this, &block, rateIndex] (double positionMs, double speed)
+    // The host counts its position from the sample after the one it reports: a timeline
+    // that starts within a sample past a frame's start starts that frame, at once, as its
+    // LTC does.
+    const auto timelineStart = timecode.source == TimecodeSource::host && ! host.pace.has_value() && block.sampleRate > 0.0;
+
+    const auto lock = [this, &block, rateIndex, timelineStart] (double positionMs, double speed)
     {
+        if (timelineStart && speed > 0.0)
+        {
+            const auto startMs = frameStartMs (nearestFrameLabel (positionMs, rateIndex), rateIndex);
+            const auto pastStartMs = positionMs - startMs;
+
+            if (pastStartMs >= 0.0 && pastStartMs < 1000.0 * speed / block.sampleRate * (1.0 + 1.0e-6))
+                positionMs = startMs;
+        }
+
         clock.running = true;
         clock.rateIndex = rateIndex;
         clock.lockPositionMs = std::isfinite (positionMs) ? positionMs : 0.0;
@@ -135,8 +192,16 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
         clock.still = false;
     };
 
-    // Without MTC, or while the transport stands still, the clock need not wake for quarter frames.
-    clock.quarterFramesWanted = settings.mtcOn && ! isStill (timecode.source);
+    // Without MTC, or while the transport stands still, the clock need not wake for quarter
+    // frames; at a pace they cannot follow, full frames tell a receiver where it stands.
+    // A pace that wavers about a limit keeps what it had, within a margin, rather than
+    // restart MTC at every block.
+    const auto paceOfQuarterFrames = std::abs (sourcePace.value_or (1.0));
+    const auto margin = quarterFramesFollowPace ? quarterFramePaceMargin : 0.0;
+    quarterFramesFollowPace = paceOfQuarterFrames >= slowestQuarterFramePace * (1.0 - margin) && paceOfQuarterFrames <= fastestQuarterFramePace * (1.0 + margin);
+    const auto quarterFramesFollow = quarterFramesFollowPace;
+    clock.quarterFramesWanted = settings.mtcOn && ! isStill (timecode.source) && quarterFramesFollow;
+    clock.mtcByFullFrames = settings.mtcOn && ! isStill (timecode.source) && ! quarterFramesFollow;
 
     switch (timecode.source)
     {
@@ -145,7 +210,7 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
             // LTC. A source at its own pace steers it, and relocks it only where it lost it.
             if (wanted)
             {
-                runFrom (timecode.position * 1000.0 - settings.mtcArtnetDelayMs, host.pace.value_or (1.0), restart || settings.mtcArtnetDelayMs != clockDelayMs);
+                runFrom (timecode.position * 1000.0 - settings.mtcArtnetDelayMs, sourcePace.value_or (1.0), restart || settings.mtcArtnetDelayMs != clockDelayMs);
                 clockDelayMs = settings.mtcArtnetDelayMs;
             }
 
@@ -186,15 +251,18 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
 
 bool TimecodeEngine::steerClock (const EngineBlock& block, double positionMs, double pace, FrameRateIndex rateIndex) noexcept
 {
-    if (! block.host.pace.has_value())
+    if (! sourcePace.has_value())
         return true;
 
     // A pace of the other sign turns the clock round: that takes a lock.
     if (clock.rateIndex != rateIndex || ! (pace * clock.speed > 0.0) || ! (block.sampleRate > 0.0))
         return false;
 
+    // A host's timeline tells exactly how far a change of pace moved it from where its
+    // last pace put it: the clock moves by as much at once, the rest of the error being
+    // the jitter of the host's callbacks.
     const auto readingMs = readingOf (block);
-    const auto clockPositionMs = clock.lockPositionMs + clock.speed * (readingMs - clock.lockReadingMs);
+    const auto clockPositionMs = clock.lockPositionMs + clock.speed * (readingMs - clock.lockReadingMs) + timelineDepartureMs;
     const auto errorMs = positionMs - clockPositionMs;
 
     if (! (std::abs (errorMs) < 1000.0 / frameRateOrThirty (rateIndex).exactFps))

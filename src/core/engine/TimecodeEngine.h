@@ -7,6 +7,7 @@
 #include "../timecode/UserBits.h"
 #include "AudioClockReading.h"
 #include "BlockTimecode.h"
+#include "TimelinePace.h"
 #include "TransportFollowing.h"
 
 #include <cstdint>
@@ -77,6 +78,13 @@ public:
     /** How long the clock takes to follow a source at its own pace to where it stands. */
     static constexpr double steeringSeconds = 0.1;
 
+    /** MTC's quarter frames follow a pace from this slow (either way)... */
+    static constexpr double slowestQuarterFramePace = 0.25;
+    /** ...to this fast: beyond, their pieces would come a few milliseconds apart. */
+    static constexpr double fastestQuarterFramePace = 2.0;
+    /** Quarter frames that follow a pace go on until it passes a limit by this fraction. */
+    static constexpr double quarterFramePaceMargin = 0.05;
+
     /** Decides one block; the answer holds until the next call. [audio thread] */
     const BlockDecisions& decide (const EngineBlock& block, const EngineSettings& settings) noexcept;
 
@@ -91,9 +99,15 @@ private:
     */
     std::optional<TestBlock> testOfBlock (const EngineBlock& block) noexcept;
 
+    /** The pace of the host's timeline for a block that plays it; none for any other block.
+        A held timeline turns the block's source into a standing transport's (with Still on,
+        its still frame).
+    */
+    std::optional<TimelinePace::Reading> followTimeline (const EngineBlock& block, bool stillOn, bool rateChanged, BlockTimecode& timecode) noexcept;
+
     ClockPlan planOfClock (const EngineBlock& block, const EngineSettings& settings, const BlockTimecode& timecode, int frame, bool restart) noexcept;
 
-    /** Steers the running clock onto a source at its own pace (HostBlock::pace): its pace
+    /** Steers the running clock onto a source at its own pace (sourcePace): its pace
         at once, and where it stands in steps over a few blocks. False where the clock
         stands a frame or more from the source, or at another rate: it must lock anew.
         Without a pace there is nothing to steer.
@@ -109,6 +123,17 @@ private:
     BlockDecisions decisions; ///< the last block's, filled anew for each block
 
     JumpDetector jumpDetector;
+    TimelinePace timelinePace;
+    /** The timeline's pace was off its nominal one since the last restart: the outputs follow
+        it rather than count frames at their nominal lengths.
+    */
+    bool followsTimelinePace = false;
+    /** The pace the outputs follow in this block: a source's own, the host timeline's where
+        it is followed, none otherwise.
+    */
+    std::optional<double> sourcePace;
+    bool quarterFramesFollowPace = true; ///< MTC's quarter frames follow the pace in use
+    double timelineDepartureMs = 0; ///< TimelinePace::Reading::departureSeconds of the block, in milliseconds
     MmcLocateTrigger mmcLocateTrigger;
     TimecodeSource lastSource = TimecodeSource::none;
     std::optional<int> lastStillFullFrame; ///< the still frame whose full frame went out

@@ -8,8 +8,10 @@
 namespace mirelka
 {
 
-/** Tells the audio callback when the host position stops following on from the last
-    played block, so that the clock and the LTC stream restart there.
+/** Tells the audio callback when the position stops following on from the last played
+    block, so that the clock and the LTC stream restart there: for a standing transport and
+    a source at its own pace (a playing host's timeline has a TimelinePace), and for a
+    change of rate.
 */
 class JumpDetector final
 {
@@ -22,19 +24,18 @@ public:
     */
     bool isRestart (double position, FrameRateIndex rateIndex) noexcept
     {
-        if (! (std::abs (expectedPosition - position) <= toleranceSeconds))
-        {
-            lastRateIndex = rateIndex;
-            return true;
-        }
+        return rateChanged (rateIndex) || hasJumped (position);
+    }
 
-        if (rateIndex != lastRateIndex)
-        {
-            lastRateIndex = rateIndex;
-            return true;
-        }
+    /** True when the position (seconds) lies off where the last played block ended. */
+    bool hasJumped (double position) const noexcept { return ! (std::abs (expectedPosition - position) <= toleranceSeconds); }
 
-        return false;
+    /** True when the rate index changed since the last block. [audio thread] */
+    bool rateChanged (FrameRateIndex rateIndex) noexcept
+    {
+        const auto changed = rateIndex != lastRateIndex;
+        lastRateIndex = rateIndex;
+        return changed;
     }
 
     /** Remembers where a played block ends. Stopped blocks leave the last played end in

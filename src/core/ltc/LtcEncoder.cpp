@@ -7,23 +7,6 @@ namespace mirelka
 {
 namespace
 {
-/** Decimal digit -> its four bits, least significant first. */
-constexpr int bcdTable[10][4] = {
-    { 0, 0, 0, 0 },
-    { 1, 0, 0, 0 },
-    { 0, 1, 0, 0 },
-    { 1, 1, 0, 0 },
-    { 0, 0, 1, 0 },
-    { 1, 0, 1, 0 },
-    { 0, 1, 1, 0 },
-    { 1, 1, 1, 0 },
-    { 0, 0, 0, 1 },
-    { 1, 0, 0, 1 },
-};
-
-/** Bits 64..79 of every frame: 0011 1111 1111 1101, bit 64 first. */
-constexpr int syncWord[16] = { 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1 };
-
 constexpr int halfBitsPerFrame = 160;
 
 /** The longest frame: the slowest rate at the highest sample rate, plus the extra sample
@@ -49,7 +32,6 @@ double nearest (double x) noexcept
 LtcEncoder::LtcEncoder()
     : ltcQueue ((std::size_t) (2.0 * maxPacedFrameSamples) + fillChunk, 0.0f)
 {
-    std::copy (std::begin (syncWord), std::end (syncWord), ltcBits.begin() + 64);
 }
 
 int LtcEncoder::samplesForFrame (std::int64_t k, double samplesPerFrame) noexcept
@@ -84,7 +66,14 @@ void LtcEncoder::renderLtc (float* channel, int numSamples, const LtcBlock& bloc
         return;
     }
 
+    if (block.timelinePace.has_value())
+    {
+        renderTimelineLtc (channel, numSamples, block);
+        return;
+    }
+
     pacedFrame.reset();
+    timelineWriter.stop();
 
     if (block.outputsRun)
     {
@@ -140,6 +129,30 @@ void LtcEncoder::writeQueue (float* channel, int numSamples, QueueNextFrame&& qu
         written += (int) count;
         ltcQueueRead += count;
     }
+}
+
+void LtcEncoder::renderTimelineLtc (float* channel, int numSamples, const LtcBlock& block) noexcept
+{
+    // The writer takes over from the frames queued at the nominal pace, where they stood.
+    const auto entry = block.restart ? TimelineLtcWriter::Entry::fresh : ltcActive ? TimelineLtcWriter::Entry::takeOver
+                                                                                   : TimelineLtcWriter::Entry::carryOn;
+    ltcQueueRead = ltcQueueEnd = 0;
+    pacedFrame.reset();
+    ltcActive = false;
+    ltcRunning = block.outputsRun;
+
+    const auto pace = block.timelinePace.value_or (1.0);
+
+    if (! block.outputsRun || ! block.ltcenabled || channel == nullptr || ! TimelineLtcWriter::canWrite (pace, block.frameRate, block.sampleRate))
+    {
+        timelineWriter.stop();
+        return;
+    }
+
+    prepareSignal (block.signal, block.sampleRate);
+    const LtcLevelSamples levels { highLevel, risingEdge.data(), block.signal.smpteRiseTime ? edgeShape.halfWidth() : 0 };
+    const auto standsAt = entry == TimelineLtcWriter::Entry::takeOver ? block.positionInFrames - block.timelineDepartureFrames : block.positionInFrames;
+    timelineWriter.write (channel, numSamples, standsAt, block.frameRate * pace / block.sampleRate, block.sampleRate, entry, block.format(), levels);
 }
 
 void LtcEncoder::renderPacedLtc (float* channel, int numSamples, const LtcBlock& block) noexcept
@@ -303,38 +316,7 @@ void LtcEncoder::prepareSignal (const LtcSignal& signal, double sampleRate) noex
 
 void LtcEncoder::writeFrameBits (const LtcBlock& block) noexcept
 {
-    const auto writeField = [this] (int value, int unitsBit, int tensBit, int tensBits)
-    {
-        const auto units = value % 10;
-        const auto tens = value / 10;
-
-        for (int b = 0; b < 4; ++b)
-            ltcBits[(std::size_t) (unitsBit + b)] = bcdTable[units][b];
-
-        for (int b = 0; b < tensBits; ++b)
-            ltcBits[(std::size_t) (tensBit + b)] = (tens >> b) & 1;
-    };
-
-    writeField (tcFrames, 0, 8, 2);
-    ltcBits[10] = block.fps2997 ? 1 : 0;
-    writeField (tcSeconds, 16, 24, 3);
-    writeField (tcMinutes, 32, 40, 3);
-    writeField (tcHours, 48, 56, 2);
-
-    // Binary group n occupies bits 8n - 4 to 8n - 1, least significant first.
-    for (std::size_t group = 0; group < block.userBits.groups.size(); ++group)
-        for (std::size_t b = 0; b < 4; ++b)
-            ltcBits[8 * group + 4 + b] = (block.userBits.groups[group] >> b) & 1;
-
-    // A date and time zone is flagged by BGF2 alone; groups of no stated format by none.
-    const auto flags = LtcFlagBits::of (block.fps);
-    ltcBits[(std::size_t) flags.bgf0] = 0;
-    ltcBits[(std::size_t) flags.bgf1] = 0;
-    ltcBits[(std::size_t) flags.bgf2] = block.userBits.dateAndTimeZone ? 1 : 0;
-    ltcBits[(std::size_t) flags.polarityCorrection] = 0;
-
-    const auto zeros = std::count (ltcBits.begin(), ltcBits.end(), 0);
-    ltcBits[(std::size_t) flags.polarityCorrection] = zeros % 2 != 0 ? 1 : 0;
+    writeLtcFrameBits (ltcBits, { tcHours, tcMinutes, tcSeconds, tcFrames }, block.format());
 }
 
 const LtcEncoder::FrameShape& LtcEncoder::shapeOfCurrentFrame() noexcept

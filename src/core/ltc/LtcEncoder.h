@@ -2,7 +2,9 @@
 
 #include "../timecode/Timecode.h"
 #include "../timecode/UserBits.h"
+#include "LtcFrameBits.h"
 #include "LtcSignal.h"
+#include "TimelineLtcWriter.h"
 
 #include <array>
 #include <atomic>
@@ -38,6 +40,21 @@ struct LtcBlock
     */
     std::optional<double> pace {};
 
+    /** The pace of a host's timeline where it is not the nominal one, or where it was not
+        since the last restart (timeline seconds per second of samples, negative backward):
+        the frames then follow the timeline sample by sample from positionInFrames, and
+        currentFrame and still are not needed. None while a host plays at its sample rate.
+    */
+    std::optional<double> timelinePace {};
+    /** How far (real frames) the timeline moved off where the pace of the block before put
+        it: LTC taken over from frames at their nominal lengths starts where they stood, and
+        is steered onto the timeline from there.
+    */
+    double timelineDepartureFrames = 0;
+
+    /** What every frame carries besides its label. */
+    LtcFrameFormat format() const noexcept { return { fps, fps2997, userBits }; }
+
     /** Takes fps, frameRate and fps2997 from one rate choice. */
     void setRate (const FrameRateChoice& rate) noexcept
     {
@@ -45,21 +62,6 @@ struct LtcBlock
         frameRate = rate.exactFps();
         fps2997 = rate.dropFrameFlag;
     }
-};
-
-/** Where a frame rate's LTC frames carry the binary group flags and the polarity correction
-    bit: 25 fps frames differ from those of the 24 and 30 families.
-*/
-struct LtcFlagBits
-{
-    int bgf0, bgf1, bgf2, polarityCorrection;
-
-    static constexpr LtcFlagBits of (FrameRateIndex index) noexcept
-    {
-        return nominalFps (index) == 25 ? LtcFlagBits { 27, 58, 43, 59 } : LtcFlagBits { 43, 58, 59, 27 };
-    }
-
-    friend bool operator== (const LtcFlagBits&, const LtcFlagBits&) = default;
 };
 
 /** Turns timecode into linear timecode: 80-bit SMPTE frames, bi-phase mark coded, one
@@ -106,6 +108,8 @@ private:
     template <typename QueueNextFrame>
     void writeQueue (float* channel, int numSamples, QueueNextFrame&& queueNextFrame) noexcept;
 
+    /** renderLtc for a block whose frames follow a host's timeline at its pace. */
+    void renderTimelineLtc (float* channel, int numSamples, const LtcBlock& block) noexcept;
     /** renderLtc for a block whose frames follow an input's pace. */
     void renderPacedLtc (float* channel, int numSamples, const LtcBlock& block) noexcept;
     /** Queues the paced frame that starts at a sample of the block, after a silent lead-in
@@ -148,6 +152,7 @@ private:
     double ltcStep = 0;
     int ltcFrameCounter = 0;
     std::optional<std::int64_t> pacedFrame; ///< the real frame (since 00:00:00:00) last queued at a pace
+    TimelineLtcWriter timelineWriter;
     bool ltcActive = false; ///< LTC is being written: the outputs run with LTC on
 
     int tcSeconds = 0;

@@ -70,7 +70,7 @@ struct FrameRateChoice
 {
     FrameRateIndex index = 0; ///< as chosen; a stored project may hold one outside 0..5
     std::int8_t exactRateIndex = 0; ///< the rate frames run at: index when it is one of the six, else the one before
-    bool dropFrameFlag = false; ///< LTC's bit 10 and label steps; set for index 2 unless a stored project says otherwise
+    bool dropFrameFlag = false; ///< LTC's bit 10 and label steps: set for index 2 alone, kept as stored for an index outside 0..5
 
     /** Real frames per second of host time. */
     constexpr double exactFps() const noexcept { return frameRates[(std::size_t) exactRateIndex].exactFps; }
