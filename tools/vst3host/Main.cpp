@@ -104,6 +104,8 @@ bool parseOptions (const juce::StringArray& args, int first, Renderer::Options& 
             options.channels = value.getIntValue();
         else if (option == "--start")
             options.startSeconds = value.getDoubleValue();
+        else if (option == "--speed")
+            options.speed = value.getDoubleValue();
         else if (option == "--frame-rate")
         {
             options.projectFrameRate = Renderer::parseFrameRate (value);

@@ -107,6 +107,16 @@ std::optional<TransportEvent> parseEvent (const juce::String& text)
         if (! juce::isPositiveAndBelow (event.noteNumber, 128) || ! juce::isPositiveAndBelow (event.velocity, 128))
             return std::nullopt;
     }
+    else if (action.startsWith ("speed="))
+    {
+        const auto speed = action.fromFirstOccurrenceOf ("speed=", false, false);
+
+        if (! speed.containsOnly ("-0123456789.") || speed.isEmpty())
+            return std::nullopt;
+
+        event.kind = TransportEvent::Kind::speed;
+        event.speed = speed.getDoubleValue();
+    }
     else if (action.startsWith ("rate="))
     {
         const auto rate = parseFrameRate (action.fromFirstOccurrenceOf ("rate=", false, false));
@@ -174,7 +184,11 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
     HostPlayHead playHead;
     playHead.sampleRate = options.sampleRate;
     playHead.playing = options.startPlaying;
-    playHead.timeInSamples = samplesAt (options.startSeconds, options.sampleRate);
+    // The position moves on in fractions of a sample at another speed; the play head
+    // reports it in whole samples, as a host does.
+    auto positionSamples = options.startSeconds * options.sampleRate;
+    auto speed = options.speed;
+    playHead.timeInSamples = std::llround (positionSamples);
     playHead.projectFrameRate = options.projectFrameRate;
     playHead.projectStartSeconds = options.projectStartSeconds;
 
@@ -215,7 +229,11 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
                     playHead.playing = false;
                     break;
                 case TransportEvent::Kind::locate:
-                    playHead.timeInSamples = samplesAt (event.seconds, options.sampleRate);
+                    positionSamples = event.seconds * options.sampleRate;
+                    playHead.timeInSamples = std::llround (positionSamples);
+                    break;
+                case TransportEvent::Kind::speed:
+                    speed = event.speed;
                     break;
                 case TransportEvent::Kind::set:
                 {
@@ -275,7 +293,10 @@ std::optional<juce::AudioBuffer<float>> render (const std::vector<juce::AudioPlu
         done += count;
 
         if (playHead.playing)
-            playHead.timeInSamples += count;
+        {
+            positionSamples += speed * (double) count;
+            playHead.timeInSamples = std::llround (positionSamples);
+        }
 
         if (options.realTime)
         {

@@ -20,7 +20,8 @@ struct TransportEvent
         locate, ///< the host position jumps to `seconds`
         set, ///< a state attribute changes: `key` = `value`, restored into the plug-in
         note, ///< a note-on, `noteNumber` at `velocity` on channel 1, at the next block's start
-        rate ///< the project's frame rate becomes `frameRate`, reported with its start time
+        rate, ///< the project's frame rate becomes `frameRate`, reported with its start time
+        speed ///< the play head moves on `speed` samples of position per sample of audio
     };
 
     double atSeconds = 0;
@@ -29,10 +30,11 @@ struct TransportEvent
     juce::String key, value;
     int noteNumber = 0, velocity = 0;
     juce::AudioPlayHead::FrameRate frameRate;
+    double speed = 1.0;
 };
 
-/** Reads "T:play", "T:stop", "T:locate=S", "T:set=key=value", "T:note=N/V" or "T:rate=FPS"
-    (a project frame rate as parseFrameRate reads it).
+/** Reads "T:play", "T:stop", "T:locate=S", "T:set=key=value", "T:note=N/V", "T:rate=FPS"
+    (a project frame rate as parseFrameRate reads it) or "T:speed=X".
 */
 std::optional<TransportEvent> parseEvent (const juce::String& text);
 
@@ -47,6 +49,10 @@ struct Options
     int blockSize = 512;
     int channels = 2;
     double startSeconds = 0; ///< host position of the first sample
+    /** Samples of position the play head moves per sample of audio while playing: a DAW's
+        playrate, half speed, shuttle, reverse (negative); reported in whole samples.
+    */
+    double speed = 1.0;
     std::optional<juce::AudioPlayHead::FrameRate> projectFrameRate; ///< reported with the project's start, when set
     double projectStartSeconds = 0; ///< the project's start time (its SMPTE offset)
     double durationSeconds = 10;
