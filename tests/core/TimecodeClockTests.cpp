@@ -548,8 +548,9 @@ TEST (CoreClock, WakesOncePerDistinctDueTime)
             now = recorder.clock.nextDueMs (rateIndex) + 0.05;
         }
 
+        // A second holds four pieces a nominal frame, give or take those on its edges.
         const auto piecesPerSecond = 4 * nominalFps (rateIndex);
-        EXPECT_NEAR ((double) recorder.pieces.size(), piecesPerSecond, 4.0);
+        EXPECT_NEAR ((double) recorder.pieces.size(), piecesPerSecond, 2.0);
         EXPECT_LE ((std::size_t) wakeUps, recorder.pieces.size() + 1);
 
         // Each piece goes out 0.05 ms after its deadline: within a quarter frame of the
@@ -558,6 +559,11 @@ TEST (CoreClock, WakesOncePerDistinctDueTime)
 
         for (std::size_t i = 1; i < recorder.pieces.size(); ++i)
             EXPECT_NEAR (recorder.pieces[i].atMs - recorder.pieces[i - 1].atMs, quarterFrameMs, 2.0) << i;
+
+        // Whole milliseconds each, a quarter frame on average: 10 ms at 25 fps, 10.42 at 24,
+        // told apart.
+        const auto meanSpacingMs = (recorder.pieces.back().atMs - recorder.pieces.front().atMs) / (double) (recorder.pieces.size() - 1);
+        EXPECT_NEAR (meanSpacingMs, quarterFrameMs, 0.05);
 
         for (const auto& frame : recorder.frames)
             EXPECT_TRUE (std::any_of (recorder.pieces.begin(), recorder.pieces.end(), [&frame] (const auto& piece)

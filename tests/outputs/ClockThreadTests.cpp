@@ -328,8 +328,14 @@ TEST (OutputsClockThread, FarPositionsSleepUntilDestruction)
         clock->onFrame = [&] (auto, auto, auto, auto, auto)
         { ++frames; };
 
+        // Once the thread took the lock up and went to sleep, nothing went out (where the
+        // system counts no context switches, after as long as that takes anywhere).
+        const auto before = clockThreadContextSwitches();
         clock->follow (mirelka::ClockPlan::lockedAt (positionMs, 1, Clock::readingMs(), 1));
-        sleepMs (50);
+
+        if (! clockThreadSleptSince (before))
+            sleepMs (50);
+
         EXPECT_EQ (frames, 0) << positionMs;
 
         const auto startMs = Clock::readingMs();

@@ -294,7 +294,8 @@ TEST_F (OutputsMtc, FullFrameThenQuarterFramesCarryingTheTimecode)
 
     EXPECT_EQ (expectedLabel - firstLabel, 24);
     ASSERT_EQ (sequenceStarts.size(), 12u);
-    EXPECT_NEAR ((sequenceStarts.back() - sequenceStarts.front()) / 11.0, 80.0, 5.0);
+    // 80 ms at 25 fps; 24 fps's 83.3 ms lies outside.
+    EXPECT_NEAR ((sequenceStarts.back() - sequenceStarts.front()) / 11.0, 80.0, 1.5);
 }
 
 // A destination that takes 20 ms over each message, as an interface that passes the bytes
@@ -472,7 +473,7 @@ TEST_F (OutputsRealTime, PlayingPastTheLastLabelCostsLikeAnHourIn)
     const auto [cpuAtOneHour, packetsAtOneHour] = playFor2Seconds (3600.0);
     const auto [cpuFarOut, packetsFarOut] = playFor2Seconds (1.0e8);
 
-    EXPECT_NEAR ((double) packetsAtOneHour, 50.0, 3.0);
+    EXPECT_NEAR ((double) packetsAtOneHour, 50.0, 1.0); // 24 fps's 48 lies outside
     EXPECT_EQ (packetsFarOut, 0u);
     EXPECT_LT (cpuFarOut, cpuAtOneHour + 0.5) << "at one hour " << cpuAtOneHour << " s";
 }
@@ -729,7 +730,6 @@ TEST_F (OutputsLive, DestroyingWhilePlayingEndsAllOutput)
     // under load). Output that went on would keep the receiver from getting quiet and show
     // in the checks below.
     receiver.receiveUntilQuiet();
-    wait (100);
 
     EXPECT_GT (sentAtDestruction, 0u);
     EXPECT_EQ (sent().size(), sentAtDestruction);
