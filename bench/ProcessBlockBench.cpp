@@ -1,6 +1,6 @@
 // The cost of one audio block while playing with LTC, MTC and Art-Net on, as a share of
-// the block's real-time duration: at the chosen 25 fps, and following a project whose host
-// reports 25 fps and a start time.
+// the block's real-time duration: at the chosen 25 fps, following a project whose host
+// reports 25 fps and a start time, and with the host's timeline at other speeds.
 #include "processor/PluginProcessor.h"
 #include "support/TestPlayHead.h"
 
@@ -31,11 +31,10 @@ void turnEveryOutputOn (TimeCodeGeneratorAudioProcessor& processor, TestPlayHead
     processor.change (&Settings::ip, "127.0.0.1");
 }
 
-void ProcessBlockPlaying (benchmark::State& state)
+/** Plays blocks with the timeline moving speed samples of position a sample of audio. */
+void playBlocks (benchmark::State& state, int blockSize, double speed, bool followingTheProject)
 {
     constexpr double sampleRate = 48000.0;
-    const auto blockSize = (int) state.range (0);
-    const auto followingTheProject = state.range (1) != 0;
 
     TimeCodeGeneratorAudioProcessor processor (std::make_shared<NoMidiDestinations>());
     TestPlayHead playHead;
@@ -51,14 +50,24 @@ void ProcessBlockPlaying (benchmark::State& state)
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
+    auto positionSamples = (double) playHead.timeInSamples;
 
     const auto started = std::chrono::steady_clock::now();
 
     for (auto _ : state)
     {
         processor.processBlock (buffer, midi);
-        playHead.timeInSamples += blockSize;
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+        // At speed 1, as a host moves its position on: no rounding to weigh on the figure.
+        if (speed == 1.0)
+        {
+            playHead.timeInSamples += blockSize;
+            continue;
+        }
+
+        positionSamples += speed * blockSize;
+        playHead.timeInSamples = std::llround (positionSamples);
     }
 
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
@@ -67,6 +76,17 @@ void ProcessBlockPlaying (benchmark::State& state)
     // Wall-clock seconds of processing per second of audio, in per cent.
     const auto audioSeconds = (double) state.iterations() * blockSize / sampleRate;
     state.counters["percent_of_realtime"] = 100.0 * elapsed.count() / audioSeconds;
+}
+
+void ProcessBlockPlaying (benchmark::State& state)
+{
+    playBlocks (state, (int) state.range (0), 1.0, state.range (1) != 0);
+}
+
+/** Speeds in hundredths: 50 is half speed, -100 reverse. */
+void ProcessBlockAtSpeed (benchmark::State& state)
+{
+    playBlocks (state, 512, (double) state.range (0) / 100.0, false);
 }
 } // namespace
 
@@ -94,3 +114,4 @@ void ProcessBlockStanding (benchmark::State& state)
 BENCHMARK (ProcessBlockStanding)->ArgName ("still")->Arg (0)->Arg (1);
 
 BENCHMARK (ProcessBlockPlaying)->ArgNames ({ "block", "project" })->Args ({ 512, 0 })->Args ({ 512, 1 })->Args ({ 32, 0 })->Args ({ 32, 1 });
+BENCHMARK (ProcessBlockAtSpeed)->ArgName ("hundredths")->Arg (100)->Arg (50)->Arg (-100)->Arg (200);

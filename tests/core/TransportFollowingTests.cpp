@@ -155,7 +155,7 @@ TEST (CoreTestRun, ARunStandsWhereItsClockReadingPutsIt)
 TEST (CoreTimelinePace, TellsThePaceJumpsAndHoldsAtAnyBlockSize)
 {
     constexpr double sampleRate = 48000.0;
-    constexpr double frameSeconds = 1.0 / 25.0;
+    constexpr double frameRate = 25.0;
 
     for (const auto blockSize : { 1, 7, 512, 8192 })
         for (const auto speed : { 0.5, -1.0, 2.0, 0.999, 0.1, 4.0 })
@@ -167,7 +167,7 @@ TEST (CoreTimelinePace, TellsThePaceJumpsAndHoldsAtAnyBlockSize)
 
             for (std::int64_t done = 0; done < (std::int64_t) sampleRate; done += blockSize)
             {
-                const auto reading = pace.follow ((std::round (samples) + 1.0) / sampleRate, blockSize, sampleRate, frameSeconds);
+                const auto reading = pace.follow ((std::round (samples) + 1.0) / sampleRate, blockSize, sampleRate, frameRate);
                 jumps += reading.jumped ? 1 : 0;
                 samples += speed * blockSize;
 
@@ -203,9 +203,9 @@ TEST (CoreTimelinePace, TellsThePaceJumpsAndHoldsAtAnyBlockSize)
         auto seconds = 10.0;
 
         for (int block = 0; block < 20; ++block, seconds += 512 / sampleRate)
-            EXPECT_TRUE (pace.follow (seconds, 512, sampleRate, frameSeconds).nominal);
+            EXPECT_TRUE (pace.follow (seconds, 512, sampleRate, frameRate).nominal);
 
-        const auto reading = pace.follow (seconds + nudge.nudgeSeconds, 512, sampleRate, frameSeconds);
+        const auto reading = pace.follow (seconds + nudge.nudgeSeconds, 512, sampleRate, frameRate);
         EXPECT_EQ (reading.jumped, nudge.jumped);
         EXPECT_EQ (reading.nominal, nudge.jumped);
         EXPECT_NEAR (reading.departureSeconds, nudge.jumped ? 0.0 : nudge.nudgeSeconds, 1.0e-9);
@@ -223,7 +223,7 @@ TEST (CoreTimelinePace, APositionThatHoldsIsAPaceOfZeroUntilItMoves)
 
         for (; done < 48000; done += blockSize)
         {
-            reading = pace.follow (1.0 / 48000.0, blockSize, 48000.0, 0.04);
+            reading = pace.follow (1.0 / 48000.0, blockSize, 48000.0, 25.0);
 
             if (done >= TimelinePace::heldAfterSamples + blockSize)
             {
@@ -236,7 +236,7 @@ TEST (CoreTimelinePace, APositionThatHoldsIsAPaceOfZeroUntilItMoves)
         // it held is no part of it.
         for (auto moved = blockSize; moved <= 4 * std::max (blockSize, 960); moved += blockSize)
         {
-            reading = pace.follow ((moved + 1.0) / 48000.0, blockSize, 48000.0, 0.04);
+            reading = pace.follow ((moved + 1.0) / 48000.0, blockSize, 48000.0, 25.0);
             EXPECT_FALSE (reading.held);
             EXPECT_FALSE (reading.jumped);
 

@@ -18,7 +18,12 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     decisions.rendersTest = test.has_value();
     decisions.timecode = timecodeOfBlock (host, { settings.chosenRate, settings.followProject, settings.offsetenabled, settings.offsetval, settings.still, settings.backward, test });
     const auto rateChanged = jumpDetector.rateChanged (decisions.timecode.rate.index);
-    const auto timeline = followTimeline (block, settings.still, rateChanged, decisions.timecode);
+    std::optional<TimelinePace::Reading> timeline;
+
+    if (decisions.timecode.source == TimecodeSource::host && ! host.pace.has_value())
+        timeline = followTimeline (block, settings.still, rateChanged, decisions.timecode);
+    else
+        timelinePace.stop();
 
     const auto& timecode = decisions.timecode;
     const auto rateIndex = timecode.rate.index;
@@ -86,26 +91,20 @@ const BlockDecisions& TimecodeEngine::decide (const EngineBlock& block, const En
     ltc.signal = settings.ltcSignal;
     ltc.pace = host.pace;
     ltc.timelinePace = host.pace.has_value() ? std::nullopt : sourcePace;
-    ltc.timelineDepartureFrames = timelineDepartureMs * 0.001 * ltc.frameRate;
+    ltc.timelineDepartureFrames = ltc.timelinePace.has_value() ? timelineDepartureMs * 0.001 * ltc.frameRate : 0.0;
 
     audioClock.blockPassed (block.numSamples, block.sampleRate);
     return decisions;
 }
 
-std::optional<TimelinePace::Reading> TimecodeEngine::followTimeline (const EngineBlock& block, bool stillOn, bool rateChanged, BlockTimecode& timecode) noexcept
+TimelinePace::Reading TimecodeEngine::followTimeline (const EngineBlock& block, bool stillOn, bool rateChanged, BlockTimecode& timecode) noexcept
 {
-    if (timecode.source != TimecodeSource::host || block.host.pace.has_value())
-    {
-        timelinePace.stop();
-        return std::nullopt;
-    }
-
     // A change of rate starts every output afresh: what the position did at it (a host
     // may move the project's start with its rate) tells no pace.
     if (rateChanged)
         timelinePace.restart();
 
-    const auto reading = timelinePace.follow (timecode.position, block.numSamples, block.sampleRate, 1.0 / timecode.rate.exactFps());
+    const auto reading = timelinePace.follow (timecode.position, block.numSamples, block.sampleRate, timecode.rate.exactFps());
 
     // A playing host whose position holds (a count-in, a host that reports no position
     // before zero) is a standing transport until it moves: nothing runs ahead of it.
@@ -161,10 +160,10 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
     // The host counts its position from the sample after the one it reports: a timeline
     // that starts within a sample past a frame's start starts that frame, at once, as its
     // LTC does.
-    const auto timelineStart = timecode.source == TimecodeSource::host && ! host.pace.has_value() && block.sampleRate > 0.0;
-
-    const auto lock = [this, &block, rateIndex, timelineStart] (double positionMs, double speed)
+    const auto lock = [this, &block, &timecode, rateIndex] (double positionMs, double speed)
     {
+        const auto timelineStart = timecode.source == TimecodeSource::host && ! block.host.pace.has_value() && block.sampleRate > 0.0;
+
         if (timelineStart && speed > 0.0)
         {
             const auto startMs = frameStartMs (nearestFrameLabel (positionMs, rateIndex), rateIndex);
@@ -196,9 +195,17 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
     // frames; at a pace they cannot follow, full frames tell a receiver where it stands.
     // A pace that wavers about a limit keeps what it had, within a margin, rather than
     // restart MTC at every block.
-    const auto paceOfQuarterFrames = std::abs (sourcePace.value_or (1.0));
-    const auto margin = quarterFramesFollowPace ? quarterFramePaceMargin : 0.0;
-    quarterFramesFollowPace = paceOfQuarterFrames >= slowestQuarterFramePace * (1.0 - margin) && paceOfQuarterFrames <= fastestQuarterFramePace * (1.0 + margin);
+    if (sourcePace.has_value())
+    {
+        const auto paceOfQuarterFrames = std::abs (*sourcePace);
+        const auto margin = quarterFramesFollowPace ? quarterFramePaceMargin : 0.0;
+        quarterFramesFollowPace = paceOfQuarterFrames >= slowestQuarterFramePace * (1.0 - margin) && paceOfQuarterFrames <= fastestQuarterFramePace * (1.0 + margin);
+    }
+    else
+    {
+        quarterFramesFollowPace = true;
+    }
+
     const auto quarterFramesFollow = quarterFramesFollowPace;
     clock.quarterFramesWanted = settings.mtcOn && ! isStill (timecode.source) && quarterFramesFollow;
     clock.mtcByFullFrames = settings.mtcOn && ! isStill (timecode.source) && ! quarterFramesFollow;

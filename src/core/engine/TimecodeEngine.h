@@ -99,11 +99,10 @@ private:
     */
     std::optional<TestBlock> testOfBlock (const EngineBlock& block) noexcept;
 
-    /** The pace of the host's timeline for a block that plays it; none for any other block.
-        A held timeline turns the block's source into a standing transport's (with Still on,
-        its still frame).
+    /** The pace of the host's timeline for a block that plays it. A held timeline turns
+        the block's source into a standing transport's (with Still on, its still frame).
     */
-    std::optional<TimelinePace::Reading> followTimeline (const EngineBlock& block, bool stillOn, bool rateChanged, BlockTimecode& timecode) noexcept;
+    TimelinePace::Reading followTimeline (const EngineBlock& block, bool stillOn, bool rateChanged, BlockTimecode& timecode) noexcept;
 
     ClockPlan planOfClock (const EngineBlock& block, const EngineSettings& settings, const BlockTimecode& timecode, int frame, bool restart) noexcept;
 

@@ -5,10 +5,9 @@
 
 namespace mirelka
 {
-TimelinePace::Reading TimelinePace::follow (double positionSeconds, int numSamples, double sampleRate, double frameSeconds) noexcept
+TimelinePace::Reading TimelinePace::followAfresh (Mark now, double sampleRate, double frameRate) noexcept
 {
-    const Mark now { positionSeconds, samplesCounted };
-    samplesCounted += std::max (numSamples, 0);
+    const auto positionSeconds = now.position;
 
     if (! std::isfinite (positionSeconds) || ! (sampleRate > 0.0))
     {
@@ -16,7 +15,10 @@ TimelinePace::Reading TimelinePace::follow (double positionSeconds, int numSampl
         return { pace, true, false, 0.0, true };
     }
 
-    const auto window = std::max ((std::int64_t) 1, (std::int64_t) std::llround (windowSeconds * sampleRate));
+    // Sample rates are far below the int64 range: the cast rounds up from half a sample.
+    const auto window = std::max ((std::int64_t) 1, (std::int64_t) (windowSeconds * std::min (sampleRate, 1.0e12) + 0.5));
+    markedSampleRate = sampleRate;
+    markSpacing = std::max ((std::int64_t) 1, window / 8);
     Reading reading;
 
     // A play starts at the pace almost every play has; the next block tells the real one.
@@ -37,7 +39,9 @@ TimelinePace::Reading TimelinePace::follow (double positionSeconds, int numSampl
         const auto wasHeld = last->sample - unmovedSince >= heldAfterSamples;
         const auto predicted = last->position + pace * (double) (now.sample - last->sample) / sampleRate;
 
-        if (paceKnown && ! (std::abs (positionSeconds - predicted) <= 0.5 * frameSeconds))
+        const auto halfAFrame = 0.5 / frameRate;
+
+        if (paceKnown && ! (std::abs (positionSeconds - predicted) <= halfAFrame))
         {
             restartFrom (now);
             reading.jumped = true;
@@ -52,8 +56,12 @@ TimelinePace::Reading TimelinePace::follow (double positionSeconds, int numSampl
             if (moved)
                 unmovedSince = now.sample;
 
-            keepMark (now, std::max ((std::int64_t) 1, window / 8));
-            const auto measured = paceSince (now, window, sampleRate);
+            keepMark (now, markSpacing);
+
+            // A timeline at its sample rate that stands where it should needs no measuring:
+            // the pace over any window is still 1.
+            const auto stillNominal = paceKnown && paceNominal && std::abs (positionSeconds - predicted) * sampleRate < 1.0e-3;
+            const auto measured = stillNominal ? Measure {} : paceSince (now, window, sampleRate);
 
             if (! (std::abs (measured.pace) <= fastestPace))
             {
@@ -65,7 +73,7 @@ TimelinePace::Reading TimelinePace::follow (double positionSeconds, int numSampl
                 // The pace a start took for granted may be far off (a play in reverse): the
                 // outputs then start again here, at the pace now known.
                 reading.departureSeconds = positionSeconds - predicted;
-                reading.jumped = ! (std::abs (reading.departureSeconds) <= 0.5 * frameSeconds);
+                reading.jumped = ! (std::abs (reading.departureSeconds) <= halfAFrame);
 
                 if (reading.jumped)
                     reading.departureSeconds = 0;

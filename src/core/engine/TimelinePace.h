@@ -50,9 +50,34 @@ public:
     };
 
     /** Takes a playing block: the timeline's position (seconds) at its first sample, its
-        samples and the sample rate, and the length of a frame in seconds. [audio thread]
+        samples and the sample rate, and the frames a second of the rate. [audio thread]
     */
-    Reading follow (double positionSeconds, int numSamples, double sampleRate, double frameSeconds) noexcept;
+    Reading follow (double positionSeconds, int numSamples, double sampleRate, double frameRate) noexcept
+    {
+        const Mark now { positionSeconds, samplesCounted };
+        samplesCounted += numSamples > 0 ? numSamples : 0;
+
+        // Most blocks: a timeline at its sample rate, a block on from where it stood. Nothing
+        // to measure, and only a mark to keep.
+        if (paceKnown && paceNominal && sampleRate == markedSampleRate && last.has_value())
+        {
+            const auto advanced = now.sample - last->sample;
+            const auto offSamples = (positionSeconds - last->position) * sampleRate - (double) advanced;
+
+            if (advanced > 0 && offSamples < 1.0e-3 && offSamples > -1.0e-3)
+            {
+                unmovedSince = now.sample;
+
+                if (now.sample - marks[newestMark].sample >= markSpacing)
+                    keepMark (now, markSpacing);
+
+                last = now;
+                return {};
+            }
+        }
+
+        return followAfresh (now, sampleRate, frameRate);
+    }
 
     /** The transport stopped: the next block played starts the timeline afresh, at the
         pace of 1. [audio thread]
@@ -79,6 +104,8 @@ private:
         std::int64_t sample = 0;
     };
 
+    /** follow() for every block but those at the sample rate, on from where the last stood. */
+    Reading followAfresh (Mark now, double sampleRate, double frameRate) noexcept;
     /** Starts measuring afresh from a mark: the pace is kept until the next block tells one. */
     void restartFrom (Mark mark) noexcept;
     void keepMark (Mark mark, std::int64_t spacing) noexcept;
@@ -97,6 +124,8 @@ private:
     bool paceNominal = true;
     bool startsAtNominalPace = true;
     std::int64_t samplesCounted = 0;
+    double markedSampleRate = 0; ///< the sample rate markSpacing was worked out for
+    std::int64_t markSpacing = 1; ///< samples between two marks kept
     std::int64_t unmovedSince = 0;
 
     std::array<Mark, 16> marks {};

@@ -32,6 +32,7 @@ double nearest (double x) noexcept
 LtcEncoder::LtcEncoder()
     : ltcQueue ((std::size_t) (2.0 * maxPacedFrameSamples) + fillChunk, 0.0f)
 {
+    writeLtcSyncWord (ltcBits);
 }
 
 int LtcEncoder::samplesForFrame (std::int64_t k, double samplesPerFrame) noexcept

@@ -21,9 +21,14 @@ constexpr int bcdTable[10][4] = {
     { 1, 0, 0, 1 },
 };
 
-/** Bits 64..79 of every frame: 0011 1111 1111 1101, bit 64 first. */
-constexpr int syncWord[16] = { 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1 };
 } // namespace
+
+void writeLtcSyncWord (std::array<int, 80>& bits) noexcept
+{
+    // 0011 1111 1111 1101, bit 64 first.
+    constexpr int syncWord[16] = { 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1 };
+    std::copy (std::begin (syncWord), std::end (syncWord), bits.begin() + 64);
+}
 
 void writeLtcFrameBits (std::array<int, 80>& bits, const Timecode& time, const LtcFrameFormat& format) noexcept
 {
@@ -49,8 +54,6 @@ void writeLtcFrameBits (std::array<int, 80>& bits, const Timecode& time, const L
     for (std::size_t group = 0; group < format.userBits.groups.size(); ++group)
         for (std::size_t b = 0; b < 4; ++b)
             bits[8 * group + 4 + b] = (format.userBits.groups[group] >> b) & 1;
-
-    std::copy (std::begin (syncWord), std::end (syncWord), bits.begin() + 64);
 
     // A date and time zone is flagged by BGF2 alone; groups of no stated format by none.
     const auto flags = LtcFlagBits::of (format.fps);

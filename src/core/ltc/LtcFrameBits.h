@@ -31,9 +31,15 @@ struct LtcFlagBits
     friend bool operator== (const LtcFlagBits&, const LtcFlagBits&) = default;
 };
 
-/** The 80 bits of the LTC frame of a time, least significant first: the BCD fields, the
-    drop-frame flag, the user bits with the binary group flags that say what they hold, the
-    polarity correction bit that makes the frame's zeros even, and the sync word.
+/** Bits 64 to 79 of every LTC frame, the sync word: written once for a frame's bits, as
+    no frame changes them.
+*/
+void writeLtcSyncWord (std::array<int, 80>& bits) noexcept;
+
+/** Bits 0 to 63 of the LTC frame of a time, least significant first: the BCD fields, the
+    drop-frame flag, the user bits with the binary group flags that say what they hold, and
+    the polarity correction bit that makes the zeros of all 80 even (the sync word written
+    by writeLtcSyncWord counted).
 */
 void writeLtcFrameBits (std::array<int, 80>& bits, const Timecode& time, const LtcFrameFormat& format) noexcept;
 

@@ -90,6 +90,7 @@ void TimelineLtcWriter::buildLevels (std::int64_t realFrame, const LtcFrameForma
     const auto label = format.dropFrameFlag ? toDropFrameLabel (frames) : frames;
 
     std::array<int, 80> bits {};
+    writeLtcSyncWord (bits);
     writeLtcFrameBits (bits, labelToTimecode (label, format.fps), format);
 
     // Bi-phase mark: the level inverts at every bit's start, and in the middle of a 1.
