@@ -79,14 +79,16 @@ session_file get-state "$run/state/state.ardour" MirelkaTimecode "$run/state-ret
 # its own for as long as the roll takes (Ardour opening and closing the session included),
 # and saves what arrived: a line per packet, its label and when it arrived, and where the
 # transport stopped (RECEIVED-FILE.stop, in samples). Whether the labels run on is for
-# host_run_tests to say: across a locate they jump.
-roll_receiving() { # ADDRESS LISTEN-SECONDS RECEIVED-FILE DIR NAME ROLL-ARGUMENTS...
+# host_run_tests to say: across a locate they jump. COMMAND is ardour.lua's: roll or varispeed.
+roll_receiving() { # ADDRESS LISTEN-SECONDS RECEIVED-FILE COMMAND DIR NAME ROLL-ARGUMENTS...
     local address="$1" listen="$2" received="$3"
     shift 3
     python3 "$root/tools/artnetcheck/receive_artnet.py" receive "$address" "$listen" 25 1 "$received" > "$received.log" 2>&1 &
     local receiver=$!
     sleep 0.5
-    ardour roll "$@"
+    ardour "$@"
+    # How far the timeline moved in a second of rolling, where the command says.
+    sed -n 's/^moved in a second\s*//p' "$run/ardour.log" > "$received.moved"
     # Where the transport stood when it stopped, in samples.
     sed -n 's/^stopped at\s*//p' "$run/ardour.log" > "$received.stop"
     wait "$receiver" || true
@@ -97,7 +99,7 @@ echo "-- the generator rolled in real time: LTC recorded across a locate, Art-Ne
 ardour generator "$run/roll" roll 25 recorder
 state "$run/roll.state" --set ltcenabled=1 --set fps=1 --set artnetenabled=1 --set ip=127.0.0.50
 session_file set-state "$run/roll/roll.ardour" MirelkaTimecode "$run/roll.state"
-roll_receiving 127.0.0.50 14 "$run/roll.received" "$run/roll" roll 3600 6 3 7200
+roll_receiving 127.0.0.50 14 "$run/roll.received" roll "$run/roll" roll 3600 6 3 7200
 cp "$run/roll/interchange/roll/audiofiles/Take1_Recorder-1.wav" "$run/roll-before-locate.wav"
 cp "$run/roll/interchange/roll/audiofiles/Take2_Recorder-1.wav" "$run/roll-after-locate.wav"
 
@@ -105,7 +107,15 @@ echo "-- a stop with Still"
 ardour generator "$run/still" still 25
 state "$run/still.state" --set fps=1 --set artnetenabled=1 --set ip=127.0.0.50 --set still=1
 session_file set-state "$run/still/still.ardour" MirelkaTimecode "$run/still.state"
-roll_receiving 127.0.0.50 10 "$run/still.received" "$run/still" still 3600 2
+roll_receiving 127.0.0.50 10 "$run/still.received" roll "$run/still" still 3600 2
+
+echo "-- the generator at Ardour's varispeed: half speed, one and a half, backward"
+ardour generator "$run/varispeed" varispeed 25
+state "$run/varispeed.state" --set fps=1 --set artnetenabled=1 --set ip=127.0.0.52
+session_file set-state "$run/varispeed/varispeed.ardour" MirelkaTimecode "$run/varispeed.state"
+roll_receiving 127.0.0.52 12 "$run/varispeed-0.5.received" varispeed "$run/varispeed" varispeed 3600 6 0.5
+roll_receiving 127.0.0.52 10 "$run/varispeed-1.5.received" varispeed "$run/varispeed" varispeed 3600 4 1.5
+roll_receiving 127.0.0.52 10 "$run/varispeed-backward.received" varispeed "$run/varispeed" varispeed 3610 4 backward1
 
 echo "-- the reader fed by the generator: its LTC regenerated and exported, its Art-Net while rolling"
 ardour generator "$run/reader" reader 25 reader
@@ -115,7 +125,7 @@ session_file set-state "$run/reader/reader.ardour" MirelkaTimecode "$run/reader-
 session_file set-state "$run/reader/reader.ardour" "MirelkaTimecode Reader" "$run/reader.state"
 session_file set-range "$run/reader/reader.ardour" 3600 3610
 export_session "$run/reader" reader "$run/reader-export.wav"
-roll_receiving 127.0.0.51 13 "$run/reader.received" "$run/reader" reader 3600 5
+roll_receiving 127.0.0.51 13 "$run/reader.received" roll "$run/reader" reader 3600 5
 
 echo "-- what Ardour left, checked"
 MIRELKA_HOST_RUN_DIR="$run" "$build/tests/host_run_tests" --gtest_brief=1

@@ -291,3 +291,62 @@ TEST (ArdourReader, ArtNetWhileRolling)
     EXPECT_NEAR (medianGapMs (packets), 40.0, 2.0);
     std::cout << "the reader's Art-Net: " << packets.size() << " packets from " << packets.front().label << ", median gap " << medianGapMs (packets) << " ms\n";
 }
+
+// Rolled at Ardour's varispeed, half speed and one and a half, and backward. Ardour moves
+// its timeline at the speed asked for, but tells the plug-in positions at the normal pace
+// at its varispeed (it plays its tracks resampled and its plug-ins at their own rate): the
+// packets go on one a frame at 25 a second, each label one on from the last. Its reverse
+// play reaches the plug-in: the packets run backward at the timeline's pace, each label one
+// below the last, and stop with the frame the transport stopped in.
+TEST (ArdourVarispeed, ArtNetRunsAtThePaceArdourReports)
+{
+    const struct
+    {
+        const char* name;
+        double speed;
+        double reportedPace; ///< what Ardour's VST3 host tells the plug-in
+    } rolls[] = { { "varispeed-0.5.received", 0.5, 1.0 }, { "varispeed-1.5.received", 1.5, 1.0 }, { "varispeed-backward.received", -1.0, -1.0 } };
+
+    for (const auto& roll : rolls)
+    {
+        SCOPED_TRACE (roll.name);
+        const auto packets = packetsIn (roll.name);
+        ASSERT_GE (packets.size(), 50u);
+
+        // Ardour's own count of how far its timeline moved in a second of the roll.
+        std::ifstream movedFile (resultFile ((std::string (roll.name) + ".moved").c_str()).getFullPathName().toStdString());
+        double movedSamples = 0;
+        ASSERT_TRUE (movedFile >> movedSamples);
+        const auto framesPerSecond = movedSamples / 48000.0 * 25.0;
+        EXPECT_NEAR (framesPerSecond, 25.0 * roll.speed, 25.0 * std::abs (roll.speed) * 0.05);
+
+        // From half a second in, one step at a time in the direction of play.
+        const auto direction = roll.reportedPace > 0.0 ? 1 : -1;
+        std::size_t first = 0;
+
+        while (first < packets.size() && packets[first].atSeconds < packets.front().atSeconds + 0.5)
+            ++first;
+
+        ASSERT_LT (first + 20, packets.size());
+        auto outOfStep = 0;
+
+        for (auto i = first + 1; i < packets.size(); ++i)
+            outOfStep += packets[i].label - packets[i - 1].label == direction ? 0 : 1;
+
+        EXPECT_EQ (outOfStep, 0);
+
+        // The labels' pace over the arrivals is that of the positions Ardour reports.
+        const auto& a = packets[first];
+        const auto& b = packets.back();
+        const auto labelsPerSecond = (b.label - a.label) / (b.atSeconds - a.atSeconds);
+        EXPECT_NEAR (labelsPerSecond, 25.0 * roll.reportedPace, 25.0 * 0.03);
+
+        const auto stopFrame = stopFrameOf ((std::string (roll.name) + ".stop").c_str());
+
+        if (roll.reportedPace == roll.speed)
+            EXPECT_LE (std::abs (packets.back().label - stopFrame), 1);
+
+        std::cout << roll.name << ": " << packets.size() << " packets, " << labelsPerSecond << " labels a second where Ardour's timeline moved " << framesPerSecond
+                  << " frames a second, the last " << packets.back().label << " with the stop in frame " << stopFrame << "\n";
+    }
+}

@@ -129,6 +129,31 @@ function commands.roll (dir, name, from, seconds, at, to)
 	close_session ()
 end
 
+-- varispeed DIR NAME FROM SECONDS SPEED: opens the session and rolls it in real time from
+-- FROM (timeline seconds) for SECONDS at SPEED times the normal speed, as Ardour's varispeed
+-- and shuttle move it; "backward" before the number plays backward (a leading minus would
+-- be taken for an option of Ardour's). Then stops, waits a second and closes it unsaved.
+function commands.varispeed (dir, name, from, seconds, speed)
+	local backward = speed:match ("^backward(.*)")
+	speed = backward and -tonumber (backward) or tonumber (speed)
+	if not speed then fail ("no speed") end
+	if not load_session (dir, name) then fail ("session " .. dir .. " does not open") end
+	Session:request_locate (samples_at (tonumber (from)), false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+	sleep (0.5)
+	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+	Session:request_transport_speed (speed, ARDOUR.TransportRequestSource.TRS_UI)
+	sleep (1)
+	local second = Session:transport_sample ()
+	sleep (1)
+	print ("moved in a second", Session:transport_sample () - second)
+	sleep (tonumber (seconds) - 2)
+	print ("rolled to", Session:transport_sample ())
+	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	sleep (1)
+	print ("stopped at", Session:transport_sample ())
+	close_session ()
+end
+
 -- resave DIR NAME: opens the session and saves it again, as a user who opens a show and
 -- saves it does.
 function commands.resave (dir, name)
