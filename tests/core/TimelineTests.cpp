@@ -3,6 +3,7 @@
 // direction it reads; Art-Net's frames and MTC as they leave the clock, against where the
 // timeline stood when they left.
 #include "support/LibltcReader.h"
+#include "support/LtcReading.h"
 #include "support/MtcAssembler.h"
 #include "support/TimelineRun.h"
 
@@ -30,13 +31,15 @@ struct Case
 struct Findings
 {
     int ltcRead = 0, ltcOff = 0, ltcWrongDirection = 0;
+    int readerRead = 0, readerOff = 0; ///< the project's own reader, which reads 0.8 to 1.2 times nominal either way
     int packets = 0, packetsOff = 0;
     int sequences = 0, sequencesOff = 0, piecesOutOfOrder = 0;
 
     std::string text() const
     {
         std::ostringstream out;
-        out << "LTC " << ltcRead << " read, " << ltcOff << " off, " << ltcWrongDirection << " in the wrong direction; Art-Net "
+        out << "LTC " << ltcRead << " read, " << ltcOff << " off, " << ltcWrongDirection << " in the wrong direction (the project's reader "
+            << readerRead << " read, " << readerOff << " off); Art-Net "
             << packets << " sent, " << packetsOff << " off; MTC " << sequences << " sequences, " << sequencesOff << " off, "
             << piecesOutOfOrder << " pieces out of order";
         return out.str();
@@ -94,6 +97,18 @@ Findings judge (const TimelineRun& run)
 
         const auto backward = run.timelineAtMs (middleMs + 1.0) < run.timelineAtMs (middleMs - 1.0);
         found.ltcWrongDirection += (read.frame.reverse != 0) == backward ? 0 : 1;
+    }
+
+    // The project's own reader, which follows LTC from 0.8 to 1.2 times nominal, the same.
+    for (const auto& read : readLtcFrames (run.ltc, run.sampleRate))
+    {
+        if (read.startSample < run.blockSize)
+            continue;
+
+        const auto middleMs = (read.startSample + 0.5 * read.lengthSamples) / samplesPerMs;
+        const auto backward = run.timelineAtMs (middleMs + 1.0) < run.timelineAtMs (middleMs - 1.0);
+        ++found.readerRead;
+        found.readerOff += read.time == timecodeAt (run, middleMs) && read.backward == backward ? 0 : 1;
     }
 
     // Each packet leaves as the timeline enters its frame: forward at its start, backward at
@@ -238,6 +253,15 @@ TEST (CoreTimeline, EveryOutputFollowsASteadySpeedEitherWay)
         EXPECT_GE (found.ltcRead, framesCrossed (run) - 3.0 - 2.0 * changes);
         EXPECT_EQ (found.ltcOff, 0);
         EXPECT_EQ (found.ltcWrongDirection, 0);
+        EXPECT_EQ (found.readerOff, 0);
+
+        auto readerReadsThroughout = true;
+
+        for (auto t = 0.0; t < c.seconds; t += 0.01)
+            readerReadsThroughout = readerReadsThroughout && std::abs (c.speedAt (t)) >= 0.8 && std::abs (c.speedAt (t)) <= 1.2;
+
+        if (readerReadsThroughout)
+            EXPECT_GE (found.readerRead, framesCrossed (run) - 6.0 - 2.0 * changes);
 
         EXPECT_GE (found.packets, framesCrossed (run) - 2.0);
         EXPECT_EQ (found.packetsOff, 0);
