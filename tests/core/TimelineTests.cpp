@@ -249,7 +249,11 @@ TEST (CoreTimeline, EveryOutputFollowsASteadySpeedEitherWay)
 
         // A few frames may be lost where the direction turns, and libltc takes a frame or
         // two to find its bit clock at each start.
-        const auto changes = c.speedAt (0.0) != c.speedAt (c.seconds - 0.01) ? 2.0 : 0.0;
+        auto changes = 0.0;
+
+        for (auto t = 0.01; t < c.seconds; t += 0.01)
+            changes += c.speedAt (t) != c.speedAt (t - 0.01) ? 1.0 : 0.0;
+
         EXPECT_GE (found.ltcRead, framesCrossed (run) - 3.0 - 2.0 * changes);
         EXPECT_EQ (found.ltcOff, 0);
         EXPECT_EQ (found.ltcWrongDirection, 0);
@@ -266,7 +270,9 @@ TEST (CoreTimeline, EveryOutputFollowsASteadySpeedEitherWay)
         EXPECT_GE (found.packets, framesCrossed (run) - 2.0);
         EXPECT_EQ (found.packetsOff, 0);
 
-        EXPECT_GE (found.sequences, framesCrossed (run) / 2.0 - 2.0 - 2.0 * changes);
+        // A play that takes up its pace after its first block, and each change, is told by
+        // full frames for a tenth of a second, a few sequences' worth.
+        EXPECT_GE (found.sequences, framesCrossed (run) / 2.0 - 4.0 - 3.0 * changes);
         EXPECT_EQ (found.sequencesOff, 0);
         EXPECT_EQ (found.piecesOutOfOrder, 0);
     }
@@ -465,4 +471,41 @@ TEST (CoreTimeline, LtcIsTheSameOfflineAndAtAnyBlockSize)
             EXPECT_LE (furthest, std::max (2.0, halfBitSamples / 6.0));
         }
     }
+}
+
+// A pace that jumps (a speed chosen anew) is one a receiver of quarter frames cannot follow:
+// full frames say where the timecode is until the pace has held a tenth of a second, then
+// quarter frames go on from a full frame; a ramp keeps them going.
+TEST (CoreTimeline, APaceThatJumpsIsToldByFullFramesUntilItHolds)
+{
+    TimelineRun jump;
+    jump.seconds = 4.0;
+    jump.speedAt = from (1.0, 2.0, 0.5);
+    jump.run();
+
+    const auto piecesBetween = [] (const TimelineRun& run, double fromMs, double toMs)
+    { return std::count_if (run.pieces.begin(), run.pieces.end(), [=] (const auto& p)
+                            { return p.atMs >= fromMs && p.atMs < toMs; }); };
+    const auto fullFramesBetween = [] (const TimelineRun& run, double fromMs, double toMs)
+    { return std::count_if (run.fullFrames.begin(), run.fullFrames.end(), [=] (const auto& f)
+                            { return f.atMs >= fromMs && f.atMs < toMs; }); };
+
+    EXPECT_GE (piecesBetween (jump, 1000.0, 2000.0), 95);
+    EXPECT_EQ (piecesBetween (jump, 2030.0, 2090.0), 0);
+    EXPECT_GE (fullFramesBetween (jump, 2000.0, 2150.0), 1);
+    EXPECT_GE (piecesBetween (jump, 2300.0, 4000.0), 60);
+    EXPECT_EQ (judge (jump).sequencesOff, 0);
+    EXPECT_EQ (judge (jump).piecesOutOfOrder, 0);
+
+    // The same change over a second is followed by the pieces throughout.
+    TimelineRun ramp;
+    ramp.seconds = 4.0;
+    ramp.speedAt = [] (double t)
+    { return t < 2.0 ? 1.0 : t < 3.0 ? 1.0 - 0.5 * (t - 2.0)
+                                     : 0.5; };
+    ramp.run();
+
+    EXPECT_EQ (fullFramesBetween (ramp, 100.0, 4000.0), 0);
+    EXPECT_EQ (judge (ramp).sequencesOff, 0);
+    EXPECT_EQ (judge (ramp).piecesOutOfOrder, 0);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace mirelka
 {
@@ -206,7 +207,24 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
         quarterFramesFollowPace = true;
     }
 
-    const auto quarterFramesFollow = quarterFramesFollowPace;
+    // A host's timeline whose pace jumps (a speed chosen anew, not a ramp) leaves a receiver
+    // behind its pieces: full frames tell it where the timecode stands until the pace has
+    // held for a while.
+    if (followsTimelinePace && block.sampleRate > 0.0)
+    {
+        const auto pace = sourcePace.value_or (1.0);
+        const auto jumped = ! (std::abs (pace - lastTimelinePace) <= steadyPaceChange * std::abs (lastTimelinePace));
+        samplesAtSteadyPace = jumped ? 0 : samplesAtSteadyPace + block.numSamples;
+        lastTimelinePace = pace;
+    }
+    else
+    {
+        samplesAtSteadyPace = std::numeric_limits<std::int64_t>::max() / 2;
+        lastTimelinePace = 1.0;
+    }
+
+    const auto paceSteady = (double) samplesAtSteadyPace >= steadyPaceSeconds * block.sampleRate;
+    const auto quarterFramesFollow = quarterFramesFollowPace && paceSteady;
     clock.quarterFramesWanted = settings.mtcOn && ! isStill (timecode.source) && quarterFramesFollow;
     clock.mtcByFullFrames = settings.mtcOn && ! isStill (timecode.source) && ! quarterFramesFollow;
 

@@ -84,6 +84,12 @@ public:
     static constexpr double fastestQuarterFramePace = 2.0;
     /** Quarter frames that follow a pace go on until it passes a limit by this fraction. */
     static constexpr double quarterFramePaceMargin = 0.05;
+    /** A host's timeline whose pace moves by more than this fraction from one block to the
+        next changes pace faster than a receiver of quarter frames follows...
+    */
+    static constexpr double steadyPaceChange = 0.02;
+    /** ...until it has held this long: meanwhile MTC is a full frame now and then. */
+    static constexpr double steadyPaceSeconds = 0.1;
 
     /** Decides one block; the answer holds until the next call. [audio thread] */
     const BlockDecisions& decide (const EngineBlock& block, const EngineSettings& settings) noexcept;
@@ -132,6 +138,8 @@ private:
     */
     std::optional<double> sourcePace;
     bool quarterFramesFollowPace = true; ///< MTC's quarter frames follow the pace in use
+    double lastTimelinePace = 1.0; ///< the pace of the host's timeline that the last block followed
+    std::int64_t samplesAtSteadyPace = 0; ///< samples since that pace last jumped
     double timelineDepartureMs = 0; ///< TimelinePace::Reading::departureSeconds of the block, in milliseconds
     MmcLocateTrigger mmcLocateTrigger;
     TimecodeSource lastSource = TimecodeSource::none;
