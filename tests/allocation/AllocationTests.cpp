@@ -207,6 +207,10 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
     juce::AudioBuffer<float> buffer (2, 480);
     juce::MidiBuffer midi;
     juce::int64 samples = 3600 * 48000;
+    // Each round plays its timeline at a speed of its own: the nominal pace, half, reverse,
+    // a shuttle that quarter frames follow and one they cannot.
+    constexpr std::array speeds { 1.0, 0.5, -1.0, 2.0, 4.0, 1.0 };
+    auto speed = 1.0;
     AudioThreadCalls audioThread;
     RestoringThread restoring (processor, stateOf (processor));
 
@@ -229,13 +233,17 @@ TEST (ProcessorAllocations, NoneOnTheAudioThreadNorOnTheClockThread)
         audioThread.process (processor, buffer, midi);
 
         if (playing)
-            samples += 480;
+            samples += std::llround (480 * speed);
 
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     };
 
+    static_assert (speeds.size() == rounds);
+
     for (int round = 0; round < rounds; ++round)
     {
+        speed = speeds[(std::size_t) round];
+
         for (int i = 0; i < 30; ++i)
             block (true, i == 15 ? round % 4 : -1); // seconds, minutes, hours or reset
 

@@ -194,37 +194,7 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
 
     // Without MTC, or while the transport stands still, the clock need not wake for quarter
     // frames; at a pace they cannot follow, full frames tell a receiver where it stands.
-    // A pace that wavers about a limit keeps what it had, within a margin, rather than
-    // restart MTC at every block.
-    if (sourcePace.has_value())
-    {
-        const auto paceOfQuarterFrames = std::abs (*sourcePace);
-        const auto margin = quarterFramesFollowPace ? quarterFramePaceMargin : 0.0;
-        quarterFramesFollowPace = paceOfQuarterFrames >= slowestQuarterFramePace * (1.0 - margin) && paceOfQuarterFrames <= fastestQuarterFramePace * (1.0 + margin);
-    }
-    else
-    {
-        quarterFramesFollowPace = true;
-    }
-
-    // A host's timeline whose pace jumps (a speed chosen anew, not a ramp) leaves a receiver
-    // behind its pieces: full frames tell it where the timecode stands until the pace has
-    // held for a while.
-    if (followsTimelinePace && block.sampleRate > 0.0)
-    {
-        const auto pace = sourcePace.value_or (1.0);
-        const auto jumped = ! (std::abs (pace - lastTimelinePace) <= steadyPaceChange * std::abs (lastTimelinePace));
-        samplesAtSteadyPace = jumped ? 0 : samplesAtSteadyPace + block.numSamples;
-        lastTimelinePace = pace;
-    }
-    else
-    {
-        samplesAtSteadyPace = std::numeric_limits<std::int64_t>::max() / 2;
-        lastTimelinePace = 1.0;
-    }
-
-    const auto paceSteady = (double) samplesAtSteadyPace >= steadyPaceSeconds * block.sampleRate;
-    const auto quarterFramesFollow = quarterFramesFollowPace && paceSteady;
+    const auto quarterFramesFollow = quarterFramesFollowPace (block);
     clock.quarterFramesWanted = settings.mtcOn && ! isStill (timecode.source) && quarterFramesFollow;
     clock.mtcByFullFrames = settings.mtcOn && ! isStill (timecode.source) && ! quarterFramesFollow;
 
@@ -272,6 +242,40 @@ ClockPlan TimecodeEngine::planOfClock (const EngineBlock& block, const EngineSet
     }
 
     return clock;
+}
+
+bool TimecodeEngine::quarterFramesFollowPace (const EngineBlock& block) noexcept
+{
+    // A pace that wavers about a limit keeps what it had, within a margin, rather than
+    // restart MTC at every block.
+    if (sourcePace.has_value())
+    {
+        const auto pace = std::abs (*sourcePace);
+        const auto margin = paceWithinQuarterFrames ? quarterFramePaceMargin : 0.0;
+        paceWithinQuarterFrames = pace >= slowestQuarterFramePace * (1.0 - margin) && pace <= fastestQuarterFramePace * (1.0 + margin);
+    }
+    else
+    {
+        paceWithinQuarterFrames = true;
+    }
+
+    // A host's timeline whose pace jumps (a speed chosen anew, not a ramp) leaves a receiver
+    // behind its pieces: full frames tell it where the timecode stands until the pace has
+    // held for a while.
+    if (followsTimelinePace && block.sampleRate > 0.0)
+    {
+        const auto pace = sourcePace.value_or (1.0);
+        const auto jumped = ! (std::abs (pace - lastTimelinePace) <= steadyPaceChange * std::abs (lastTimelinePace));
+        samplesAtSteadyPace = jumped ? 0 : samplesAtSteadyPace + block.numSamples;
+        lastTimelinePace = pace;
+    }
+    else
+    {
+        samplesAtSteadyPace = std::numeric_limits<std::int64_t>::max() / 2;
+        lastTimelinePace = 1.0;
+    }
+
+    return paceWithinQuarterFrames && (double) samplesAtSteadyPace >= steadyPaceSeconds * block.sampleRate;
 }
 
 bool TimecodeEngine::steerClock (const EngineBlock& block, double positionMs, double pace, FrameRateIndex rateIndex) noexcept

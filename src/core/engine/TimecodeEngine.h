@@ -112,6 +112,11 @@ private:
 
     ClockPlan planOfClock (const EngineBlock& block, const EngineSettings& settings, const BlockTimecode& timecode, int frame, bool restart) noexcept;
 
+    /** Whether MTC's quarter frames follow the block's pace: one within their limits, and a
+        host's timeline whose pace has held for steadyPaceSeconds. [audio thread]
+    */
+    bool quarterFramesFollowPace (const EngineBlock& block) noexcept;
+
     /** Steers the running clock onto a source at its own pace (sourcePace): its pace
         at once, and where it stands in steps over a few blocks. False where the clock
         stands a frame or more from the source, or at another rate: it must lock anew.
@@ -137,7 +142,7 @@ private:
         it is followed, none otherwise.
     */
     std::optional<double> sourcePace;
-    bool quarterFramesFollowPace = true; ///< MTC's quarter frames follow the pace in use
+    bool paceWithinQuarterFrames = true; ///< the pace in use lies where MTC's quarter frames follow it
     double lastTimelinePace = 1.0; ///< the pace of the host's timeline that the last block followed
     std::int64_t samplesAtSteadyPace = 0; ///< samples since that pace last jumped
     double timelineDepartureMs = 0; ///< TimelinePace::Reading::departureSeconds of the block, in milliseconds

@@ -71,8 +71,9 @@ struct LtcBlock
     sync word starts with the same edge.
 
     Frames are built whole into a buffer that the render reads from, so the signal runs on
-    across blocks regardless of their size. Every buffer is sized up front: rendering never
-    allocates.
+    across blocks regardless of their size; a host's timeline off its nominal pace is written
+    sample by sample by a TimelineLtcWriter instead, which takes over where the frames stood.
+    Every buffer is sized up front: rendering never allocates.
 */
 class LtcEncoder final
 {

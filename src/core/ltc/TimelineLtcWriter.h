@@ -24,14 +24,16 @@ struct LtcLevelSamples
     bits of each frame in reverse order, the labels descending).
 
     Its place follows the host's position block by block, steered onto it rather than set,
-    so that the rounding of a host's positions to whole samples moves no edge by more than a
-    fraction of a sample. Every frame begins with the same level, as the polarity correction
+    so that the host's rounding of its positions to whole samples moves an edge by a sample
+    or two at most, at any block size. Every frame begins with the same level, as the polarity correction
     bit makes it, so any frame can follow any other in either direction.
 */
 class TimelineLtcWriter final
 {
 public:
-    /** A pace this slow or slower writes nothing: no reader follows LTC that slow. */
+    /** A pace this slow or slower writes nothing: each frame would last twenty times its
+        length or more, a held timeline as far as a reader can tell.
+    */
     static constexpr double slowestPace = 0.05;
 
     /** Half-bits shorter than this many samples cannot be told apart: a pace that fast
