@@ -222,13 +222,22 @@ std::function<double (double)> from (double first, double atSeconds, double then
 // carries the timeline's label; every packet and every MTC sequence its frame.
 TEST (CoreTimeline, EveryOutputFollowsASteadySpeedEitherWay)
 {
+    // A minute of the slow and slightly-off speeds, where an error would grow (ten seconds
+    // under the sanitizers, which run the same code many times slower).
+#if defined(MIRELKA_SANITIZED)
+    constexpr double aMinute = 10.0;
+#else
+    constexpr double aMinute = 60.0;
+#endif
+
     const Case cases[] = {
-        { "half speed", 48000.0, 1, 512, 6.0, steady (0.5) },
-        { "0.25", 48000.0, 1, 512, 8.0, steady (0.25) },
-        { "0.9", 48000.0, 1, 512, 6.0, steady (0.9) },
+        { "half speed", 48000.0, 1, 512, aMinute, steady (0.5) },
+        { "0.25", 48000.0, 1, 512, aMinute, steady (0.25) },
+        { "0.9", 48000.0, 1, 512, aMinute, steady (0.9) },
         { "1.1", 48000.0, 1, 512, 6.0, steady (1.1) },
-        { "0.999, a slaved transport", 48000.0, 1, 512, 60.0, steady (0.999) },
-        { "1.001, 29.97 drop-frame", 48000.0, 2, 512, 60.0, steady (1.001) },
+        { "0.999, a slaved transport", 48000.0, 1, 512, aMinute, steady (0.999) },
+        { "1.001, 29.97 drop-frame", 48000.0, 2, 512, aMinute, steady (1.001) },
+        { "half speed, 192 kHz, 23.976", 192000.0, 4, 512, 4.0, steady (0.5) },
         { "2, shuttle", 48000.0, 1, 512, 4.0, steady (2.0) },
         { "reverse", 48000.0, 1, 512, 4.0, steady (-1.0) },
         { "half speed reverse", 48000.0, 1, 512, 4.0, steady (-0.5) },
