@@ -1,6 +1,7 @@
 // The LTC reader on the project's own LTC, played at every rate, level, speed, direction
 // and polarity, and on input that is no LTC: it reads every frame where there is one and
 // never reads one where there is none.
+#include "core/ltc/LtcFrameBits.h"
 #include "core/ltc/LtcReader.h"
 #include "support/AllocationCounter.h"
 #include "support/LtcReading.h"
@@ -334,6 +335,76 @@ TEST (CoreLtcReader, AFrameWithBrokenCellsIsNotRead)
     auto expected = renderedLabels (transport, 24);
     std::erase (expected, "00:00:40:10");
     std::erase (expected, "00:00:40:20");
+    EXPECT_EQ (read, expected);
+}
+
+// A frame whose fields hold what no timecode holds (a BCD digit above 9, hours past 23,
+// minutes or seconds past 59, frames past 29) is no frame, however well its cells read;
+// the frames around it are read.
+TEST (CoreLtcReader, AFrameWhoseFieldsNoTimecodeHoldsIsNotRead)
+{
+    struct Corruption
+    {
+        int frame; ///< of those rendered
+        int firstBit, count, value; ///< the field written over
+    };
+
+    const Corruption corruptions[] = {
+        { 3, 0, 4, 0xa }, // frame units 10
+        { 5, 16, 4, 0xc }, // seconds units 12
+        { 7, 48, 4, 4 }, // hours 24 (tens 2 kept below)
+        { 9, 40, 3, 6 }, // minutes 60
+        { 11, 24, 3, 6 }, // seconds 60
+        { 13, 8, 2, 3 }, // frames 30 and more
+    };
+
+    constexpr int count = 16;
+    constexpr int halfBitSamples = 12; // 25 fps at 48 kHz
+    std::vector<float> ltc;
+    std::vector<std::string> expected;
+    auto level = -1.0f;
+
+    for (int i = 0; i < count; ++i)
+    {
+        std::array<int, 80> bits {};
+        writeLtcSyncWord (bits);
+        auto time = labelToTimecode (90000 + i, 1);
+        time.hours = 23; // 23:00:00:i, so that hours 24 is a tens digit of 2 and units of 4
+        writeLtcFrameBits (bits, time, { 1, false, {} });
+        auto corrupted = false;
+
+        for (const auto& c : corruptions)
+        {
+            if (c.frame != i)
+                continue;
+
+            for (int b = 0; b < c.count; ++b)
+                bits[(std::size_t) (c.firstBit + b)] = (c.value >> b) & 1;
+
+            // The zeros made even again, so that only the fields tell the frame apart.
+            const auto polarity = (std::size_t) LtcFlagBits::of (1).polarityCorrection;
+            bits[polarity] = 0;
+            bits[polarity] = std::count (bits.begin(), bits.end(), 0) % 2 != 0 ? 1 : 0;
+            corrupted = true;
+        }
+
+        if (! corrupted && i < count - 1)
+            expected.push_back (timecodeText (time));
+
+        for (const auto bit : bits)
+        {
+            level = -level;
+            ltc.insert (ltc.end(), halfBitSamples, 0.5f * level);
+            level = bit != 0 ? -level : level;
+            ltc.insert (ltc.end(), halfBitSamples, 0.5f * level);
+        }
+    }
+
+    std::vector<std::string> read;
+
+    for (const auto& frame : readLtcFrames (ltc, readRate))
+        read.push_back (timecodeText (frame.time));
+
     EXPECT_EQ (read, expected);
 }
 
