@@ -209,3 +209,59 @@ TEST (CoreLtcSources, WithoutASecondChannelTheMainFeedsTheOutputs)
     EXPECT_EQ (played.restarts, 1);
     EXPECT_GT (played.stoppedBlocks, 0);
 }
+
+// The two times the backup settings name, held to their values: the main takes over again
+// a second after it has agreed with the backup (not at once, not later), and the backup
+// takes over once the main has missed the frames set (each frame more, a frame later).
+TEST (CoreLtcSources, TheReturnWaitsASecondAndTheFailoverItsFrames)
+{
+    atEveryRate ([] (FrameRateIndex rate, double fps)
+                 {
+        const auto frame = 1.0 / fps;
+        const auto blockSeconds = blockSize / sampleRate;
+        const auto backup = ltc (rate, start * fps, seconds);
+
+        // Seconds into the run at which the main first reads locked again after its cut,
+        // and at which each source takes over.
+        struct Times
+        {
+            std::optional<double> mainLockedAgain, backupInUse, mainInUseAgain;
+        };
+
+        const auto run = [&] (const std::vector<float>& main, int failoverFrames)
+        {
+            LtcSources sources (sampleRate);
+            Times times;
+            auto mainLost = false;
+
+            for (std::size_t done = 0; done + blockSize <= main.size(); done += blockSize)
+            {
+                const auto at = (double) done / sampleRate;
+                sources.readBlock (main.data() + done, backup.data() + done, (int) blockSize, {}, { true, failoverFrames, false, true });
+                const auto mainPlays = sources.mainRead().host.playing;
+                mainLost = mainLost || (! mainPlays && at >= 2.0);
+
+                if (mainLost && mainPlays && ! times.mainLockedAgain.has_value())
+                    times.mainLockedAgain = at;
+
+                if (sources.sourceInUse() == LtcSource::backup && ! times.backupInUse.has_value())
+                    times.backupInUse = at;
+
+                if (times.backupInUse.has_value() && sources.sourceInUse() == LtcSource::main && ! times.mainInUseAgain.has_value())
+                    times.mainInUseAgain = at;
+            }
+
+            return times;
+        };
+
+        const auto cut = run (ltc (rate, start * fps, seconds, 2.0, 4.0), 2);
+        ASSERT_TRUE (cut.mainLockedAgain.has_value());
+        ASSERT_TRUE (cut.mainInUseAgain.has_value());
+        EXPECT_NEAR (*cut.mainInUseAgain - *cut.mainLockedAgain, 1.0, 2.0 * blockSeconds);
+
+        // Ten frames to miss take eight frames longer than two.
+        const auto lateFailover = run (ltc (rate, start * fps, seconds, 2.0, 4.0), 10);
+        ASSERT_TRUE (cut.backupInUse.has_value());
+        ASSERT_TRUE (lateFailover.backupInUse.has_value());
+        EXPECT_NEAR (*lateFailover.backupInUse - *cut.backupInUse, 8.0 * frame, frame / 2.0 + blockSeconds); });
+}
