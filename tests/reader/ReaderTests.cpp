@@ -219,6 +219,54 @@ TEST_F (ProcessorReader, ABackupOnTheSecondChannelCarriesTheOutputsOverTheMainsD
     EXPECT_EQ (processor->reading().state, mirelka::ReadingState::locked);
 }
 
+// The backup's settings reach the reader's engine: ten frames to miss fail over eight frames
+// later than two, and with Return to main off the outputs stay on the backup.
+TEST_F (ProcessorReader, TheBackupsSettingsDecideItsFailoverAndReturn)
+{
+    const auto backup = ltcInput (5.0);
+    auto main = backup;
+    std::fill (main.begin() + (std::ptrdiff_t) (1.5 * sampleRate), main.begin() + (std::ptrdiff_t) (3.0 * sampleRate), 0.0f);
+
+    struct Sources
+    {
+        std::optional<double> backupFromSeconds;
+        mirelka::LtcSource last = mirelka::LtcSource::main;
+    };
+
+    const auto play = [&] (int failoverFrames, bool returnToMain)
+    {
+        processor = std::make_unique<TimecodeReaderAudioProcessor> (destinations);
+        processor->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor->change (&ReaderSettings::backupLtc, true);
+        processor->change (&ReaderSettings::failoverFrames, failoverFrames);
+        processor->change (&ReaderSettings::returnToMain, returnToMain);
+        Sources sources;
+
+        for (std::size_t done = 0; done + blockSize <= main.size(); done += blockSize)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            buffer.copyFrom (0, 0, main.data() + done, blockSize);
+            buffer.copyFrom (1, 0, backup.data() + done, blockSize);
+            juce::MidiBuffer midi;
+            processor->processBlock (buffer, midi);
+            sources.last = processor->reading().source;
+
+            if (sources.last == mirelka::LtcSource::backup && ! sources.backupFromSeconds.has_value())
+                sources.backupFromSeconds = (double) done / sampleRate;
+        }
+
+        return sources;
+    };
+
+    const auto two = play (2, true);
+    const auto ten = play (10, true);
+    ASSERT_TRUE (two.backupFromSeconds.has_value());
+    ASSERT_TRUE (ten.backupFromSeconds.has_value());
+    EXPECT_NEAR (*ten.backupFromSeconds - *two.backupFromSeconds, 8.0 / 25.0, 0.5 / 25.0 + blockSize / sampleRate);
+    EXPECT_EQ (two.last, mirelka::LtcSource::main);
+    EXPECT_EQ (play (2, false).last, mirelka::LtcSource::backup);
+}
+
 // The regenerated LTC as set on the reader: at the level chosen on the channel chosen, with
 // SMPTE's 40 µs edges where set (as a converter puts them on the cable), while the other
 // channel passes as it came; each frame
