@@ -439,7 +439,7 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
             settings.regenerate = true;
             std::vector<float> regenerated;
             const auto blocks = decideBlocks (input, settings, &regenerated, blockSamples);
-            int oldFrames = 0;
+            int oldFrames = 0, newFrames = 0;
 
             for (const auto& frame : clockFramesOf (blocks, 1000.0 * (double) input.size() / sampleRate))
             {
@@ -449,16 +449,22 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
                 const auto atMs = frame.readingMs + 2.0;
 
                 if (sent == (atMs < changeMs ? labelAt (before, atMs, 0) : labelAt (after, atMs, changeSample)))
+                {
+                    newFrames += atMs >= changeMs ? 1 : 0;
                     continue;
+                }
 
                 ASSERT_TRUE (atMs >= changeMs && sent == labelAt (before, atMs, 0)) << sent.first << " at rate " << sent.second << ", " << frame.readingMs << " ms: a label the input never had";
                 ++oldFrames;
             }
 
             EXPECT_LE (oldFrames, 1) << "frames of the old rate or place after the change";
+            // The new place's frames go out, but for those its lock takes (1.5 s of them).
+            const auto newPlaceFrames = (double) (input.size() - changeSample) / after.samplesPerFrame();
+            EXPECT_GE (newFrames, newPlaceFrames - 5.0);
 
             const auto read = readLtcFrames (input, sampleRate);
-            int oldRegenerated = 0;
+            int oldRegenerated = 0, newRegenerated = 0;
 
             for (const auto& frame : readLtcFrames (regenerated, sampleRate))
             {
@@ -466,7 +472,10 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
                                                 { return in.time == frame.time && in.dropFrame == frame.dropFrame && std::abs (in.startSample - frame.startSample) < 0.1 * in.lengthSamples; });
 
                 if (same != read.end())
+                {
+                    newRegenerated += frame.startSample >= (double) changeSample ? 1 : 0;
                     continue;
+                }
 
                 // The frame under way at the change, cut by it, is one the input had too.
                 const auto old = labelAt (before, 1000.0 * (frame.startSample + 1.0) / sampleRate, 0);
@@ -475,6 +484,7 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
             }
 
             EXPECT_LE (oldRegenerated, 1) << "regenerated frames of the old rate or place after the change";
+            EXPECT_GE (newRegenerated, newPlaceFrames - 6.0);
         }
     }
 }
@@ -512,8 +522,16 @@ TEST (CoreReaderEngine, BackwardInputGoesOutFrameByFrame)
 
             EXPECT_FALSE (block.clock.quarterFramesWanted);
 
-            if (block.fullFrameCue.has_value())
-                cued.push_back (timecodeToLabel (block.fullFrameCue->time, 25));
+            if (! block.fullFrameCue.has_value())
+                continue;
+
+            // Each cue names a frame the input passes through in its block.
+            const auto label = timecodeToLabel (block.fullFrameCue->time, 25);
+            const auto startMs = 1000.0 * (double) block.firstSample / sampleRate;
+            const auto endMs = startMs + 1000.0 * (double) defaultBlockSize / sampleRate;
+            EXPECT_GE (label, (int) std::floor (framesAt (endMs))) << "cue at " << startMs << " ms";
+            EXPECT_LE (label, (int) std::floor (framesAt (startMs))) << "cue at " << startMs << " ms";
+            cued.push_back (label);
         }
 
         ASSERT_GE (cued.size(), 15u);
