@@ -18,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 
 using namespace mirelka;
 
@@ -381,6 +382,30 @@ TEST (CoreReaderEngine, JumpsRelockAndDropoutsStopOrJam)
     EXPECT_EQ (blockAt (jamming, 1.6).state, ReadingState::jammed);
     EXPECT_TRUE (blockAt (jamming, 1.6).clock.running);
     EXPECT_EQ (locksOf (jamming).size(), 1u);
+
+    // The regenerated LTC goes on after a relock, at the new place and after the dropout,
+    // frame after frame from the lock on (a second each: 25 frames, less the lock's).
+    auto regenerating = outputsOn();
+    regenerating.regenerate = true;
+
+    for (const auto& [what, played, from, firstLabel] : { std::tuple { "after the jump", &input, 48000.0, 180000 }, std::tuple { "after the dropout", &dropout, 96000.0, 90047 } })
+    {
+        SCOPED_TRACE (what);
+        std::vector<float> regenerated;
+        decideBlocks (*played, regenerating, &regenerated);
+        std::vector<int> labels;
+
+        for (const auto& frame : readLtcFrames (regenerated, sampleRate))
+            if (frame.startSample >= from && frame.startSample < from + sampleRate)
+                labels.push_back (timecodeToLabel (frame.time, 25));
+
+        ASSERT_GE (labels.size(), 20u);
+        EXPECT_GE (labels.front(), firstLabel);
+        EXPECT_LE (labels.front(), firstLabel + 5);
+
+        for (std::size_t i = 1; i < labels.size(); ++i)
+            EXPECT_EQ (labels[i], labels[i - 1] + 1) << i;
+    }
 }
 
 // The source changes its rate (at its nominal speed) or jumps, at several block sizes: no
