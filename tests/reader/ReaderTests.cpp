@@ -359,6 +359,19 @@ TEST_F (ProcessorReader, SettingsAreStoredAndRestored)
     for (std::size_t i = 0; i < saved.size(); ++i)
         EXPECT_EQ (taken[i]->storedText(), saved[i]->storedText()) << saved[i]->key;
 
+    // What was set, as set, written out rather than taken from the code that stores it.
+    const auto& settings = restored.getSettings();
+    EXPECT_TRUE (settings.midienabled.get());
+    EXPECT_EQ (settings.ip.get(), "127.0.0.30");
+    EXPECT_EQ (settings.mtcArtnetDelayMs.get(), -25);
+    EXPECT_EQ (settings.freewheelFrames.get(), 25);
+    EXPECT_TRUE (settings.jam.get());
+    EXPECT_EQ (settings.ltcLevel.get(), -12.5);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("mtcArtnetDelayMs"), "-25");
+    EXPECT_EQ (xml->getStringAttribute ("freewheelFrames"), "25");
+
     const juce::XmlElement withoutFreewheel ("state");
     juce::MemoryBlock oldState;
     juce::AudioProcessor::copyXmlToBinary (withoutFreewheel, oldState);
