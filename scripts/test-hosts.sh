@@ -28,8 +28,19 @@ ardour() { timeout 300 ardour7-lua "$root/tests/hosts/ardour.lua" "$@" > "$run/a
 session_file() { python3 "$root/tests/hosts/session_file.py" "$@"; }
 state() { "$host" state "$generator_bundle" "$@" > /dev/null 2>&1; }
 reader_state() { "$host" state "$reader_bundle" "$@" > /dev/null 2>&1; }
+# Debian's ardour7-export now and then aborts as an export begins ("munmap_chunk(): invalid
+# pointer" at 0.0 %, seen once in five runs of the same tree, each case of it passing in the
+# others): such an abort is said and the export taken once more; any other failure, or a
+# second abort, fails the run.
 export_session() { # DIR NAME OUT.wav
-    timeout 300 ardour7-export -b float -o "$3" "$1" "$2" > "$run/export.log" 2>&1 || { cat "$run/export.log"; exit 1; }
+    local status=0
+    timeout 300 ardour7-export -b float -o "$3" "$1" "$2" > "$run/export.log" 2>&1 || status=$?
+    if [ "$status" -eq 134 ]; then
+        echo "ardour7-export aborted exporting $2; exporting it again"
+        status=0
+        timeout 300 ardour7-export -b float -o "$3" "$1" "$2" > "$run/export.log" 2>&1 || status=$?
+    fi
+    [ "$status" -eq 0 ] || { cat "$run/export.log"; exit 1; }
 }
 
 echo "-- Ardour scans both bundles with its own scanner"
