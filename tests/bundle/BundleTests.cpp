@@ -1,6 +1,7 @@
 #include "BuiltBundles.h"
 #include "BundleProbe.h"
 #include "LtcDecoder.h"
+#include "RenderReceiving.h"
 #include "Renderer.h"
 #include "core/ltc/LtcEncoder.h"
 #include "core/ltc/LtcSignal.h"
@@ -609,17 +610,7 @@ TEST (BundleRender, ArtNetLeavesTheDelayAfterEachFrameStart)
         options.settings.set ("fps", "1");
         options.settings.set ("mtcArtnetDelayMs", juce::String (delayMs));
 
-        std::vector<LoopbackReceiver::Datagram> packets;
-        std::atomic<bool> renderEnded { false };
-        std::thread receiving ([&]
-                               { packets = receiver.receiveUntilFinished ([&]
-                                                                          { return renderEnded.load(); }); });
-
-        juce::String error;
-        Renderer::RunReport report;
-        const auto rendered = Renderer::render (*instance, options, error, &report);
-        renderEnded = true;
-        receiving.join();
+        const auto [rendered, error, report, packets] = renderReceiving (*instance, options, receiver);
         ASSERT_TRUE (rendered.has_value()) << error;
 
         // Each frame in its own packet, from the one the first sample starts (within a

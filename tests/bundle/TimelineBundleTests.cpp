@@ -3,6 +3,7 @@
 // received on loopback, each held to where the timeline stood.
 #include "BuiltBundles.h"
 #include "BundleProbe.h"
+#include "RenderReceiving.h"
 #include "Renderer.h"
 #include "core/timecode/Timecode.h"
 #include "support/ArtTimeCode.h"
@@ -160,17 +161,7 @@ TEST (BundleTimeline, ArtNetLeavesAsTheTimelineEntersEachFrame)
         LoopbackReceiver receiver ("127.0.0.17");
         ASSERT_TRUE (receiver.isBound());
 
-        std::vector<LoopbackReceiver::Datagram> packets;
-        std::atomic<bool> renderEnded { false };
-        std::thread receiving ([&]
-                               { packets = receiver.receiveUntilFinished ([&]
-                                                                          { return renderEnded.load(); }); });
-
-        juce::String error;
-        Renderer::RunReport report;
-        const auto rendered = Renderer::render (*instance, options, error, &report);
-        renderEnded = true;
-        receiving.join();
+        const auto [rendered, error, report, packets] = renderReceiving (*instance, options, receiver);
         ASSERT_TRUE (rendered.has_value()) << error;
 
         // Past the first block, each label one on from the last in the direction of play,
