@@ -189,7 +189,8 @@ void ReaderEngineOneSecond (benchmark::State& state)
         {
             const auto count = std::min (blockSize, sampleRate - done);
             const auto* samples = input.data() + done;
-            frames += engine.decide ({ samples, count, (double) sampleRate, true, nullptr, samples }, settings).decisions.frame;
+            engine.decide ({ samples, count, (double) sampleRate, true, nullptr, samples }, settings, [&frames] (const mirelka::ReaderPart& part)
+                           { frames += part.decisions.frame; });
         }
     }
 

@@ -36,21 +36,32 @@ void TimecodeReaderAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     const auto numSamples = buffer.getNumSamples();
     // A backup LTC comes in on the second channel, where there is one.
     const auto* backup = snapshot.backup.on && buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : nullptr;
-    const auto block = engine.decide ({ buffer.getReadPointer (0), numSamples, getSampleRate(), isNonRealtime(), &mirelka::TimecodeGeneratorHiRes::readingMs, backup }, snapshot);
-    const auto& decisions = block.decisions;
+    const auto* main = buffer.getReadPointer (0);
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const auto regenerate = snapshot.regenerate;
 
-    // MTC carries the input's user bits after each full frame: they are in place before a
-    // new lock wakes the clock to send one.
-    outputs.setUserBits (engine.userBits());
+    engine.decide ({ main, numSamples, getSampleRate(), isNonRealtime(), &mirelka::TimecodeGeneratorHiRes::readingMs, backup }, snapshot, [&] (const mirelka::ReaderPart& part)
+                   {
+                       // MTC carries the input's user bits after each full frame: they are in
+                       // place before a new lock wakes the clock to send one.
+                       outputs.setUserBits (engine.userBits());
 
+                       // The regenerated LTC takes the input's place on the channels chosen for
+                       // it; the others pass as they came in (music beside the LTC on a stereo
+                       // track, say). The part's channels are the block's from its first sample.
+                       juce::AudioBuffer<float> partOfBuffer (channels, buffer.getNumChannels(), part.firstSample, part.numSamples);
+                       carryOut (part.decisions, partOfBuffer, regenerate);
+
+                       if (part.firstSample + part.numSamples == numSamples)
+                           publish (part, snapshot.backup.on); });
+}
+
+void TimecodeReaderAudioProcessor::publish (const mirelka::ReaderPart& lastPart, bool backupOn) noexcept
+{
     const auto& inputs = engine.inputs();
-    const auto alarm = snapshot.backup.on && (inputs.sourceInUse() == mirelka::LtcSource::backup || inputs.mainRead().state == mirelka::ReadingState::noLtc || inputs.backupRead().state == mirelka::ReadingState::noLtc);
-    lastReading.store ({ decisions.frame, (std::int8_t) decisions.timecode.rate.index, block.followed.state, inputs.sourceInUse(), alarm }, std::memory_order_relaxed);
+    const auto alarm = backupOn && (inputs.sourceInUse() == mirelka::LtcSource::backup || inputs.mainRead().state == mirelka::ReadingState::noLtc || inputs.backupRead().state == mirelka::ReadingState::noLtc);
+    lastReading.store ({ lastPart.decisions.frame, (std::int8_t) lastPart.decisions.timecode.rate.index, lastPart.followed.state, inputs.sourceInUse(), alarm }, std::memory_order_relaxed);
     publishInputs (inputs);
-
-    // The regenerated LTC takes the input's place on the channels chosen for it; the others
-    // pass as they came in (music beside the LTC on a stereo track, say).
-    carryOut (decisions, buffer, snapshot.regenerate);
 }
 
 void TimecodeReaderAudioProcessor::publishInputs (const mirelka::LtcSources& inputs) noexcept

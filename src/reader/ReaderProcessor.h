@@ -83,7 +83,10 @@ private:
 
     mirelka::ReaderEngine engine; ///< [audio thread]
 
-    /** Publishes how each input read in the block. [audio thread] */
+    /** Publishes what the block ended with, from its last part. [audio thread] */
+    void publish (const mirelka::ReaderPart& lastPart, bool backupOn) noexcept;
+
+    /** Publishes how each input read at the block's end. [audio thread] */
     void publishInputs (const mirelka::LtcSources& inputs) noexcept;
 
     std::atomic<Reading> lastReading;

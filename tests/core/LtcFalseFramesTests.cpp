@@ -4,6 +4,7 @@
 // the sanitizers, which run the same code many times slower, a minute of each kind.
 #include "core/engine/LtcInput.h"
 #include "core/ltc/LtcReader.h"
+#include "support/LtcInputParts.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,10 @@ Read readThrough (Source source, double seconds)
             read.frames += reader.frame().has_value() ? 1 : 0;
         }
 
-        read.lockedBlocks += input.readBlock (block.data(), blockSize, {}).state != ReadingState::noLtc ? 1 : 0;
+        auto locked = false;
+        followBlock (input, block.data(), blockSize, {}, [&locked] (int, const FollowedBlock& followed)
+                     { locked = locked || followed.state != ReadingState::noLtc; });
+        read.lockedBlocks += locked ? 1 : 0;
     }
 
     return read;

@@ -42,7 +42,7 @@ TEST (CoreLtcFollower, TheBlockStandsWhereTheInputIs)
 
         for (const auto& [offset, label] : { std::pair { 0.25, labels[4] }, std::pair { 0.9, labels[4] }, std::pair { 1.1, advanceLabel (labels[4], dropFrame) } })
         {
-            const auto block = followInput (lock, lastStart + offset * period, 256, {});
+            const auto block = followInput (lock, lastStart + offset * period, {});
             EXPECT_EQ (block.state, ReadingState::locked);
             EXPECT_TRUE (block.host.playing);
             EXPECT_FALSE (block.backward);
@@ -63,7 +63,7 @@ TEST (CoreLtcFollower, FreewheelThenStopOrJam)
     struct Case
     {
         FollowSettings settings;
-        double framesAfterTheLast; ///< where the block ends, from the last frame's start
+        double framesAfterTheLast; ///< where it is followed, from the last frame's start
         ReadingState state;
     };
 
@@ -82,8 +82,8 @@ TEST (CoreLtcFollower, FreewheelThenStopOrJam)
     {
         SCOPED_TRACE (::testing::Message() << "freewheel " << c.settings.freewheelFrames << ", jam " << c.settings.jam << ", " << c.framesAfterTheLast << " frames on");
         auto lock = lockedOn (labels, 1, period);
-        const auto blockEnd = (4.0 + c.framesAfterTheLast) * period;
-        const auto block = followInput (lock, blockEnd - 512.0, 512, c.settings);
+        const auto at = (4.0 + c.framesAfterTheLast) * period + 1.0;
+        const auto block = followInput (lock, at, c.settings);
 
         EXPECT_EQ (block.state, c.state);
         EXPECT_EQ (block.host.playing, c.state != ReadingState::noLtc);
@@ -92,7 +92,7 @@ TEST (CoreLtcFollower, FreewheelThenStopOrJam)
         // Running on, it stands where the frames would have been.
         if (c.state != ReadingState::noLtc)
         {
-            EXPECT_EQ (positionToLabel (block.host.seconds, 1), labels[4] + (int) std::floor ((blockEnd - 512.0) / period - 4.0));
+            EXPECT_EQ (positionToLabel (block.host.seconds, 1), labels[4] + (int) std::floor (at / period - 4.0));
         }
     }
 }
@@ -105,8 +105,8 @@ TEST (CoreLtcFollower, BackwardTheFramesPassFallingWithoutPlaying)
     std::reverse (labels.begin(), labels.end());
     auto lock = lockedOn (labels, 1, 1920.0, true);
 
-    const auto first = followInput (lock, 4.2 * 1920.0, 256, {});
-    const auto later = followInput (lock, 4.8 * 1920.0, 256, {});
+    const auto first = followInput (lock, 4.2 * 1920.0, {});
+    const auto later = followInput (lock, 4.8 * 1920.0, {});
     EXPECT_TRUE (first.backward);
     EXPECT_FALSE (first.host.playing);
     EXPECT_EQ (first.state, ReadingState::locked);

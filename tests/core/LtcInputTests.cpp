@@ -2,6 +2,7 @@
 // the project's encoder, read block by block, placed where the input's timecode stands.
 #include "core/clock/TimecodeClock.h"
 #include "core/engine/LtcInput.h"
+#include "support/LtcInputParts.h"
 #include "support/LtcTransport.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,16 @@ namespace
 {
 constexpr int blockSize = 512;
 
-/** Every block of the input, read as the reader plug-in reads it. */
+/** Every block of the input, read as the reader plug-in reads it: where the input stands at
+    each block's first sample.
+*/
 std::vector<FollowedBlock> readBlocks (const std::vector<float>& input, double sampleRate, FollowSettings settings = {})
 {
     LtcInput reader (sampleRate);
     std::vector<FollowedBlock> blocks;
 
     for (std::size_t done = 0; done + blockSize <= input.size(); done += blockSize)
-        blocks.push_back (reader.readBlock (input.data() + done, blockSize, settings));
+        blocks.push_back (followBlock (reader, input.data() + done, blockSize, settings));
 
     return blocks;
 }
@@ -125,12 +128,12 @@ TEST (CoreLtcInput, UserBitsComeWithTheLock)
     Transport transport { 48000.0, 3, 1017.0 };
     LtcInput plain;
     const auto silent = transport.render (24000);
-    plain.readBlock (silent.data(), (int) silent.size(), {});
+    followBlock (plain, silent.data(), (int) silent.size(), {});
     EXPECT_EQ (plain.userBits(), 0u);
 
     transport.userBits = *readUserBits ("0A1B2C3D").bits;
     const auto input = transport.render (24000);
     LtcInput reader;
-    reader.readBlock (input.data(), (int) input.size(), {});
+    followBlock (reader, input.data(), (int) input.size(), {});
     EXPECT_EQ (reader.userBits(), transport.userBits.packed());
 }

@@ -136,30 +136,75 @@ TEST (CoreLtcLock, HoldsAcrossMinutesAndMidnightBothWays)
     }
 }
 
-// The source changes its rate: the lock moves to the new rate on the second frame of it.
-TEST (CoreLtcLock, ARateChangeMovesTheLock)
+// The source changes its rate at its nominal speed, in place or with a jump: the lock moves
+// to the new rate with its first frame, with the label that frame carries, and holds there.
+TEST (CoreLtcLock, ARateChangeMovesTheLockAtItsFirstFrame)
 {
-    LtcLock lock;
-    auto frames = framesOf (labelsFrom (89998, 6), 1, 1920.0);
-    auto thirty = framesOf (labelsFrom (108027, 4), 3, 1600.0);
+    struct Case
+    {
+        FrameRateIndex before;
+        int firstLabel; ///< at the rate before
+        FrameRateIndex after;
+        Timecode firstAfter; ///< the first label at the rate after
+    };
+
+    const Case cases[] = {
+        { 1, 89998, 3, { 1, 0, 0, 27 } }, // 25 to 30, the labels jumping on
+        { 1, 89998, 0, { 1, 0, 0, 3 } }, // 25 to 24, a number both have
+        { 0, 86397, 1, { 1, 0, 0, 3 } }, // 24 to 25
+        { 3, 107997, 2, { 1, 0, 0, 6 } }, // 30 to 29.97 drop-frame: its bit alone
+        { 2, 107892, 3, { 1, 0, 0, 6 } }, // and back
+        { 1, 89998, 5, { 1, 0, 0, 6 } }, // 25 to 29.97
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "rate " << c.before << " to " << c.after);
+        const auto periodOf = [] (FrameRateIndex rate)
+        { return 48000.0 / frameRates[(std::size_t) rate].exactFps; };
+
+        LtcLock lock;
+        auto frames = framesOf (labelsFrom (c.firstLabel, 6, frameRates[(std::size_t) c.before].dropFrame), c.before, periodOf (c.before));
+        const auto firstAfter = timecodeToLabel (c.firstAfter, nominalFps (c.after));
+        auto after = framesOf (labelsFrom (firstAfter, 3, frameRates[(std::size_t) c.after].dropFrame), c.after, periodOf (c.after));
+
+        for (auto& frame : after)
+            frame.startSample += frames.back().startSample + periodOf (c.before);
+
+        frames.insert (frames.end(), after.begin(), after.end());
+        const auto changes = changesOf (lock, frames);
+
+        ASSERT_EQ (changes[5], Change::held);
+        EXPECT_EQ (changes[6], Change::moved);
+        EXPECT_EQ (changes[7], Change::held);
+        EXPECT_EQ (changes[8], Change::held);
+        EXPECT_EQ (lock.anchor().rate, c.after);
+        EXPECT_EQ (timecodeText (labelToTimecode (lock.anchor().label, c.after)), timecodeText (after.back().time));
+        EXPECT_NEAR (lock.speed(), 1.0, 1.0e-3);
+    }
+
+    // Off its nominal speed (at 1.1), a leap of pace onto another family's rate moves no lock:
+    // the numbers have to tell it.
+    LtcLock offSpeed;
+    auto frames = framesOf (labelsFrom (90000, 6), 1, 1920.0 / 1.1);
+    auto thirty = framesOf (labelsFrom (108006, 3), 3, 1600.0);
 
     for (auto& frame : thirty)
-        frame.startSample += frames.back().startSample + 1920.0;
+        frame.startSample += frames.back().startSample + 1920.0 / 1.1;
 
     frames.insert (frames.end(), thirty.begin(), thirty.end());
-    const auto changes = changesOf (lock, frames);
-
-    EXPECT_EQ (changes[5], Change::held);
-    EXPECT_EQ (changes[6], Change::none);
-    EXPECT_EQ (changes[7], Change::moved);
-    EXPECT_EQ (lock.anchor().rate, 3);
+    changesOf (offSpeed, frames);
+    EXPECT_EQ (offSpeed.anchor().rate, 1);
 }
 
-// The family comes from the frame numbers, whatever the speed: played from 0.8 to 1.2 times
-// (25 fps at 1.2 has 30 fps's period, at 0.97 nearly 24's), the lock waits for the number
-// or the turn of a second that tells it, and never locks at another family. 24 is told from
-// 23.976, and 30 from 29.97, by the period only at their nominal speed.
-TEST (CoreLtcLock, TheRateComesFromTheFrameNumbersAtAnySpeed)
+// The family comes from the frame period where it lies within 1 % of a family's nominal
+// rate, so that a source at its nominal speed locks on its third frame; elsewhere from the
+// frame numbers, whatever the speed: played from 0.8 to 1.2 times, the lock waits for the
+// number or the turn of a second that tells it. A pace that lies on another family's rate
+// (25 fps at 1.2 has 30 fps's period, 30 fps at 0.8 24 fps's) locks at that family until the
+// numbers tell otherwise, at the latest at the turn of a second, with the input's labels all
+// along. 24 is told from 23.976, and 30 from 29.97, by the period only at their nominal speed.
+TEST (CoreLtcLock, TheRateComesFromThePeriodAtNominalSpeedElseFromTheNumbers)
 {
     for (const FrameRateIndex rate : { 0, 1, 2, 3, 4, 5 })
     {
@@ -168,28 +213,41 @@ TEST (CoreLtcLock, TheRateComesFromTheFrameNumbersAtAnySpeed)
             SCOPED_TRACE (::testing::Message() << "rate " << rate << ", speed " << speed);
             const auto fps = nominalFps (rate);
             const auto dropFrame = frameRates[(std::size_t) rate].dropFrame;
-            const auto labels = labelsFrom (timecodeToLabel ({ 1, 0, 59, fps - 12 }, fps), 16, dropFrame);
+            const auto firstFrame = fps - 12;
+            const auto labels = labelsFrom (timecodeToLabel ({ 1, 0, 59, firstFrame }, fps), 16, dropFrame);
+            const auto frames = framesOf (labels, rate, 48000.0 / (frameRates[(std::size_t) rate].exactFps * speed));
+            const auto framesPerSecond = frameRates[(std::size_t) rate].exactFps * speed;
+            const auto onAnotherFamily = ! dropFrame && ((fps == 25 && speed == 1.2) || (fps == 30 && speed == 0.8));
             LtcLock lock;
 
-            for (const auto& frame : framesOf (labels, rate, 48000.0 / (frameRates[(std::size_t) rate].exactFps * speed)))
+            for (std::size_t i = 0; i < frames.size(); ++i)
             {
-                lock.frameRead (frame);
+                lock.frameRead (frames[i]);
+                const auto nominal = std::abs (speed - 1.0) < 0.01;
 
-                if (lock.isLocked())
+                // At the nominal speed, and on another family's rate, the third frame locks;
+                // elsewhere the numbers do: at 30 its frame 25 (the eighth), at 24 and 25 the
+                // turn of the second (the thirteenth frame).
+                const auto told = fps == 30 ? i >= 7 : i >= 12;
+                EXPECT_EQ (lock.isLocked(), i >= 2 && (nominal || onAnotherFamily || told || dropFrame)) << "frame " << i;
+
+                // A number the family taken lacks, before the numbers tell which other one it
+                // is, is held as a frame read elsewhere than expected.
+                if (! lock.isLocked() || (onAnotherFamily && lock.isContradicted()))
+                    continue;
+
+                ASSERT_EQ (timecodeText (labelToTimecode (lock.anchor().label, lock.anchor().rate)), timecodeText (frames[i].time));
+                ASSERT_EQ (nominalFps (lock.anchor().rate) == fps, ! onAnotherFamily || told) << "frame " << i;
+
+                if (nominal)
                 {
-                    ASSERT_EQ (nominalFps (lock.anchor().rate), fps);
-                    ASSERT_EQ (timecodeText (labelToTimecode (lock.anchor().label, lock.anchor().rate)), timecodeText (frame.time));
-
-                    if (speed == 1.0)
-                    {
-                        ASSERT_EQ (lock.anchor().rate, rate);
-                    }
+                    ASSERT_EQ (lock.anchor().rate, rate);
                 }
             }
 
             // The pace: frames a second, whichever of a family's two rates was taken.
             ASSERT_TRUE (lock.isLocked());
-            EXPECT_NEAR (lock.speed() * frameRates[(std::size_t) lock.anchor().rate].exactFps, speed * frameRates[(std::size_t) rate].exactFps, 1.0e-6);
+            EXPECT_NEAR (lock.speed() * frameRates[(std::size_t) lock.anchor().rate].exactFps, framesPerSecond, 1.0e-6);
         }
     }
 }

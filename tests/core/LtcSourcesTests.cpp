@@ -27,10 +27,10 @@ double readReadingNow() noexcept { return readingNowMs; }
 /** What the outputs did over a run. */
 struct Played
 {
-    std::vector<LtcSource> sources; ///< block by block
+    std::vector<LtcSource> sources; ///< part by part
     int restarts = 0; ///< LTC streams started, the first one included
     int locks = 0; ///< new locks of the clock, the first one included
-    int stoppedBlocks = 0; ///< blocks after the first lock where the outputs stood
+    int stoppedBlocks = 0; ///< parts after the first lock where the outputs stood
     double largestStepMs = 0; ///< the furthest a running block stood from where the last one ended
 
     bool usedBackup() const { return std::find (sources.begin(), sources.end(), LtcSource::backup) != sources.end(); }
@@ -53,26 +53,27 @@ Played play (const std::vector<float>& main, const std::vector<float>& backup, B
     for (std::size_t done = 0; done + blockSize <= main.size(); done += blockSize)
     {
         readingNowMs = 1000.0 * (double) done / sampleRate;
-        const auto block = engine.decide ({ main.data() + done, (int) blockSize, sampleRate, false, &readReadingNow, backup.empty() ? nullptr : backup.data() + done }, settings);
-        played.sources.push_back (engine.inputs().sourceInUse());
+        engine.decide ({ main.data() + done, (int) blockSize, sampleRate, false, &readReadingNow, backup.empty() ? nullptr : backup.data() + done }, settings, [&] (const ReaderPart& part)
+                       {
+            played.sources.push_back (engine.inputs().sourceInUse());
 
-        const auto& decisions = block.decisions;
-        const auto running = block.followed.host.playing;
-        played.restarts += decisions.ltc.restart && decisions.ltc.outputsRun ? 1 : 0;
+            const auto& decisions = part.decisions;
+            const auto running = part.followed.host.playing;
+            played.restarts += decisions.ltc.restart && decisions.ltc.outputsRun ? 1 : 0;
 
-        if (decisions.clock.running && decisions.clock.lockId != lockId)
-        {
-            ++played.locks;
-            lockId = decisions.clock.lockId;
-        }
+            if (decisions.clock.running && decisions.clock.lockId != lockId)
+            {
+                ++played.locks;
+                lockId = decisions.clock.lockId;
+            }
 
-        if (running && expectedSeconds.has_value())
-            played.largestStepMs = std::max (played.largestStepMs, 1000.0 * std::abs (block.followed.host.seconds - *expectedSeconds));
+            if (running && expectedSeconds.has_value())
+                played.largestStepMs = std::max (played.largestStepMs, 1000.0 * std::abs (part.followed.host.seconds - *expectedSeconds));
 
-        if (! running && played.locks > 0)
-            ++played.stoppedBlocks;
+            if (! running && played.locks > 0)
+                ++played.stoppedBlocks;
 
-        expectedSeconds = running ? std::optional (block.followed.host.seconds + blockSize / sampleRate * block.followed.host.pace.value_or (1.0)) : std::nullopt;
+            expectedSeconds = running ? std::optional (part.followed.host.seconds + part.numSamples / sampleRate * part.followed.host.pace.value_or (1.0)) : std::nullopt; });
     }
 
     return played;
@@ -237,7 +238,9 @@ TEST (CoreLtcSources, TheReturnWaitsASecondAndTheFailoverItsFrames)
             for (std::size_t done = 0; done + blockSize <= main.size(); done += blockSize)
             {
                 const auto at = (double) done / sampleRate;
-                sources.readBlock (main.data() + done, backup.data() + done, (int) blockSize, {}, { true, failoverFrames, false, true });
+                for (int read = 0; read < (int) blockSize;)
+                    read += sources.readPart (main.data() + done + read, backup.data() + done + read, (int) blockSize - read, {}, { true, failoverFrames, false, true }).numSamples;
+
                 const auto mainPlays = sources.mainRead().host.playing;
                 mainLost = mainLost || (! mainPlays && at >= 2.0);
 

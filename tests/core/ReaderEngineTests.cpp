@@ -31,7 +31,7 @@ constexpr double sampleRate = 48000.0;
 double readingNowMs = 0;
 double readReadingNow() noexcept { return readingNowMs; }
 
-/** One decided block: where it starts, how the input read and what the outputs do. */
+/** One decided part of a block: where it starts, how the input read and what the outputs do. */
 struct DecidedBlock
 {
     std::size_t firstSample = 0;
@@ -48,10 +48,10 @@ struct DecidedBlock
 */
 using Processing = std::function<double (std::size_t block, double arrivalMs, double previousMs)>;
 
-/** Every block of the input, decided as the reader plug-in decides it; the regenerated LTC
-    rendered into `regenerated` when given.
+/** Every part of every block of the input, decided as the reader plug-in decides it; the
+    regenerated LTC rendered into `regenerated` when given. Offline, the clock is read never.
 */
-std::vector<DecidedBlock> decideBlocks (const std::vector<float>& input, const ReaderEngineSettings& settings, std::vector<float>* regenerated = nullptr, std::size_t blockSize = defaultBlockSize, const Processing& processing = nullptr)
+std::vector<DecidedBlock> decideBlocks (const std::vector<float>& input, const ReaderEngineSettings& settings, std::vector<float>* regenerated = nullptr, std::size_t blockSize = defaultBlockSize, const Processing& processing = nullptr, bool offline = false)
 {
     ReaderEngine engine;
     LtcEncoder encoder;
@@ -60,18 +60,29 @@ std::vector<DecidedBlock> decideBlocks (const std::vector<float>& input, const R
     if (regenerated != nullptr)
         regenerated->assign (input.size(), 0.0f);
 
-    for (std::size_t done = 0; done + blockSize <= input.size(); done += blockSize)
+    for (std::size_t done = 0, block = 0; done + blockSize <= input.size(); done += blockSize, ++block)
     {
         const auto arrivalMs = 1000.0 * (double) done / sampleRate;
-        readingNowMs = processing != nullptr ? processing (blocks.size(), arrivalMs, blocks.empty() ? 0.0 : blocks.back().readingMs) : arrivalMs;
-        const auto block = engine.decide ({ input.data() + done, (int) blockSize, sampleRate, false, &readReadingNow }, settings);
-        blocks.push_back ({ done, readingNowMs, block.followed.state, block.decisions.clock, block.decisions.fullFrameCue, block.decisions.locate });
+        const auto previousMs = readingNowMs;
+        readingNowMs = processing != nullptr ? processing (block, arrivalMs, block == 0 ? 0.0 : previousMs) : arrivalMs;
+        engine.decide ({ input.data() + done, (int) blockSize, sampleRate, offline, offline ? nullptr : &readReadingNow }, settings, [&] (const ReaderPart& part)
+                       {
+                           const auto firstSample = done + (std::size_t) part.firstSample;
+                           const auto& decisions = part.decisions;
+                           blocks.push_back ({ firstSample, readingNowMs + 1000.0 * part.firstSample / sampleRate, part.followed.state, decisions.clock, decisions.fullFrameCue, decisions.locate });
 
-        if (regenerated != nullptr)
-            encoder.renderLtc (regenerated->data() + done, (int) blockSize, block.decisions.ltc);
+                           if (regenerated != nullptr)
+                               encoder.renderLtc (regenerated->data() + firstSample, part.numSamples, decisions.ltc); });
     }
 
     return blocks;
+}
+
+/** The decided part that holds a sample. */
+const DecidedBlock& partAt (const std::vector<DecidedBlock>& parts, std::size_t sample)
+{
+    return *std::prev (std::upper_bound (parts.begin(), parts.end(), sample, [] (std::size_t at, const DecidedBlock& part)
+                                         { return at < part.firstSample; }));
 }
 
 ReaderEngineSettings outputsOn()
@@ -226,7 +237,9 @@ TEST (CoreReaderEngine, OffSpeedOrHummingInputIsFollowedOnEveryOutput)
     { return [speed] (double)
       { return speed; }; };
 
-    for (const auto speed : { 0.8, 0.9, 0.97, 0.999, 1.001, 1.03, 1.1, 1.2 })
+    // At 1.2 times 25 fps has 30 fps's frame period, which locks at 30 until the numbers
+    // tell (CoreLtcLock): 1.18 is as far as the period alone never misleads.
+    for (const auto speed : { 0.8, 0.9, 0.97, 0.999, 1.001, 1.03, 1.1, 1.18 })
         cases.push_back ({ "steady at " + std::to_string (speed), steady (speed) });
 
     cases.push_back ({ "a ramp from 1.0 to 0.9 and back", ramp });
@@ -368,7 +381,7 @@ TEST (CoreReaderEngine, JumpsRelockAndDropoutsStopOrJam)
     auto dropout = first.render (48000 * 3);
     std::fill (dropout.begin() + 48000, dropout.begin() + 96000, 0.0f);
     const auto blockAt = [] (const std::vector<DecidedBlock>& blocks, double seconds) -> const DecidedBlock&
-    { return blocks[(std::size_t) (seconds * sampleRate / defaultBlockSize)]; };
+    { return partAt (blocks, (std::size_t) (seconds * sampleRate)); };
 
     const auto stopping = decideBlocks (dropout, outputsOn());
     EXPECT_TRUE (blockAt (stopping, 1.2).clock.running) << "the freewheel runs on";
@@ -409,9 +422,9 @@ TEST (CoreReaderEngine, JumpsRelockAndDropoutsStopOrJam)
 }
 
 // The source changes its rate (at its nominal speed) or jumps, at several block sizes: no
-// output ever carries a label the input never had, nor a frame of the old rate or place but
-// the one that is under way when the change is read; the new rate, with its drop-frame flag,
-// goes out from its first frame on every output.
+// output ever carries a label the input never had, nor starts a frame of the old rate or
+// place once the change's first frame is read; the new rate, with its drop-frame flag, goes
+// out from then on every output.
 TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
 {
     struct Segment
@@ -456,6 +469,9 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
         };
 
         const auto changeMs = 1000.0 * (double) changeSample / sampleRate;
+        // The change's first frame is read a few samples after it ends.
+        const auto changeReadSample = (double) changeSample + after.samplesPerFrame() + 8.0;
+        const auto changeReadMs = 1000.0 * changeReadSample / sampleRate;
 
         for (const auto blockSamples : { 64, 512, 4096 })
         {
@@ -480,10 +496,10 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
                 }
 
                 ASSERT_TRUE (atMs >= changeMs && sent == labelAt (before, atMs, 0)) << sent.first << " at rate " << sent.second << ", " << frame.readingMs << " ms: a label the input never had";
-                ++oldFrames;
+                oldFrames += frame.readingMs >= changeReadMs ? 1 : 0;
             }
 
-            EXPECT_LE (oldFrames, 1) << "frames of the old rate or place after the change";
+            EXPECT_EQ (oldFrames, 0) << "frames of the old rate or place once the change was read";
             // The new place's frames go out, but for those its lock takes (1.5 s of them).
             const auto newPlaceFrames = (double) (input.size() - changeSample) / after.samplesPerFrame();
             EXPECT_GE (newFrames, newPlaceFrames - 5.0);
@@ -502,13 +518,13 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
                     continue;
                 }
 
-                // The frame under way at the change, cut by it, is one the input had too.
+                // A frame begun before the change was read is one the input had too.
                 const auto old = labelAt (before, 1000.0 * (frame.startSample + 1.0) / sampleRate, 0);
                 ASSERT_EQ (timecodeText (frame.time), old.first) << "regenerated at " << frame.startSample << ": a label the input never had";
-                oldRegenerated += frame.startSample >= (double) changeSample - 1.0 ? 1 : 0;
+                oldRegenerated += frame.startSample >= changeReadSample ? 1 : 0;
             }
 
-            EXPECT_LE (oldRegenerated, 1) << "regenerated frames of the old rate or place after the change";
+            EXPECT_EQ (oldRegenerated, 0) << "regenerated frames of the old rate or place once the change was read";
             EXPECT_GE (newRegenerated, newPlaceFrames - 6.0);
         }
     }
@@ -620,15 +636,8 @@ TEST (CoreReaderEngine, OfflineRendersTheSameAsRealTime)
         std::vector<float> realTime;
         decideBlocks (play.samples, settings, &realTime);
 
-        ReaderEngine engine;
-        LtcEncoder encoder;
-        std::vector<float> offline (play.samples.size(), 0.0f);
-
-        for (std::size_t done = 0; done + defaultBlockSize <= offline.size(); done += defaultBlockSize)
-        {
-            const auto block = engine.decide ({ play.samples.data() + done, (int) defaultBlockSize, sampleRate, true, nullptr }, settings);
-            encoder.renderLtc (offline.data() + done, (int) defaultBlockSize, block.decisions.ltc);
-        }
+        std::vector<float> offline;
+        decideBlocks (play.samples, settings, &offline, defaultBlockSize, nullptr, true);
 
         ASSERT_GE (readLtcFrames (offline, sampleRate).size(), 150u);
         EXPECT_TRUE (offline == realTime);

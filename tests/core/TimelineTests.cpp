@@ -274,7 +274,9 @@ TEST (CoreTimeline, EveryOutputFollowsASteadySpeedEitherWay)
             readerReadsThroughout = readerReadsThroughout && std::abs (c.speedAt (t)) >= 0.8 && std::abs (c.speedAt (t)) <= 1.2;
 
         if (readerReadsThroughout)
+        {
             EXPECT_GE (found.readerRead, framesCrossed (run) - 6.0 - 2.0 * changes);
+        }
 
         EXPECT_GE (found.packets, framesCrossed (run) - 2.0);
         EXPECT_EQ (found.packetsOff, 0);

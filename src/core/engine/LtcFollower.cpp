@@ -15,9 +15,23 @@ HostFrameRate hostFrameRateOf (FrameRateIndex rate) noexcept
     const auto& frameRate = frameRateOrThirty (rate);
     return { frameRate.nominalFps, frameRate.dropFrame, frameRate.frameStartScale != 1.0 };
 }
+
+/** A frame is read once its last cell ends, a few samples into the next frame: the frames
+    after the anchor that ended more than a tenth of a frame before a sample are missing
+    there, where none was read since.
+*/
+double periodsPastMissingLine (const LtcLock::Anchor& anchor, double sample) noexcept
+{
+    return (sample - anchor.startSample - 0.1 * anchor.periodSamples) / anchor.periodSamples;
+}
+
+double missingFramesAt (const LtcLock::Anchor& anchor, double sample) noexcept
+{
+    return std::max (0.0, std::floor (periodsPastMissingLine (anchor, sample)) - 1.0);
+}
 } // namespace
 
-FollowedBlock followInput (LtcLock& lock, double firstSample, int numSamples, FollowSettings settings) noexcept
+FollowedBlock followInput (LtcLock& lock, double firstSample, FollowSettings settings) noexcept
 {
     FollowedBlock block;
 
@@ -26,13 +40,7 @@ FollowedBlock followInput (LtcLock& lock, double firstSample, int numSamples, Fo
 
     const auto& anchor = lock.anchor();
     const auto period = anchor.periodSamples;
-
-    // A frame is read once its last cell ends, a few samples into the next frame: the frames
-    // after the anchor that ended by then, more than a tenth of a frame before the block's
-    // end, are missing.
-    const auto blockEnd = firstSample + numSamples;
-    const auto missing = std::max (0.0, std::floor ((blockEnd - anchor.startSample - 0.1 * period) / period) - 1.0);
-
+    const auto missing = missingFramesAt (anchor, firstSample);
     block.missingFrames = missing;
 
     if (missing > settings.freewheelFrames)
@@ -72,6 +80,18 @@ FollowedBlock followInput (LtcLock& lock, double firstSample, int numSamples, Fo
     block.host.pace = anchor.backward ? -lock.speed() : lock.speed();
     block.host.seconds = frameStartMs (anchor.label, anchor.rate) * 0.001 + framesFromLabel * rate.frameStartScale / rate.nominalFps;
     return block;
+}
+
+std::optional<double> nextFrameMissedAt (const LtcLock& lock, double afterSample) noexcept
+{
+    if (! lock.isLocked() || ! (lock.anchor().periodSamples > 0.0))
+        return std::nullopt;
+
+    // The count steps where the line passes a whole number of periods, two at the least
+    // (the frame after the anchor ends a period after it).
+    const auto& anchor = lock.anchor();
+    const auto periods = std::max (std::floor (periodsPastMissingLine (anchor, afterSample)) + 1.0, 2.0);
+    return anchor.startSample + (0.1 + periods) * anchor.periodSamples;
 }
 
 } // namespace mirelka

@@ -4,6 +4,7 @@
 #include "BlockTimecode.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace mirelka
 {
@@ -35,17 +36,23 @@ struct FollowedBlock
     ReadingState state = ReadingState::noLtc;
     HostBlock host; ///< playing while the timecode runs forward; its rate is the one read
     bool backward = false; ///< the input plays backward: the outputs carry each frame as it passes
-    double missingFrames = 0; ///< frames the lock expected by the block's end that did not come
+    double missingFrames = 0; ///< frames the lock expected by the block's first sample that did not come
 };
 
-/** Follows the lock on an input for the block of numSamples input samples from firstSample
-    on, whose frames the lock has taken: places the block's first sample on the timecode from
-    the last frame that held the lock and the frame period read, gives the pace the input
-    plays at for the frames to follow, and runs the outputs on
-    over a dropout for the freewheel's frames, then stops them, or with Jam keeps them running
-    until the input returns. A freewheel that runs out without Jam unlocks the lock, so that
-    the input must lock anew. Allocates nothing. [audio thread]
+/** Follows the lock on an input from its sample firstSample on, the lock having taken the
+    frames completed before it: places that sample on the timecode from the last frame that
+    held the lock and the frame period read, gives the pace the input plays at for the frames
+    to follow, and runs the outputs on over a dropout for the freewheel's frames, then stops
+    them, or with Jam keeps them running until the input returns. A freewheel that runs out
+    without Jam unlocks the lock, so that the input must lock anew. What it gives holds
+    until the next frame read, or until nextFrameMissedAt: every decision falls on a sample
+    of the input, whatever the blocks it comes in. Allocates nothing. [audio thread]
 */
-FollowedBlock followInput (LtcLock& lock, double firstSample, int numSamples, FollowSettings settings) noexcept;
+FollowedBlock followInput (LtcLock& lock, double firstSample, FollowSettings settings) noexcept;
+
+/** The first sample after afterSample from which followInput counts one more frame missing,
+    no frame being read meanwhile; none while the lock is not held.
+*/
+std::optional<double> nextFrameMissedAt (const LtcLock& lock, double afterSample) noexcept;
 
 } // namespace mirelka

@@ -1,5 +1,6 @@
 #include "LtcSources.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mirelka
@@ -34,18 +35,32 @@ void LtcSources::prepare (double sampleRateToRead) noexcept
     *this = LtcSources (sampleRateToRead);
 }
 
-FollowedBlock LtcSources::readBlock (const float* main, const float* backup, int numSamples, FollowSettings follow, BackupSettings settings) noexcept
+FollowedPart LtcSources::readPart (const float* main, const float* backup, int numSamples, FollowSettings follow, BackupSettings settings) noexcept
 {
-    reads[0] = inputs[0].readBlock (main, numSamples, follow);
-    reads[1] = settings.on && backup != nullptr ? inputs[1].readBlock (backup, numSamples, follow) : FollowedBlock {};
+    if (samplesFollowed == samplesReadAhead)
+    {
+        samplesReadAhead = inputs[0].readAhead (main, numSamples);
+        backupReadAhead = settings.on && backup != nullptr;
 
-    const auto blockSeconds = sampleRate > 0.0 ? numSamples / sampleRate : 0.0;
+        if (backupReadAhead)
+            inputs[1].readAhead (backup, samplesReadAhead);
+
+        samplesFollowed = 0;
+    }
+
+    reads[0] = inputs[0].followAt (samplesFollowed, follow);
+    reads[1] = backupReadAhead ? inputs[1].followAt (samplesFollowed, follow) : FollowedBlock {};
+
+    auto partEnd = inputs[0].nextChangeAfter (samplesFollowed);
+
+    if (backupReadAhead)
+        partEnd = std::min (partEnd, inputs[1].nextChangeAfter (samplesFollowed));
+
+    const auto partSamples = partEnd - samplesFollowed;
+    samplesFollowed = partEnd;
 
     for (std::size_t i = 0; i < reads.size(); ++i)
-    {
         everLocked[i] = everLocked[i] || reads[i].state == ReadingState::locked;
-        lockedSeconds[i] = reads[i].state == ReadingState::locked ? lockedSeconds[i] + blockSeconds : 0.0;
-    }
 
     if (! settings.on)
     {
@@ -53,44 +68,51 @@ FollowedBlock LtcSources::readBlock (const float* main, const float* backup, int
     }
     else if (isLost (reads[indexOf (inUse)], settings.failoverFrames))
     {
-        failOver (continuation (blockSeconds), settings);
+        failOver (continuation(), settings);
     }
     else if (inUse == LtcSource::backup && settings.returnToMain)
     {
-        returnToMain (blockSeconds);
+        returnToMain (partSamples);
     }
     else
     {
-        agreedSeconds = 0.0;
+        agreedSamples = 0;
     }
 
     followed = reads[indexOf (inUse)];
 
     if (runs (followed))
-    {
-        followed.host.seconds += differenceSeconds;
+        followed.host.seconds += differenceNow();
 
-        // The difference melts away in steps far below a frame, block by block.
-        const auto step = differencePerSecond * blockSeconds;
-        differenceSeconds = std::abs (differenceSeconds) <= step ? 0.0 : differenceSeconds - std::copysign (step, differenceSeconds);
-    }
+    // What is counted in time counts this part's samples from here on.
+    for (std::size_t i = 0; i < reads.size(); ++i)
+        lockedSamples[i] = reads[i].state == ReadingState::locked ? lockedSamples[i] + partSamples : 0;
 
-    return followed;
+    samplesSinceTaken += partSamples;
+    lastPartSamples = partSamples;
+    return { followed, partSamples };
 }
 
-std::optional<double> LtcSources::continuation (double blockSeconds) const noexcept
+std::optional<double> LtcSources::continuation() const noexcept
 {
-    if (! runs (followed))
+    if (! runs (followed) || ! (sampleRate > 0.0))
         return std::nullopt;
 
-    return followed.host.seconds + blockSeconds * followed.host.pace.value_or (1.0);
+    return followed.host.seconds + lastPartSamples / sampleRate * followed.host.pace.value_or (1.0);
+}
+
+double LtcSources::differenceNow() const noexcept
+{
+    // The difference melts away at a steady rate, far below a frame a second.
+    const auto melted = sampleRate > 0.0 ? differencePerSecond * (double) samplesSinceTaken / sampleRate : 0.0;
+    return std::abs (differenceTaken) <= melted ? 0.0 : differenceTaken - std::copysign (melted, differenceTaken);
 }
 
 void LtcSources::failOver (std::optional<double> expectedSeconds, BackupSettings settings) noexcept
 {
     const auto other = inUse == LtcSource::main ? LtcSource::backup : LtcSource::main;
     const auto& read = reads[indexOf (other)];
-    agreedSeconds = 0.0;
+    agreedSamples = 0;
 
     if (read.state != ReadingState::locked || ! runs (read))
         return;
@@ -108,31 +130,39 @@ void LtcSources::failOver (std::optional<double> expectedSeconds, BackupSettings
         else if (settings.jumpToFarBackup)
             take (other, 0.0);
     }
-    else if (! everLocked[indexOf (inUse)] && lockedSeconds[indexOf (other)] >= agreementSeconds)
+    else if (! everLocked[indexOf (inUse)] && lockedSamples[indexOf (other)] >= samplesOf (agreementSeconds))
     {
         take (other, 0.0);
     }
 }
 
-void LtcSources::returnToMain (double blockSeconds) noexcept
+void LtcSources::returnToMain (int partSamples) noexcept
 {
     const auto& main = reads[0];
     const auto& backup = reads[1];
     const auto agrees = main.state == ReadingState::locked && backup.state == ReadingState::locked && main.backward == backup.backward
                         && std::abs (main.host.seconds - backup.host.seconds) < frameSecondsOf (main);
-    agreedSeconds = agrees ? agreedSeconds + blockSeconds : 0.0;
 
-    if (agreedSeconds >= agreementSeconds)
-        take (LtcSource::main, backup.host.seconds + differenceSeconds - main.host.seconds);
+    if (! agrees)
+        agreedSamples = 0;
+    else if (agreedSamples >= samplesOf (agreementSeconds))
+        take (LtcSource::main, backup.host.seconds + differenceNow() - main.host.seconds);
+    else
+        agreedSamples += partSamples;
 }
 
 void LtcSources::take (LtcSource source, double difference) noexcept
 {
     if (source != inUse)
-        agreedSeconds = 0.0;
+        agreedSamples = 0;
+
+    if (source != inUse || difference != differenceTaken)
+    {
+        differenceTaken = difference;
+        samplesSinceTaken = 0;
+    }
 
     inUse = source;
-    differenceSeconds = difference;
 }
 
 } // namespace mirelka

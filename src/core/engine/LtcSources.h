@@ -3,6 +3,7 @@
 #include "LtcInput.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -27,8 +28,17 @@ struct BackupSettings
     bool returnToMain = true; ///< back on the main once it has agreed with the backup for a second
 };
 
+/** What the outputs follow over a part of a block, and how long the part is. */
+struct FollowedPart
+{
+    FollowedBlock followed;
+    int numSamples = 0;
+};
+
 /** Reads a main and, when set, a backup LTC, each with its own decoder and lock, and gives
-    the block the outputs follow. The main feeds them until it has missed more frames than
+    what the outputs follow, part by part: a part ends where either input may tell otherwise
+    (a frame read, a frame missed), so that every decision falls on a sample of the inputs
+    whatever the blocks they come in. The main feeds them until it has missed more frames than
     the failover's while the backup holds its lock within a frame of where the outputs
     stand; then the backup does (one further away only where jumpToFarBackup says, as a
     jump), and the main again once it has agreed with the backup for a second. A change of
@@ -51,14 +61,16 @@ public:
     /** Starts again at another sample rate, forgetting both inputs. */
     void prepare (double sampleRate) noexcept;
 
-    /** Reads one block of each input and gives the one the outputs follow; `backup` is
-        null where the input has no second channel. [audio thread]
+    /** Reads the next part of a block of each input, at most numSamples from where the
+        last part ended (`main` and `backup` point there), and gives what the outputs follow
+        over it; `backup` is null where the input has no second channel. The settings are
+        those of the block. [audio thread]
     */
-    FollowedBlock readBlock (const float* main, const float* backup, int numSamples, FollowSettings follow, BackupSettings settings) noexcept;
+    FollowedPart readPart (const float* main, const float* backup, int numSamples, FollowSettings follow, BackupSettings settings) noexcept;
 
     LtcSource sourceInUse() const noexcept { return inUse; }
 
-    /** How each input read in the last block. */
+    /** How each input read in the last part. */
     const FollowedBlock& mainRead() const noexcept { return reads[0]; }
     const FollowedBlock& backupRead() const noexcept { return reads[1]; }
 
@@ -75,30 +87,42 @@ public:
 private:
     const LtcInput& inputOf (LtcSource source) const noexcept { return inputs[indexOf (source)]; }
 
-    /** Where the outputs would stand at this block's first sample, as they ran in the
+    /** Where the outputs would stand at this part's first sample, as they ran in the
         last one; nothing while they stand.
     */
-    std::optional<double> continuation (double blockSeconds) const noexcept;
+    std::optional<double> continuation() const noexcept;
 
     /** Takes the other source for the outputs, when the one in use is lost and the other
         holds its lock. [audio thread]
     */
     void failOver (std::optional<double> expectedSeconds, BackupSettings settings) noexcept;
 
-    /** Back to the main, once it has agreed with the backup for a second. [audio thread] */
-    void returnToMain (double blockSeconds) noexcept;
+    /** Back to the main, once it has agreed with the backup for a second; the part ahead
+        counts towards it where they agree. [audio thread]
+    */
+    void returnToMain (int partSamples) noexcept;
 
     void take (LtcSource source, double differenceSeconds) noexcept;
+
+    /** The difference left at the last change of source, as far as it has melted away. */
+    double differenceNow() const noexcept;
+
+    std::int64_t samplesOf (double seconds) const noexcept { return (std::int64_t) std::ceil (seconds * sampleRate); }
 
     double sampleRate;
     std::array<LtcInput, 2> inputs;
     std::array<FollowedBlock, 2> reads;
     std::array<bool, 2> everLocked {};
-    std::array<double, 2> lockedSeconds {}; ///< how long each input has held its lock, in a row
-    FollowedBlock followed; ///< what the outputs followed in the last block
+    std::array<std::int64_t, 2> lockedSamples {}; ///< how long each input has held its lock, in a row
+    FollowedBlock followed; ///< what the outputs followed in the last part
+    int lastPartSamples = 0;
     LtcSource inUse = LtcSource::main;
-    double differenceSeconds = 0; ///< added to the source in use's position
-    double agreedSeconds = 0; ///< how long the main has agreed with the backup
+    double differenceTaken = 0; ///< added to the source in use's position as it was taken...
+    std::int64_t samplesSinceTaken = 0; ///< ...this many samples ago
+    std::int64_t agreedSamples = 0; ///< how long the main has agreed with the backup
+    int samplesReadAhead = 0; ///< by both inputs, of the block being read
+    int samplesFollowed = 0; ///< of those read ahead
+    bool backupReadAhead = false;
 };
 
 } // namespace mirelka

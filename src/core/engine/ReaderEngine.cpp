@@ -3,21 +3,27 @@
 namespace mirelka
 {
 
-ReaderBlock ReaderEngine::decide (const ReaderInput& input, const ReaderEngineSettings& settings) noexcept
+void ReaderEngine::startBlock (double sampleRate) noexcept
 {
-    if (input.sampleRate != sampleRateRead && input.sampleRate > 0.0)
+    if (sampleRate != sampleRateRead && sampleRate > 0.0)
     {
-        sources.prepare (input.sampleRate);
-        sampleRateRead = input.sampleRate;
+        sources.prepare (sampleRate);
+        sampleRateRead = sampleRate;
     }
+}
 
-    followed = sources.readBlock (input.samples, input.backupSamples, input.numSamples, settings.follow, settings.backup);
+ReaderPart ReaderEngine::decidePart (const ReaderInput& input, const ReaderEngineSettings& settings, int firstSample) noexcept
+{
+    const auto* backup = input.backupSamples != nullptr ? input.backupSamples + firstSample : nullptr;
+    const auto part = sources.readPart (input.samples + firstSample, backup, input.numSamples - firstSample, settings.follow, settings.backup);
+    followed = part.followed;
     followed.host.offline = input.offline;
 
     EngineBlock block;
     block.host = followed.host;
     block.sampleRate = input.sampleRate;
-    block.numSamples = input.numSamples;
+    block.numSamples = part.numSamples;
+    block.firstSampleInHostBlock = firstSample;
     block.readClockMs = input.readClockMs;
 
     // The rate read is the project's rate, always followed; the input's user bits go into
@@ -32,7 +38,7 @@ ReaderBlock ReaderEngine::decide (const ReaderInput& input, const ReaderEngineSe
     engineSettings.userBits = UserBits::unpacked (sources.userBits()).value_or (UserBits {});
     engineSettings.ltcSignal = settings.ltcSignal;
 
-    return { followed, engine.decide (block, engineSettings) };
+    return { firstSample, part.numSamples, followed, engine.decide (block, engineSettings) };
 }
 
 } // namespace mirelka

@@ -31,9 +31,13 @@ struct ReaderInput
     const float* backupSamples = nullptr; ///< the channel that carries the backup LTC, if there is one
 };
 
-/** What the reader makes of one audio block: how its input reads, and what the outputs do. */
-struct ReaderBlock
+/** What the reader makes of a part of an audio block: how its input reads, and what the
+    outputs do, from the part's first sample for its samples.
+*/
+struct ReaderPart
 {
+    int firstSample = 0; ///< in the block
+    int numSamples = 0;
     const FollowedBlock& followed;
     const BlockDecisions& decisions;
 };
@@ -50,17 +54,31 @@ struct ReaderBlock
     nominal speed, the outputs run at the input's pace: the regenerated LTC's frames start
     where the input's do, and the clock is steered onto the input's position and pace. What
     the output carries depends on the input's samples alone, whether the host plays in real
-    time or renders offline. MMC stays off: the reader moves no machine.
+    time or renders offline, and never on the blocks it comes in: each block is decided in
+    parts, one from each sample where an input may tell otherwise (LtcSources). MMC stays
+    off: the reader moves no machine.
 
     Plain logic without threads: the processor calls it once per block on the audio thread.
 */
 class ReaderEngine final
 {
 public:
-    /** Reads and decides one block; the answer holds until the next call. A new sample
+    /** Reads and decides one block, part by part: each part's decisions go to
+        carryOut (const ReaderPart&) in turn, and hold until the next part. A new sample
         rate starts reading afresh. [audio thread]
     */
-    ReaderBlock decide (const ReaderInput& input, const ReaderEngineSettings& settings) noexcept;
+    template <typename CarryOut>
+    void decide (const ReaderInput& input, const ReaderEngineSettings& settings, CarryOut&& carryOut) noexcept
+    {
+        startBlock (input.sampleRate);
+
+        for (int done = 0; done < input.numSamples;)
+        {
+            const auto part = decidePart (input, settings, done);
+            carryOut (part);
+            done += part.numSamples;
+        }
+    }
 
     /** The user bits of the last frame that held the lock of the source in use
         (UserBits::packed), 0 for none.
@@ -71,6 +89,9 @@ public:
     const LtcSources& inputs() const noexcept { return sources; }
 
 private:
+    void startBlock (double sampleRate) noexcept;
+    ReaderPart decidePart (const ReaderInput& input, const ReaderEngineSettings& settings, int firstSample) noexcept;
+
     LtcSources sources;
     TimecodeEngine engine;
     FollowedBlock followed;

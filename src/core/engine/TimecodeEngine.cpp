@@ -310,7 +310,8 @@ double TimecodeEngine::readingOf (const EngineBlock& block) noexcept
 {
     if (! blockReadingMs.has_value())
     {
-        const auto readingMs = block.readClockMs != nullptr ? block.readClockMs() : 0.0;
+        const auto partMs = block.sampleRate > 0.0 ? 1000.0 * block.firstSampleInHostBlock / block.sampleRate : 0.0;
+        const auto readingMs = (block.readClockMs != nullptr ? block.readClockMs() : 0.0) + partMs;
         blockReadingMs = block.host.pace.has_value() ? audioClock.arrivalOf (readingMs) : readingMs;
     }
 

@@ -45,6 +45,10 @@ struct EngineBlock
         then once, so that a block costs no clock read otherwise.
     */
     double (*readClockMs)() noexcept = nullptr;
+    /** Where the block begins in the one the host handed: a part of a host's block arrived
+        this much after the host's block began.
+    */
+    int firstSampleInHostBlock = 0;
 
     std::optional<TestRun::Run> test; ///< the test run that is on as the block began
 };

@@ -161,15 +161,33 @@ void LtcEncoder::renderPacedLtc (float* channel, int numSamples, const LtcBlock&
     ltcRunning = block.outputsRun;
     ltcActive = block.outputsRun && block.ltcenabled && channel != nullptr;
 
-    if (! ltcActive)
+    // A jump or a change of rate cuts the frame under way: it carries a label the input no
+    // longer has.
+    if (! ltcActive || ! standsInPacedFrame (block))
     {
         ltcQueueRead = ltcQueueEnd = 0;
         pacedFrame.reset();
-        return;
     }
+
+    if (! ltcActive)
+        return;
 
     writeQueue (channel, numSamples, [this, &block] (int sampleInBlock)
                 { queuePacedFrame (block, sampleInBlock); });
+}
+
+bool LtcEncoder::standsInPacedFrame (const LtcBlock& block) const noexcept
+{
+    if (! pacedFrame.has_value())
+        return true;
+
+    // The queued samples end where the frame does: the block's position must lie where the
+    // rest of them put it, at the frame's rate.
+    const auto step = block.frameRate * block.pace.value_or (1.0) / block.sampleRate;
+    const auto forward = step > 0.0;
+    const auto frameEnd = (double) *pacedFrame + (forward ? 1.0 : 0.0);
+    const auto standsAt = frameEnd - (double) (ltcQueueEnd - ltcQueueRead) * step;
+    return block.fps == pacedRate && std::abs (block.positionInFrames - standsAt) < 0.5;
 }
 
 void LtcEncoder::queuePacedFrame (const LtcBlock& block, int sampleInBlock) noexcept
@@ -190,17 +208,18 @@ void LtcEncoder::queuePacedFrame (const LtcBlock& block, int sampleInBlock) noex
     auto position = block.positionInFrames + sampleInBlock * step;
 
     // The frame after the last, where the position stands within half a frame of its start;
-    // else the stream starts afresh with the frame whose start the position reaches next
-    // (within a sample, at once), and is silent until then. Played backward, a frame starts
-    // at its end.
+    // else the stream starts afresh: with the frame under way where it began at most
+    // latestFreshStart ago (squeezed by as much, it ends where the input's frame does), else
+    // with the frame whose start the position reaches next, silent until then. Played
+    // backward, a frame starts at its end.
     auto frame = pacedFrame.value_or (0) + direction;
     const auto startOf = [forward] (double frameIndex)
     { return forward ? frameIndex : frameIndex + 1.0; };
 
     if (! pacedFrame.has_value() || ! (std::abs (position - startOf ((double) frame)) < 0.5))
     {
-        const auto withinASample = std::abs (step) * (1.0 + 1.0e-6);
-        const auto start = forward ? std::ceil (position - withinASample) : std::floor (position + withinASample);
+        const auto late = std::max (std::abs (step) * (1.0 + 1.0e-6), latestFreshStart);
+        const auto start = forward ? std::ceil (position - late) : std::floor (position + late);
 
         if (! (std::abs (start) < 1.0e12))
         {
@@ -220,6 +239,7 @@ void LtcEncoder::queuePacedFrame (const LtcBlock& block, int sampleInBlock) noex
     const auto length = std::clamp (samples, nominalSamples * (1.0 - pacedStretch), nominalSamples * (1.0 + pacedStretch));
 
     pacedFrame = frame;
+    pacedRate = block.fps;
     const auto realFrame = (int) std::clamp (frame, (std::int64_t) 0, (std::int64_t) std::numeric_limits<int>::max());
     ltcFrameCounter = block.fps2997 ? toDropFrameLabel (realFrame) : realFrame;
     buildLtcFrame (block, (int) std::lround (length));

@@ -102,6 +102,12 @@ public:
     */
     static constexpr double pacedStretch = 0.1;
 
+    /** A paced stream that starts afresh (a lock, a jump) starts with the frame under way
+        where it began at most this far ago, in frames: the few samples it takes to read the
+        frame that tells where the input is cost no frame of output.
+    */
+    static constexpr double latestFreshStart = 0.02;
+
 private:
     /** Copies the queued samples into the channel, queuing the next frame (given the sample
         of the block where it starts) whenever the queue runs dry.
@@ -117,6 +123,8 @@ private:
         where the stream starts afresh.
     */
     void queuePacedFrame (const LtcBlock& block, int sampleInBlock) noexcept;
+    /** The block's position lies in the paced frame under way, at its rate (or none is). */
+    bool standsInPacedFrame (const LtcBlock& block) const noexcept;
     void resyncLtc (const LtcBlock& block) noexcept;
     /** Builds the frame of ltcFrameCounter: pacedSamples long when given, else as long as
         the distribution of the rate's samples gives.
@@ -153,6 +161,7 @@ private:
     double ltcStep = 0;
     int ltcFrameCounter = 0;
     std::optional<std::int64_t> pacedFrame; ///< the real frame (since 00:00:00:00) last queued at a pace
+    FrameRateIndex pacedRate = 0; ///< its rate
     TimelineLtcWriter timelineWriter;
     bool ltcActive = false; ///< LTC is being written: the outputs run with LTC on
 

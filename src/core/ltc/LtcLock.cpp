@@ -125,6 +125,17 @@ LtcLock::Change LtcLock::frameRead (const LtcFrameRead& frame) noexcept
 
     contradicted = false;
 
+    // A source at its nominal speed that changes its rate is followed from the first frame
+    // at the new one: nothing of the old rate may go out after it.
+    if (const auto newRate = rateChangedTo (frame))
+    {
+        run.families = familyOf (*newRate);
+        run.length = 1;
+        run.starts[0] = frame.startSample;
+        lockAt (frame, *newRate, frame.lengthSamples);
+        return Change::moved;
+    }
+
     if (isWhereExpected (frame))
     {
         lockAnchor = anchorOf (frame, lockAnchor.rate, run.periodSamples().value_or (lockAnchor.periodSamples));
@@ -150,11 +161,39 @@ bool LtcLock::lockOnRun() noexcept
     if (! rate.has_value())
         return false;
 
+    lockAt (run.latest, *rate, period);
+    return true;
+}
+
+void LtcLock::lockAt (const LtcFrameRead& frame, FrameRateIndex rate, double periodSamples) noexcept
+{
     locked = true;
     contradicted = false;
-    lockAnchor = anchorOf (run.latest, *rate, period);
+    lockAnchor = anchorOf (frame, rate, periodSamples);
     lastRate = rate;
-    return true;
+}
+
+std::optional<FrameRateIndex> LtcLock::rateChangedTo (const LtcFrameRead& frame) const noexcept
+{
+    const auto lockedRate = lockAnchor.rate;
+    const auto& lockedFrameRate = frameRates[(std::size_t) lockedRate];
+
+    if (std::abs (speed() - 1.0) > nominalSpeedTolerance || frame.backward != lockAnchor.backward || ! (frame.lengthSamples > 0.0))
+        return std::nullopt;
+
+    // Its drop-frame bit tells a change within the thirty family outright; a change of
+    // family is told by a frame period that leapt from the lock's onto the new family's own.
+    const auto fps = sampleRate / frame.lengthSamples;
+    const auto leapt = std::abs (lockAnchor.periodSamples / frame.lengthSamples - 1.0) > paceLeap;
+    const auto family = leapt ? familyAtNominalPace (fps) & familiesOf (frame) : familyOf (lockedRate);
+
+    if (family == 0 || (family == familyOf (lockedRate) && frame.dropFrame == lockedFrameRate.dropFrame))
+        return std::nullopt;
+
+    if (frame.dropFrame)
+        return family == thirtyFamily ? std::optional<FrameRateIndex> (dropFrameRate) : std::nullopt;
+
+    return rateOfFamily (family, fps);
 }
 
 std::optional<double> LtcLock::Run::periodSamples() const noexcept
@@ -179,21 +218,21 @@ std::optional<FrameRateIndex> LtcLock::rateOfRun (double periodSamples) const no
     auto family = run.families;
 
     const auto fps = sampleRate / periodSamples;
+    const auto nominal = familyAtNominalPace (fps) & family;
 
-    // The numbers have not told the family yet: the last one locked, where they allow it,
-    // unless the frames' pace leapt from the last lock's onto another family's own: a change
-    // of speed that abrupt is a change of rate at the source.
+    // The numbers have not told the family yet. A pace that lies on one family's nominal
+    // rate tells it (a source at its nominal speed, which is what nearly every source is):
+    // should the numbers say otherwise later, the lock moves. Elsewhere the last family
+    // locked stands where the numbers allow it, unless the pace leapt from the last lock's
+    // onto another family's own: a change of speed that abrupt is a change of rate at the
+    // source. With none locked before, the lock waits for the numbers.
     if ((family & (family - 1)) != 0)
     {
-        if (! lastRate.has_value())
-            return std::nullopt;
+        const auto leapt = lastRate.has_value() && std::abs (lockAnchor.periodSamples / periodSamples - 1.0) > paceLeap;
 
-        const auto leapt = std::abs (lockAnchor.periodSamples / periodSamples - 1.0) > paceLeap;
-        const auto nominal = familyAtNominalPace (fps) & family;
-
-        if (leapt && nominal != 0)
+        if (nominal != 0 && (! lastRate.has_value() || leapt))
             family = nominal;
-        else if ((family & familyOf (*lastRate)) != 0)
+        else if (lastRate.has_value() && (family & familyOf (*lastRate)) != 0)
             family = familyOf (*lastRate);
         else
             return std::nullopt;
@@ -202,6 +241,11 @@ std::optional<FrameRateIndex> LtcLock::rateOfRun (double periodSamples) const no
     if (run.latest.dropFrame)
         return dropFrameRate;
 
+    return rateOfFamily (family, fps);
+}
+
+FrameRateIndex LtcLock::rateOfFamily (unsigned family, double fps) const noexcept
+{
     // 24 and 23.976 (30 and 29.97) lie 0.1 % apart: the period tells them only at the
     // nominal speed of one; elsewhere the last one locked stands, else the nearer.
     const auto exactRateOf = [this, fps] (FrameRateIndex fast, FrameRateIndex slow)

@@ -21,18 +21,23 @@ namespace mirelka
     cannot carry (a frame 24 at 24 fps) and which follows the frame before it moves the lock
     at once: the source changed its rate.
 
-    The rate's family (24, 25 or 30 frames a second) comes from the frame numbers alone,
-    which hold at any speed: a number past 23 rules out 24, past 24 rules out 25, and a
-    second turns over after frame 23 at 24, after 24 at 25 and after 29 at 30. Until the
-    numbers tell, the family last locked is kept where they allow it; with none, the lock
-    waits for them (up to a second). A run whose pace leaps from the last lock's (by more
-    than 2 %) onto another family's nominal rate (within 1 %) has changed its rate: it takes
-    that family. Drop frame comes from bit 10. 24 is told from 23.976,
-    and 30 from 29.97, by the frame period only where it lies within rateTolerance of one
-    of the two, that is while the input plays at its nominal speed; elsewhere the rate last
-    locked in the family is kept, else the nearer one. The frame period is measured over the
-    last frames of the run, so that it follows an input whose speed changes. Every label
-    the lock gives is numbered at the rate it gives. Allocates nothing.
+    The rate's family (24, 25 or 30 frames a second) comes from the frame period where it
+    lies within 1 % of one family's nominal rate (the families lie 4 % and 20 % apart), as
+    for a source at its nominal speed, so that the third frame locks; the frame numbers,
+    which hold at any speed, confirm it or move the lock: a number past 23 rules out 24,
+    past 24 rules out 25, and a second turns over after frame 23 at 24, after 24 at 25 and
+    after 29 at 30. Further off (a varispeed source) the numbers decide: until they tell,
+    the family last locked is kept where they allow it; with none, the lock waits for them
+    (up to a second). A run whose pace leaps from the last lock's (by more than 2 %) onto
+    another family's nominal rate has changed its rate: it takes that family. While locked
+    at the nominal speed, a single frame whose own period leaps so, or whose drop-frame bit
+    changes, moves the lock to its rate at once. Drop frame comes from bit 10. 24 is told
+    from 23.976, and 30 from 29.97, by the frame period only where it lies within
+    rateTolerance of one of the two, that is while the input plays at its nominal speed;
+    elsewhere the rate last locked in the family is kept, else the nearer one. The frame
+    period is measured over the last frames of the run, so that it follows an input whose
+    speed changes. Every label the lock gives is numbered at the rate it gives. Allocates
+    nothing.
 */
 class LtcLock final
 {
@@ -47,6 +52,11 @@ public:
         23.976, or 30 from 29.97: a fraction of it (the two lie 0.1 % apart).
     */
     static constexpr double rateTolerance = 0.0003;
+
+    /** A locked input plays at its nominal speed while its pace lies this near it: a leap of
+        its frame period onto another family's own is then a change of rate.
+    */
+    static constexpr double nominalSpeedTolerance = 0.01;
 
     explicit LtcLock (double sampleRate = 48000.0) noexcept;
 
@@ -114,6 +124,13 @@ private:
     Anchor anchorOf (const LtcFrameRead& frame, FrameRateIndex rate, double periodSamples) const noexcept;
     /** Moves the lock to the run's latest frame, when the run tells its rate. */
     bool lockOnRun() noexcept;
+    void lockAt (const LtcFrameRead& frame, FrameRateIndex rate, double periodSamples) noexcept;
+    /** The rate a frame read while locked changes to: a source at its nominal speed whose
+        frame period leaps onto another family's own, or whose drop-frame bit changes.
+    */
+    std::optional<FrameRateIndex> rateChangedTo (const LtcFrameRead& frame) const noexcept;
+    /** The rate of a family (a bit of Run::families) at a pace, in frames a second. */
+    FrameRateIndex rateOfFamily (unsigned family, double fps) const noexcept;
 
     double sampleRate;
     Run run;
