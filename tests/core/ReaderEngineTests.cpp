@@ -724,9 +724,12 @@ TEST (CoreReaderEngine, DamagedOrChangingLtcNeverSendsAWrongFrame)
             if (! block.clock.running)
                 continue;
 
-            // The new rate is locked on its third frame; the blocks between stand on the old lock.
-            const auto beforeChange = block.firstSample + defaultBlockSize <= changeSample;
-            const auto afterChange = block.firstSample >= changeSample + 4 * 1600;
+            // The new rate is locked from its first frame read on, a few samples after it
+            // ends (the change cuts a frame of the old rate, and the new rate's first frame
+            // loses its first bit to the cut: the second is read); the parts before it stand
+            // on the old lock.
+            const auto beforeChange = block.firstSample < changeSample;
+            const auto afterChange = block.firstSample >= changeSample + 2 * 1600 + 8;
 
             if (beforeChange)
             {
@@ -773,5 +776,108 @@ TEST (CoreReaderEngine, RegeneratedLtcIsAlignedWithTheInput)
         }
 
         EXPECT_GE (matched + 4, read.size()) << "frames from the lock on";
+    }
+}
+
+// What the outputs do depends on the input's samples alone, never on the blocks they come
+// in: at blocks of 1 to 8192 samples, through a jump in the middle of a frame, rate changes,
+// a dropout past the freewheel, an input off speed or with wow, and a main cut beside a
+// backup, the regenerated LTC is the same sample for sample, and at every sample the
+// reading, the source in use, the rate and the position the outputs follow are the same.
+TEST (CoreReaderEngine, EveryBlockSizeGivesTheSameOutputs)
+{
+    const auto joined = [] (const Transport& first, std::size_t firstSamples, const Transport& second, std::size_t secondSamples)
+    {
+        auto samples = first.render (firstSamples);
+        const auto rest = second.render (secondSamples);
+        samples.insert (samples.end(), rest.begin(), rest.end());
+        return samples;
+    };
+
+    const Transport at25 { sampleRate, 1, 89997.0 };
+    auto dropout = at25.render (144000);
+    std::fill (dropout.begin() + 48000, dropout.begin() + 76800, 0.0f); // 15 frames, past the freewheel's 10
+    auto mainCut = dropout;
+    std::fill (mainCut.begin() + 100000, mainCut.begin() + 105000, 0.0f);
+
+    const auto render = at25.render (160000);
+    const auto wow = VarispeedPlay::of (render, 144000, sampleRate, [] (double t)
+                                        { return 1.0 + 0.01 * std::sin (2.0 * 3.141592653589793 * 0.7 * t); });
+    const auto offSpeed = VarispeedPlay::of (render, 130000, sampleRate, [] (double)
+                                             { return 1.1; });
+
+    const struct
+    {
+        const char* name;
+        std::vector<float> main, backup;
+    } cases[] = {
+        { "a jump in a frame", joined (at25, 48777, { sampleRate, 1, 180000.4 }, 72000), {} },
+        { "25 to 30 fps", joined (at25, 72000, { sampleRate, 3, 108300.0 }, 72000), {} },
+        { "25 to 24 fps", joined (at25, 72000, { sampleRate, 0, 86500.0 }, 72000), {} },
+        { "30 to 29.97 fps drop-frame", joined ({ sampleRate, 3, 107997.0 }, 72000, { sampleRate, 2, 107892.0 }, 72000), {} },
+        { "a dropout past the freewheel", dropout, {} },
+        { "wow", wow.samples, {} },
+        { "off speed", offSpeed.samples, {} },
+        { "a main cut twice beside its backup", mainCut, at25.render (144000) },
+    };
+
+    /** What the outputs follow at one sample. */
+    struct Followed
+    {
+        ReadingState state = ReadingState::noLtc;
+        LtcSource source = LtcSource::main;
+        FrameRateIndex rate = 0;
+        double seconds = 0;
+    };
+
+    const auto play = [] (const std::vector<float>& main, const std::vector<float>& backup, std::size_t blockSize, std::vector<float>& regenerated)
+    {
+        ReaderEngineSettings settings;
+        settings.regenerate = true;
+        settings.backup.on = ! backup.empty();
+        ReaderEngine engine;
+        LtcEncoder encoder;
+        std::vector<Followed> followed (main.size());
+        regenerated.assign (main.size(), 0.0f);
+
+        for (std::size_t done = 0; done < main.size(); done += blockSize)
+        {
+            const auto count = (int) std::min (blockSize, main.size() - done);
+            engine.decide ({ main.data() + done, count, sampleRate, true, nullptr, backup.empty() ? nullptr : backup.data() + done }, settings, [&] (const ReaderPart& part)
+                           {
+                const auto first = done + (std::size_t) part.firstSample;
+                encoder.renderLtc (regenerated.data() + first, part.numSamples, part.decisions.ltc);
+                const auto& host = part.followed.host;
+
+                for (int i = 0; i < part.numSamples; ++i)
+                    followed[first + (std::size_t) i] = { part.followed.state, engine.inputs().sourceInUse(), part.decisions.timecode.rate.index, host.seconds + i / sampleRate * host.pace.value_or (0.0) }; });
+        }
+
+        return followed;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<float> reference;
+        const auto followedAt512 = play (c.main, c.backup, 512, reference);
+        ASSERT_GE (readLtcFrames (reference, sampleRate).size(), 40u);
+
+        for (const auto blockSize : { 1, 7, 32, 64, 480, 2048, 8192 })
+        {
+            SCOPED_TRACE (::testing::Message() << "blocks of " << blockSize);
+            std::vector<float> regenerated;
+            const auto followed = play (c.main, c.backup, (std::size_t) blockSize, regenerated);
+            const auto firstDifference = std::mismatch (regenerated.begin(), regenerated.end(), reference.begin()).first - regenerated.begin();
+            EXPECT_EQ ((std::size_t) firstDifference, regenerated.size()) << "regenerated LTC first differs at sample " << firstDifference;
+
+            for (std::size_t i = 0; i < followed.size(); ++i)
+            {
+                const auto& at = followed[i];
+                const auto& expected = followedAt512[i];
+                ASSERT_TRUE (at.state == expected.state && at.source == expected.source && at.rate == expected.rate) << "sample " << i;
+                ASSERT_NEAR (at.seconds, expected.seconds, 1.0e-6) << "sample " << i;
+            }
+        }
     }
 }
