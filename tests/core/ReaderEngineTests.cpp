@@ -212,7 +212,9 @@ TEST (CoreReaderEngine, TheClockRunsWhereTheInputsTimecodeStands)
 // speed under mains hum or rumble, every output runs at the input's pace from one lock on:
 // the rate read is 25 fps from the lock on, every frame the clock emits (MTC's and Art-Net's)
 // carries the label the input has at that moment, one after the other, and every regenerated
-// frame starts with the input's frame of the same label, within a tenth of a frame.
+// frame starts with the input's frame of the same label: within two samples at a steady
+// speed, as at the nominal one, and within 0.04 of a frame through a ramp (whose frame
+// period the lock reads over its last frames, a little behind).
 TEST (CoreReaderEngine, OffSpeedOrHummingInputIsFollowedOnEveryOutput)
 {
     const Transport transport { sampleRate, 1, 89990.0 };
@@ -230,6 +232,7 @@ TEST (CoreReaderEngine, OffSpeedOrHummingInputIsFollowedOnEveryOutput)
         std::string name;
         std::function<double (double)> speedAt;
         double humHz = 0, humAboveLtcDb = 0; ///< a sine under the LTC, relative to its peak
+        bool ramps = false; ///< the speed changes all the time: the frame period read lags it
     };
 
     std::vector<Case> cases;
@@ -242,7 +245,7 @@ TEST (CoreReaderEngine, OffSpeedOrHummingInputIsFollowedOnEveryOutput)
     for (const auto speed : { 0.8, 0.9, 0.97, 0.999, 1.001, 1.03, 1.1, 1.18 })
         cases.push_back ({ "steady at " + std::to_string (speed), steady (speed) });
 
-    cases.push_back ({ "a ramp from 1.0 to 0.9 and back", ramp });
+    cases.push_back ({ "a ramp from 1.0 to 0.9 and back", ramp, 0.0, 0.0, true });
 
     for (const auto hz : { 50.0, 60.0 })
         for (const auto db : { 0.0, 6.0 })
@@ -291,7 +294,7 @@ TEST (CoreReaderEngine, OffSpeedOrHummingInputIsFollowedOnEveryOutput)
             const auto same = std::find_if (read.begin(), read.end(), [&] (const auto& in)
                                             { return in.time == frame.time; });
             ASSERT_NE (same, read.end()) << "a label the input does not hold";
-            EXPECT_NEAR (frame.startSample, same->startSample, 0.1 * same->lengthSamples);
+            EXPECT_NEAR (frame.startSample, same->startSample, c.ramps ? 0.04 * same->lengthSamples : 2.0);
         }
     }
 }

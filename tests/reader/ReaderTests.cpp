@@ -162,8 +162,10 @@ void expectEachFrameAsTheInputs (const std::vector<mirelka::DecodedLtcFrame>& se
 
 // A backup LTC on the second channel carries the outputs over the main's dropout: the
 // regenerated LTC reads on frame after frame, each where the last left off, as if the main
-// had never gone. A mono track with Backup LTC on reads its one channel, and stops with it
-// until it returns.
+// had never gone, though the backup runs a third of a frame behind on a clock 20 ppm slow
+// (the difference melts away at a hundredth of the pace: a frame's length changes by no more
+// than twice that, at the frame that takes the melting up). A mono track with Backup LTC on reads its one channel, and stops with it until
+// it returns.
 TEST_F (ProcessorReader, ABackupOnTheSecondChannelCarriesTheOutputsOverTheMainsDropout)
 {
     const auto playTwo = [this] (const std::vector<float>& main, const std::vector<float>* backup)
@@ -189,8 +191,9 @@ TEST_F (ProcessorReader, ABackupOnTheSecondChannelCarriesTheOutputsOverTheMainsD
 
     processor->change (&ReaderSettings::regenerate, true);
     processor->change (&ReaderSettings::backupLtc, true);
-    const auto backup = ltcInput (5.0);
-    auto main = backup;
+    const mirelka::Transport behind { sampleRate * (1.0 - 20.0e-6), 1, firstLabel - 1.0 / 3.0 };
+    const auto backup = behind.render ((std::size_t) (5.0 * sampleRate));
+    auto main = ltcInput (5.0);
     std::fill (main.begin() + (std::ptrdiff_t) (1.5 * sampleRate), main.begin() + (std::ptrdiff_t) (3.0 * sampleRate), 0.0f);
 
     const mirelka::Transport transport { sampleRate, 1, (double) firstLabel };
@@ -202,7 +205,7 @@ TEST_F (ProcessorReader, ABackupOnTheSecondChannelCarriesTheOutputsOverTheMainsD
         const auto label = [&frames] (std::size_t at)
         { return ((frames[at].hours * 60 + frames[at].minutes) * 60 + frames[at].seconds) * 25 + frames[at].frames; };
         ASSERT_EQ (label (i), label (i - 1) + 1) << labelText (frames[i]);
-        ASSERT_NEAR ((double) (frames[i].startSample - frames[i - 1].startSample), sampleRate / 25.0, 2.0) << labelText (frames[i]);
+        ASSERT_NEAR ((double) (frames[i].startSample - frames[i - 1].startSample), sampleRate / 25.0, 2.0 + 0.02 * sampleRate / 25.0) << labelText (frames[i]);
     }
 
     processor = std::make_unique<TimecodeReaderAudioProcessor> (destinations);

@@ -51,43 +51,44 @@ FollowedPart LtcSources::readPart (const float* main, const float* backup, int n
     reads[0] = inputs[0].followAt (samplesFollowed, follow);
     reads[1] = backupReadAhead ? inputs[1].followAt (samplesFollowed, follow) : FollowedBlock {};
 
+    for (std::size_t i = 0; i < reads.size(); ++i)
+        everLocked[i] = everLocked[i] || reads[i].state == ReadingState::locked;
+
+    auto agrees = false;
+
+    if (! settings.on)
+        take (LtcSource::main, 0.0);
+    else if (isLost (reads[indexOf (inUse)], settings.failoverFrames))
+        failOver (continuation(), settings);
+    else if (inUse == LtcSource::backup && settings.returnToMain)
+        agrees = returnToMain();
+
+    followed = reads[indexOf (inUse)];
+
+    // The part ends where either input may tell otherwise, or where the difference left at
+    // a change of source has melted away: until then the outputs follow the source in use
+    // with the difference, at its pace plus the melting's.
     auto partEnd = inputs[0].nextChangeAfter (samplesFollowed);
 
     if (backupReadAhead)
         partEnd = std::min (partEnd, inputs[1].nextChangeAfter (samplesFollowed));
 
+    if (const auto difference = differenceNow(); runs (followed) && difference != 0.0)
+    {
+        const auto samplesToMelt = samplesOf (std::abs (difference) / differencePerSecond);
+        partEnd = (int) std::min ((std::int64_t) partEnd, samplesFollowed + std::max (samplesToMelt, (std::int64_t) 1));
+        followed.host.seconds += difference;
+        followed.host.pace = followed.host.pace.value_or (1.0) - std::copysign (differencePerSecond, difference);
+    }
+
     const auto partSamples = partEnd - samplesFollowed;
     samplesFollowed = partEnd;
-
-    for (std::size_t i = 0; i < reads.size(); ++i)
-        everLocked[i] = everLocked[i] || reads[i].state == ReadingState::locked;
-
-    if (! settings.on)
-    {
-        take (LtcSource::main, 0.0);
-    }
-    else if (isLost (reads[indexOf (inUse)], settings.failoverFrames))
-    {
-        failOver (continuation(), settings);
-    }
-    else if (inUse == LtcSource::backup && settings.returnToMain)
-    {
-        returnToMain (partSamples);
-    }
-    else
-    {
-        agreedSamples = 0;
-    }
-
-    followed = reads[indexOf (inUse)];
-
-    if (runs (followed))
-        followed.host.seconds += differenceNow();
 
     // What is counted in time counts this part's samples from here on.
     for (std::size_t i = 0; i < reads.size(); ++i)
         lockedSamples[i] = reads[i].state == ReadingState::locked ? lockedSamples[i] + partSamples : 0;
 
+    agreedSamples = agrees ? agreedSamples + partSamples : 0;
     samplesSinceTaken += partSamples;
     lastPartSamples = partSamples;
     return { followed, partSamples };
@@ -112,7 +113,6 @@ void LtcSources::failOver (std::optional<double> expectedSeconds, BackupSettings
 {
     const auto other = inUse == LtcSource::main ? LtcSource::backup : LtcSource::main;
     const auto& read = reads[indexOf (other)];
-    agreedSamples = 0;
 
     if (read.state != ReadingState::locked || ! runs (read))
         return;
@@ -136,19 +136,18 @@ void LtcSources::failOver (std::optional<double> expectedSeconds, BackupSettings
     }
 }
 
-void LtcSources::returnToMain (int partSamples) noexcept
+bool LtcSources::returnToMain() noexcept
 {
     const auto& main = reads[0];
     const auto& backup = reads[1];
     const auto agrees = main.state == ReadingState::locked && backup.state == ReadingState::locked && main.backward == backup.backward
                         && std::abs (main.host.seconds - backup.host.seconds) < frameSecondsOf (main);
 
-    if (! agrees)
-        agreedSamples = 0;
-    else if (agreedSamples >= samplesOf (agreementSeconds))
-        take (LtcSource::main, backup.host.seconds + differenceNow() - main.host.seconds);
-    else
-        agreedSamples += partSamples;
+    if (! agrees || agreedSamples < samplesOf (agreementSeconds))
+        return agrees;
+
+    take (LtcSource::main, backup.host.seconds + differenceNow() - main.host.seconds);
+    return false;
 }
 
 void LtcSources::take (LtcSource source, double difference) noexcept

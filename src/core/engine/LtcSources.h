@@ -97,10 +97,11 @@ private:
     */
     void failOver (std::optional<double> expectedSeconds, BackupSettings settings) noexcept;
 
-    /** Back to the main, once it has agreed with the backup for a second; the part ahead
-        counts towards it where they agree. [audio thread]
+    /** Back to the main, once it has agreed with the backup for a second. Whether they
+        agree and the main has not taken over yet: the part ahead then counts towards it.
+        [audio thread]
     */
-    void returnToMain (int partSamples) noexcept;
+    bool returnToMain() noexcept;
 
     void take (LtcSource source, double differenceSeconds) noexcept;
 
