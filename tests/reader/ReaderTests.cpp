@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -138,6 +139,31 @@ struct OutputsReader : ReaderFixture
 
 /** The label a whole 25 fps ArtTimeCode packet carries; -1 for anything else. */
 int labelOf (const LoopbackReceiver::Datagram& packet) { return label25Of (packet.bytes); }
+
+/** How long after its frame began in the input each packet from one on arrived: frame L
+    begins (L - firstLabel) frames after the first block of an input from firstLabel arrived.
+*/
+std::vector<double> latenessOf (const std::vector<LoopbackReceiver::Datagram>& packets, double startMs, std::size_t from = 0, std::size_t to = SIZE_MAX)
+{
+    std::vector<double> lateness;
+
+    for (auto i = from; i < std::min (to, packets.size()); ++i)
+        lateness.push_back (packets[i].atMs - (startMs + 40.0 * (labelOf (packets[i]) - firstLabel)));
+
+    return lateness;
+}
+
+double medianOf (std::vector<double> values)
+{
+    std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+/** How far the median packet may lie from where it is due, in milliseconds: under Wine,
+    whose threads get no real-time priority and which tells no wait for a processor, a busy
+    machine holds the clock's thread back by up to a frame.
+*/
+constexpr double medianLatenessTolerance = KernelCounters::countsRunQueueWait ? 5.0 : 40.0;
 
 std::string labelText (const mirelka::DecodedLtcFrame& frame)
 {
@@ -402,29 +428,17 @@ TEST_F (OutputsReader, LtcInIsSentOnUntilTheFreewheelEnds)
     ASSERT_GE (packets.size(), 30u);
     EXPECT_GE (labelOf (packets.front()), firstLabel + 2);
     EXPECT_LE (labelOf (packets.front()), firstLabel + 8);
-    std::vector<double> lateness;
 
-    for (std::size_t i = 0; i < packets.size(); ++i)
-    {
-        if (i > 0)
-        {
-            EXPECT_EQ (labelOf (packets[i]), labelOf (packets[i - 1]) + 1) << "packet " << i;
-        }
-
-        // Frame L begins in the input (L - first) frames after the first block arrived.
-        lateness.push_back (packets[i].atMs - (startMs + 40.0 * (labelOf (packets[i]) - firstLabel)));
-    }
+    for (std::size_t i = 1; i < packets.size(); ++i)
+        EXPECT_EQ (labelOf (packets[i]), labelOf (packets[i - 1]) + 1) << "packet " << i;
 
     const auto lastRead = firstLabel + (int) (ltcSeconds * 25.0) - 1;
     EXPECT_GE (labelOf (packets.back()), lastRead + 8);
     EXPECT_LE (labelOf (packets.back()), lastRead + 12);
 
-    std::nth_element (lateness.begin(), lateness.begin() + (std::ptrdiff_t) lateness.size() / 2, lateness.end());
     // Within half a block of its frame's start: a packet sent a block late, or a pace a
-    // quarter of a millisecond a frame off, ends outside it over these forty packets. Under
-    // Wine, whose threads get no real-time priority and which tells no wait for a processor,
-    // a busy machine holds the clock's thread back by up to a frame.
-    EXPECT_NEAR (lateness[lateness.size() / 2], 0.0, KernelCounters::countsRunQueueWait ? 5.0 : 40.0) << "the median packet's lateness, ms";
+    // quarter of a millisecond a frame off, ends outside it over these forty packets.
+    EXPECT_NEAR (medianOf (latenessOf (packets, startMs)), 0.0, medianLatenessTolerance) << "the median packet's lateness, ms";
 
     const auto cued = fullFramesSent();
     ASSERT_EQ (cued.size(), 1u);
@@ -490,8 +504,10 @@ TEST_F (OutputsReader, ABackupCarriesArtNetAndMtcOverTheMainsDropout)
     sendOnTo ("127.0.0.35");
     processor->change (&ReaderSettings::backupLtc, true);
 
-    const auto backup = ltcInput (4.5);
-    auto main = backup;
+    // The backup runs a third of a frame behind the main, on a clock 20 ppm slow.
+    const mirelka::Transport behind { sampleRate * (1.0 - 20.0e-6), 1, firstLabel - 1.0 / 3.0 };
+    const auto backup = behind.render ((std::size_t) (4.5 * sampleRate));
+    auto main = ltcInput (4.5);
     std::fill (main.begin() + (std::ptrdiff_t) (1.5 * sampleRate), main.begin() + (std::ptrdiff_t) (2.5 * sampleRate), 0.0f);
     rightChannel = &backup;
     const auto [packets, startMs] = playReceiving (main, receiver, false);
@@ -501,8 +517,41 @@ TEST_F (OutputsReader, ABackupCarriesArtNetAndMtcOverTheMainsDropout)
     for (std::size_t i = 1; i < packets.size(); ++i)
         ASSERT_EQ (labelOf (packets[i]), labelOf (packets[i - 1]) + 1) << "packet " << i;
 
+    // Taken over where the main left off, not where the backup stands: the packets of the
+    // backup's first half second leave as the main's before the cut did.
+    const auto packetAt = [&] (double seconds)
+    { return (std::size_t) (std::find_if (packets.begin(), packets.end(), [&] (const auto& packet)
+                                          { return labelOf (packet) >= firstLabel + (int) (25.0 * seconds); })
+                            - packets.begin()); };
+    const auto beforeCut = medianOf (latenessOf (packets, startMs, packetAt (0.5), packetAt (1.5)));
+    const auto afterFailover = medianOf (latenessOf (packets, startMs, packetAt (1.65), packetAt (2.15)));
+    EXPECT_NEAR (afterFailover, beforeCut, medianLatenessTolerance) << "a third of a frame is " << 40.0 / 3.0 << " ms";
+
     EXPECT_EQ (fullFramesSent().size(), 1u);
     EXPECT_EQ (processor->reading().state, mirelka::ReadingState::locked);
+}
+
+// The delay moves MTC and Art-Net later (positive) or earlier (negative) than the input:
+// each packet leaves its frame's start in the input plus the delay.
+TEST_F (OutputsReader, TheDelayMovesTheOutputsLaterOrEarlier)
+{
+    LoopbackReceiver receiver ("127.0.0.36");
+    ASSERT_TRUE (receiver.isBound());
+    sendOnTo ("127.0.0.36");
+
+    for (const auto delayMs : { 120, -120 })
+    {
+        SCOPED_TRACE (::testing::Message() << "delay " << delayMs << " ms");
+        processor->change (&ReaderSettings::mtcArtnetDelayMs, delayMs);
+        // Silence after the LTC ends the freewheel, so that the next run starts afresh, its
+        // blocks following the last ones at once, as a host's do.
+        auto input = ltcInput (1.2);
+        input.resize (input.size() + (std::size_t) (0.6 * sampleRate), 0.0f);
+        const auto [packets, startMs] = playReceiving (input, receiver, false);
+        auto lateness = latenessOf (packets, startMs);
+        ASSERT_GE (lateness.size(), 20u);
+        EXPECT_NEAR (medianOf (lateness), delayMs, medianLatenessTolerance) << "the median packet's lateness, ms";
+    }
 }
 
 TEST_F (OutputsReader, ALocateRelocksAndJamRunsOn)
