@@ -444,8 +444,12 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
 
     const Case cases[] = {
         { "24 to 25 fps", { 0, 86397.0 }, { 1, 90125.0 } },
+        { "25 to 24 fps", { 1, 89997.0 }, { 0, 86500.0 } },
         { "25 to 30 fps", { 1, 89997.0 }, { 3, 108300.0 } },
+        { "30 to 25 fps", { 3, 107997.0 }, { 1, 90125.0 } },
         { "30 to 29.97 fps drop-frame", { 3, 107997.0 }, { 2, 107892.0 } },
+        { "29.97 fps drop-frame to 30", { 2, 107892.0 }, { 3, 108300.0 } },
+        { "25 to 29.97 fps", { 1, 89997.0 }, { 5, 108300.0 } },
         { "a jump at 25 fps", { 1, 89997.0 }, { 1, 180000.0 } },
     };
 
@@ -476,7 +480,7 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
         const auto changeReadSample = (double) changeSample + after.samplesPerFrame() + 8.0;
         const auto changeReadMs = 1000.0 * changeReadSample / sampleRate;
 
-        for (const auto blockSamples : { 64, 512, 4096 })
+        for (const auto blockSamples : { 1, 64, 512, 4096 })
         {
             SCOPED_TRACE (::testing::Message() << c.name << ", blocks of " << blockSamples);
             auto settings = outputsOn();
