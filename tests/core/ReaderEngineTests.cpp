@@ -498,7 +498,7 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
 
                 if (sent == (atMs < changeMs ? labelAt (before, atMs, 0) : labelAt (after, atMs, changeSample)))
                 {
-                    newFrames += atMs >= changeMs ? 1 : 0;
+                    newFrames += frame.readingMs >= changeReadMs ? 1 : 0;
                     continue;
                 }
 
@@ -508,8 +508,11 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
 
             EXPECT_EQ (oldFrames, 0) << "frames of the old rate or place once the change was read";
             // The new place's frames go out, but for those its lock takes (1.5 s of them).
-            const auto newPlaceFrames = (double) (input.size() - changeSample) / after.samplesPerFrame();
-            EXPECT_GE (newFrames, newPlaceFrames - 5.0);
+            // Every frame of the new place that begins once the change was read goes out
+            // (but the one a jump holds for).
+            const auto newPlaceFrames = std::floor (((double) input.size() - changeReadSample) / after.samplesPerFrame());
+            const auto heldFor = c.before.rate == c.after.rate ? 1.0 : 0.0;
+            EXPECT_GE (newFrames, newPlaceFrames - heldFor);
 
             const auto read = readLtcFrames (input, sampleRate);
             int oldRegenerated = 0, newRegenerated = 0;
@@ -521,7 +524,7 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
 
                 if (same != read.end())
                 {
-                    newRegenerated += frame.startSample >= (double) changeSample ? 1 : 0;
+                    newRegenerated += frame.startSample >= changeReadSample - 8.0 ? 1 : 0;
                     continue;
                 }
 
@@ -532,7 +535,10 @@ TEST (CoreReaderEngine, ARateChangeOrAJumpSendsNoLabelTheInputNeverHad)
             }
 
             EXPECT_EQ (oldRegenerated, 0) << "regenerated frames of the old rate or place once the change was read";
-            EXPECT_GE (newRegenerated, newPlaceFrames - 6.0);
+            // The blocks end with the last whole one, and the frame they cut is read by no one.
+            const auto processedEnd = (double) (input.size() / (std::size_t) blockSamples * (std::size_t) blockSamples);
+            const auto newPlaceFramesRendered = std::floor ((processedEnd - changeReadSample) / after.samplesPerFrame()) - 1.0;
+            EXPECT_GE (newRegenerated, newPlaceFramesRendered - heldFor);
         }
     }
 }
