@@ -11,6 +11,9 @@
 //   from the moment its frame began in the input each Art-Net packet left;
 // - the rates the reader read, and how long after the LTC began it first locked;
 // - whether the offline render is the real-time one, sample for sample.
+// measureNoise plays 25 fps LTC under white noise at several ratios and seeds offline, and
+// prints the regenerated frames against the input's, when the reader first locked, and the
+// frames libltc reads from the same input.
 // measureFailover plays, at each rate, a main LTC cut several times beside a backup from a
 // machine of its own, and counts per output the frames a receiver would find lost or
 // repeated across the failovers and the returns.
@@ -33,6 +36,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -93,6 +97,26 @@ Input atSpeed (double seconds, const std::function<double (double)>& speedAt)
     Input input;
     input.append (play.samples, [&] (std::size_t i)
                   { return labelOfRender (render, play.renderPositions[i]); });
+    return input;
+}
+
+/** 25 fps LTC at -10 dBFS, square-edged, under white Gaussian noise at a ratio of the
+    LTC's RMS (its level) to the noise's, in dB.
+*/
+Input underNoise (double snrDb, unsigned seed, double seconds)
+{
+    mirelka::Transport render { sampleRate, 1, 89990.0 };
+    render.signal.levelDbfs = -10.0;
+    auto samples = render.render ((std::size_t) (seconds * sampleRate));
+    std::mt19937 random (seed);
+    std::normal_distribution<double> noise (0.0, std::pow (10.0, (-10.0 - snrDb) / 20.0));
+
+    for (auto& sample : samples)
+        sample += (float) noise (random);
+
+    Input input;
+    input.append (samples, [&] (std::size_t i)
+                  { return labelOfRender (render, (double) i); });
     return input;
 }
 
@@ -552,4 +576,30 @@ void measureCases (double seconds)
         report (("jump, " + std::to_string (blockSamples) + "-sample blocks").c_str(), changing (1, 89997.0, 1, 180000.0, seconds, blockSamples));
 
     report ("backward", backward (seconds));
+}
+
+void measureNoise (double seconds)
+{
+    std::printf ("| LTC to noise | seed | regenerated frames right / one off / further (libltc) | of the input's | locked after | frames libltc reads from the input |\n");
+    std::printf ("|---|---|---|---|---|---|\n");
+
+    for (const auto snrDb : { 5.0, 6.0, 7.0, 10.0 })
+    {
+        for (unsigned seed = 1; seed <= 4; ++seed)
+        {
+            const auto input = underNoise (snrDb, seed, seconds);
+            const auto played = play (input, false);
+            const auto regenerated = regeneratedAgainstInput (input, played);
+            const auto lockMs = played.firstLockedSample.has_value() ? 1000.0 * (double) *played.firstLockedSample / sampleRate : -1.0;
+            std::printf ("| %.0f dB | %u | %d / %d / %d | %.0f | %.0f ms | %zu |\n",
+                         snrDb,
+                         seed,
+                         regenerated[0],
+                         regenerated[1],
+                         regenerated[2],
+                         seconds * 25.0,
+                         lockMs,
+                         readWithLibltc (input.samples, 1920).size());
+        }
+    }
 }

@@ -10,3 +10,8 @@ void measureCases (double seconds);
     repeated: see Cases.cpp.
 */
 void measureFailover (double seconds, int cuts);
+
+/** Plays 25 fps LTC under white noise at several ratios of LTC to noise through the reader
+    plug-in offline, and prints how much of it the regenerated LTC carries: see Cases.cpp.
+*/
+void measureNoise (double seconds);

@@ -16,6 +16,9 @@
 // stray from clean LTC at its nominal speed (off speed, rate changes, hum, jumps, backward),
 // offline and in real time, and prints what the outputs carried: see Cases.cpp.
 //
+// With "noise" first (mirelka-reader-timing noise [seconds]), it plays 25 fps LTC under white
+// noise at 5, 6, 7 and 10 dB below it, four seeds each, offline: see Cases.cpp.
+//
 // With "failover" first (mirelka-reader-timing failover [seconds] [cuts]), it plays at each
 // rate a main LTC cut for a second `cuts` times (4 unless given, in 70 s unless given)
 // beside a backup LTC, and prints per output the frames lost or repeated.
@@ -269,6 +272,12 @@ int main (int argc, char** argv)
     if (argc > 1 && std::string (argv[1]) == "failover")
     {
         measureFailover (argc > 2 ? std::atof (argv[2]) : 70.0, argc > 3 ? std::atoi (argv[3]) : 4);
+        return 0;
+    }
+
+    if (argc > 1 && std::string (argv[1]) == "noise")
+    {
+        measureNoise (argc > 2 ? std::atof (argv[2]) : 20.0);
         return 0;
     }
 

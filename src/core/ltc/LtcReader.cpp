@@ -45,10 +45,28 @@ constexpr double humCutoffHz = 200.0, humBandHz = 80.0;
 */
 constexpr double humOn = 0.3, humOff = 0.2;
 
+/** Hum and rumble are told from the input's mean over this many samples, a sample rate far
+    above their band's and a cost per sample far below a filter's: the mean's first null
+    lies at 3 kHz at 48 kHz, above LTC's fundamentals, and what the mean lets through of
+    LTC's harmonics lies far above the band once folded.
+*/
+constexpr int humDecimation = 16;
+
 /** A sample rate to read at: none given reads as 48 kHz. */
 double usable (double sampleRate) noexcept
 {
     return sampleRate > 0.0 ? sampleRate : 48000.0;
+}
+
+/** x to a whole power, by multiplication alone. */
+double powerOf (double x, int power) noexcept
+{
+    auto result = 1.0;
+
+    for (int i = 0; i < power; ++i)
+        result *= x;
+
+    return result;
 }
 
 /** A frame's fields as numbers a timecode can hold, or none. */
@@ -127,7 +145,8 @@ LtcReader::LtcReader (double sampleRateToRead) noexcept
     , envelopeDecay (1.0 - 1.0 / (0.1 * sampleRate))
     , dcPole (1.0 - 31.4 / sampleRate)
     , humFilter (Biquad::highPass (humCutoffHz, sampleRate))
-    , humBand (Biquad::lowPass (humBandHz, sampleRate))
+    , humBand (Biquad::lowPass (humBandHz, sampleRate / humDecimation))
+    , humEnvelopeDecay (powerOf (envelopeDecay, humDecimation))
     , bitSamples (seekBitSamples (0))
 {
 }
@@ -200,24 +219,35 @@ double LtcReader::filtered (double input) noexcept
     previousInput = input;
     previousWithoutDc = withoutDc;
 
+    humSum += withoutDc;
+
+    if (++humSamples == humDecimation)
+    {
+        tellHum (humSum / humDecimation, withoutDc);
+        humSum = 0.0;
+        humSamples = 0;
+    }
+
+    return humFiltered ? humFilter.filter (withoutDc) : withoutDc;
+}
+
+void LtcReader::tellHum (double mean, double withoutDc) noexcept
+{
     // The hum filter's corner lies high enough that its slope on each cell costs a few dB
     // of noise margin: it is used only while there is hum or rumble to take out, and a
     // filter taken up starts from rest.
-    humEnvelope = std::max (std::abs (humBand.filter (withoutDc)), humEnvelope * envelopeDecay);
-    const auto peak = std::max (envelope, std::abs (withoutDc));
+    humEnvelope = std::max (std::abs (humBand.filter (mean)), humEnvelope * humEnvelopeDecay);
 
-    if (! humFiltered && humEnvelope > humOn * peak)
+    if (! humFiltered && humEnvelope > humOn * envelope)
     {
         humFiltered = true;
         humFilter.x1 = humFilter.x2 = withoutDc;
         humFilter.y1 = humFilter.y2 = 0.0;
     }
-    else if (humFiltered && humEnvelope < humOff * peak)
+    else if (humFiltered && humEnvelope < humOff * envelope)
     {
         humFiltered = false;
     }
-
-    return humFiltered ? humFilter.filter (withoutDc) : withoutDc;
 }
 
 void LtcReader::crossedOver (double at) noexcept

@@ -87,6 +87,10 @@ private:
 
     /** The input without DC, and without hum and rumble while there are any. */
     double filtered (double input) noexcept;
+    /** Follows the hum and rumble in the input's mean over the last samples, and takes the
+        hum filter up or leaves it.
+    */
+    void tellHum (double mean, double withoutDc) noexcept;
 
     /** The bit period the search for LTC tries at a turn. */
     double seekBitSamples (std::size_t index) const noexcept;
@@ -95,8 +99,11 @@ private:
     double envelopeDecay;
     double dcPole;
     double previousInput = 0, previousWithoutDc = 0;
-    Biquad humFilter, humBand;
+    Biquad humFilter, humBand; ///< humBand runs on the input's means
+    double humEnvelopeDecay;
     double humEnvelope = 0; ///< the peak of the band that tells hum
+    double humSum = 0; ///< of the samples since the last mean
+    int humSamples = 0;
     bool humFiltered = false;
     std::size_t seekIndex = 0; ///< of the period the search tries
     bool periodFollowsInput = false; ///< bitSamples is of the last frame read, not one the search tries
