@@ -38,8 +38,8 @@ double secondsAt (const Transport& transport, std::size_t sample)
 
 // At every rate and two sample rates, every block after the lock stands where the input's
 // timecode stands at its first sample, within a tenth of a millisecond, at the rate sent;
-// the lock comes with the first frame whose number tells the rate's family (the turn of a
-// second, three frames on), within five frames of the first.
+// the lock comes with the third frame, from the middle of a second, where no frame number
+// tells the rate's family yet: its frame period does.
 TEST (CoreLtcInput, EachBlockStandsWhereTheInputsTimecodeIs)
 {
     for (const auto sampleRate : { 44100.0, 48000.0 })
@@ -47,7 +47,7 @@ TEST (CoreLtcInput, EachBlockStandsWhereTheInputsTimecodeIs)
         for (FrameRateIndex rate = 0; rate < numFrameRates; ++rate)
         {
             SCOPED_TRACE (::testing::Message() << "rate " << rate << " at " << sampleRate << " Hz");
-            const Transport transport { sampleRate, rate, 3600.0 * frameRates[(std::size_t) rate].nominalFps - 3.0 };
+            const Transport transport { sampleRate, rate, 3600.0 * frameRates[(std::size_t) rate].nominalFps + 12.0 };
             const auto blocks = readBlocks (transport.render ((std::size_t) (2 * sampleRate)), sampleRate);
             std::size_t firstLocked = blocks.size();
 
@@ -66,7 +66,7 @@ TEST (CoreLtcInput, EachBlockStandsWhereTheInputsTimecodeIs)
                 EXPECT_NEAR (blocks[i].host.seconds, secondsAt (transport, i * blockSize), 1.0e-4) << "block " << i;
             }
 
-            EXPECT_LE ((double) firstLocked * blockSize, 5.0 * transport.samplesPerFrame() + blockSize);
+            EXPECT_LE ((double) firstLocked * blockSize, 3.0 * transport.samplesPerFrame() + blockSize);
         }
     }
 }

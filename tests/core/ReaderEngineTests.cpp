@@ -894,3 +894,54 @@ TEST (CoreReaderEngine, EveryBlockSizeGivesTheSameOutputs)
         }
     }
 }
+
+// LTC under white noise (the ratio of its RMS to the noise's): 6 dB is read for most of its
+// frames at each of four seeds, 10 dB for every frame from the lock on, and every frame
+// regenerated from it is the input's where it begins: within two samples at 10 dB, within a
+// twentieth of a frame at 6 dB, where the noise moves the edges each frame's start is read
+// from.
+TEST (CoreReaderEngine, LtcUnderNoiseIsReadAndNeverWrong)
+{
+    Transport transport { sampleRate, 1, 89990.0 };
+    transport.signal.levelDbfs = -10.0;
+    const auto seconds = 20.0;
+    const auto clean = transport.render ((std::size_t) (seconds * sampleRate));
+    // A frame longer, so that the input's last frame is read too.
+    const auto cleanFrames = readLtcFrames (transport.render ((std::size_t) ((seconds + 0.1) * sampleRate)), sampleRate);
+
+    const struct
+    {
+        double snrDb;
+        std::size_t fewestFrames;
+        double startWithinFrames;
+    } cases[] = { { 6.0, 250, 0.05 }, { 10.0, 495, 2.0 / 1920.0 } };
+
+    for (const auto& c : cases)
+    {
+        for (unsigned seed = 1; seed <= 4; ++seed)
+        {
+            SCOPED_TRACE (::testing::Message() << c.snrDb << " dB, seed " << seed);
+            auto input = clean;
+            std::mt19937 random (seed);
+            std::normal_distribution<double> noise (0.0, std::pow (10.0, (transport.signal.levelDbfs - c.snrDb) / 20.0));
+
+            for (auto& sample : input)
+                sample += (float) noise (random);
+
+            auto settings = outputsOn();
+            settings.regenerate = true;
+            std::vector<float> regenerated;
+            decideBlocks (input, settings, &regenerated, defaultBlockSize, nullptr, true);
+            const auto frames = readLtcFrames (regenerated, sampleRate);
+            EXPECT_GE (frames.size(), c.fewestFrames);
+
+            for (const auto& frame : frames)
+            {
+                const auto same = std::find_if (cleanFrames.begin(), cleanFrames.end(), [&] (const auto& in)
+                                                { return in.time == frame.time; });
+                ASSERT_NE (same, cleanFrames.end()) << "a label the input does not hold";
+                ASSERT_NEAR (frame.startSample, same->startSample, c.startWithinFrames * same->lengthSamples);
+            }
+        }
+    }
+}
