@@ -945,3 +945,30 @@ TEST (CoreReaderEngine, LtcUnderNoiseIsReadAndNeverWrong)
         }
     }
 }
+
+// Off its nominal speed, from the first frame after the lock on, each frame the clock emits
+// carries the label the input has as it goes out, never one ahead of it, one after the other,
+// at a rate of the input's family (25 fps at 1.2 times, 30 fps's pace, is CoreLtcLock's).
+TEST (CoreReaderEngine, TheFramesAfterALockAreTheInputsAtAnySpeed)
+{
+    for (const FrameRateIndex rate : { 0, 1, 3 })
+    {
+        for (const auto speed : { 0.85, 1.16, rate == 1 ? 1.18 : 1.2 })
+        {
+            SCOPED_TRACE (::testing::Message() << "rate " << rate << " at " << speed);
+            const Transport transport { sampleRate, rate, 3600.0 * nominalFps (rate) + 5.0 };
+            const auto play = VarispeedPlay::of (transport.render ((std::size_t) (4.0 * sampleRate)), (std::size_t) (3.0 * sampleRate), sampleRate, [speed] (double)
+                                                 { return speed; });
+            const auto framesAt = [&] (double ms)
+            {
+                const auto sample = std::clamp ((std::size_t) (ms * sampleRate / 1000.0), (std::size_t) 0, play.samples.size() - 1);
+                return transport.startFrames + play.renderPositions[sample] / transport.samplesPerFrame();
+            };
+
+            const auto frames = clockFramesOf (decideBlocks (play.samples, outputsOn()), 3000.0);
+            ASSERT_GE (frames.size(), 40u);
+            EXPECT_EQ (nominalFps (frames.front().rate), nominalFps (rate));
+            expectEachFrameAsTheInputEntersIt (frames, framesAt, 1);
+        }
+    }
+}
