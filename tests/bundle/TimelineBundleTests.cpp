@@ -180,7 +180,9 @@ TEST (BundleTimeline, ArtNetLeavesAsTheTimelineEntersEachFrame)
             const auto label = packet->label();
 
             if (lastLabel.has_value())
+            {
                 EXPECT_EQ (label - *lastLabel, speed > 0.0 ? 1 : -1) << sinceStartMs;
+            }
 
             lastLabel = label;
 

@@ -105,7 +105,9 @@ TEST (CoreClock, BackwardMtcRunsSevenToZeroFromAFullFrame)
             EXPECT_EQ (recorder.pieces[i].piece, 7 - (int) (i % 8)) << i;
 
             if (i > 0 && i % 8 != 0)
+            {
                 EXPECT_NEAR (recorder.pieces[i].atMs - recorder.pieces[i - 1].atMs, 10.0 / std::abs (speed), 1.0) << i;
+            }
         }
 
         // Frame 00:00:02:24 entered at 10 ms over the pace; each sequence two frames further down.

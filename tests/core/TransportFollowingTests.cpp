@@ -179,7 +179,9 @@ TEST (CoreTimelinePace, TellsThePaceJumpsAndHoldsAtAnyBlockSize)
                     // 0.999 moves a sample a sample over most windows of a thousand: its
                     // pace tells it apart only where the host's rounding shows.
                     if (std::abs (speed - 1.0) > 0.01)
+                    {
                         EXPECT_FALSE (reading.nominal);
+                    }
                 }
             }
 
@@ -241,7 +243,9 @@ TEST (CoreTimelinePace, APositionThatHoldsIsAPaceOfZeroUntilItMoves)
             EXPECT_FALSE (reading.jumped);
 
             if (moved >= 2 * blockSize && moved >= TimelinePace::heldAfterSamples)
+            {
                 EXPECT_NEAR (reading.pace, 1.0, 1.0e-9) << moved;
+            }
         }
     }
 }

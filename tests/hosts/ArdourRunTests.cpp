@@ -344,7 +344,9 @@ TEST (ArdourVarispeed, ArtNetRunsAtThePaceArdourReports)
         const auto stopFrame = stopFrameOf ((std::string (roll.name) + ".stop").c_str());
 
         if (roll.reportedPace == roll.speed)
+        {
             EXPECT_LE (std::abs (packets.back().label - stopFrame), 1);
+        }
 
         std::cout << roll.name << ": " << packets.size() << " packets, " << labelsPerSecond << " labels a second where Ardour's timeline moved " << framesPerSecond
                   << " frames a second, the last " << packets.back().label << " with the stop in frame " << stopFrame << "\n";
