@@ -537,17 +537,17 @@ TEST_F (OutputsReader, TheDelayMovesTheOutputsLaterOrEarlier)
 {
     LoopbackReceiver receiver ("127.0.0.36");
     ASSERT_TRUE (receiver.isBound());
-    sendOnTo ("127.0.0.36");
 
     for (const auto delayMs : { 120, -120 })
     {
         SCOPED_TRACE (::testing::Message() << "delay " << delayMs << " ms");
+        // A reader of its own for each: a host's blocks follow each other without a pause.
+        processor = std::make_unique<TimecodeReaderAudioProcessor> (destinations);
+        SetUp();
+        processor->change (&ReaderSettings::artnetenabled, true);
+        processor->change (&ReaderSettings::ip, juce::String ("127.0.0.36"));
         processor->change (&ReaderSettings::mtcArtnetDelayMs, delayMs);
-        // Silence after the LTC ends the freewheel, so that the next run starts afresh, its
-        // blocks following the last ones at once, as a host's do.
-        auto input = ltcInput (1.2);
-        input.resize (input.size() + (std::size_t) (0.6 * sampleRate), 0.0f);
-        const auto [packets, startMs] = playReceiving (input, receiver, false);
+        const auto [packets, startMs] = playReceiving (ltcInput (1.2), receiver, false);
         auto lateness = latenessOf (packets, startMs);
         ASSERT_GE (lateness.size(), 20u);
         EXPECT_NEAR (medianOf (lateness), delayMs, medianLatenessTolerance) << "the median packet's lateness, ms";
