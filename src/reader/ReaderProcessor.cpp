@@ -74,8 +74,8 @@ void TimecodeReaderAudioProcessor::publishInputs (const mirelka::LtcSources& inp
         peaks[mirelka::LtcSources::indexOf (input)].store ((float) inputPeak, std::memory_order_relaxed);
     };
 
-    publish (mirelka::LtcSource::main, inputs.mainRead(), inputs.mainPeak());
-    publish (mirelka::LtcSource::backup, inputs.backupRead(), inputs.backupPeak());
+    publish (mirelka::LtcSource::main, inputs.mainRead(), inputs.mainLevel());
+    publish (mirelka::LtcSource::backup, inputs.backupRead(), inputs.backupLevel());
 }
 
 mirelka::ReaderEngineSettings TimecodeReaderAudioProcessor::engineSettings() const noexcept

@@ -170,7 +170,7 @@ struct Read
 Read readThrough (Source source, double seconds)
 {
     LtcReader reader (sampleRate);
-    LtcInput input (sampleRate);
+    LtcInput input (sampleRate, 0);
     std::vector<float> block (blockSize);
     Read read;
 

@@ -20,7 +20,7 @@ constexpr int blockSize = 512;
 */
 std::vector<FollowedBlock> readBlocks (const std::vector<float>& input, double sampleRate, FollowSettings settings = {})
 {
-    LtcInput reader (sampleRate);
+    LtcInput reader (sampleRate, 0);
     std::vector<FollowedBlock> blocks;
 
     for (std::size_t done = 0; done + blockSize <= input.size(); done += blockSize)
@@ -126,14 +126,14 @@ TEST (CoreLtcInput, AJumpAtTheSourceIsFollowed)
 TEST (CoreLtcInput, UserBitsComeWithTheLock)
 {
     Transport transport { 48000.0, 3, 1017.0 };
-    LtcInput plain;
+    LtcInput plain (48000.0, 0);
     const auto silent = transport.render (24000);
     followBlock (plain, silent.data(), (int) silent.size(), {});
     EXPECT_EQ (plain.userBits(), 0u);
 
     transport.userBits = *readUserBits ("0A1B2C3D").bits;
     const auto input = transport.render (24000);
-    LtcInput reader;
+    LtcInput reader (48000.0, 0);
     followBlock (reader, input.data(), (int) input.size(), {});
     EXPECT_EQ (reader.userBits(), transport.userBits.packed());
 }

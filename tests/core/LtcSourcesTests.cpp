@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -238,8 +239,10 @@ TEST (CoreLtcSources, TheReturnWaitsASecondAndTheFailoverItsFrames)
             for (std::size_t done = 0; done + blockSize <= main.size(); done += blockSize)
             {
                 const auto at = (double) done / sampleRate;
+                const std::array channels { main.data() + done, backup.data() + done };
+
                 for (int read = 0; read < (int) blockSize;)
-                    read += sources.readPart (main.data() + done + read, backup.data() + done + read, (int) blockSize - read, {}, { true, failoverFrames, false, true }).numSamples;
+                    read += sources.readPart ({ channels.data(), 2 }, read, (int) blockSize - read, {}, { true, failoverFrames, false, true }).numSamples;
 
                 const auto mainPlays = sources.mainRead().host.playing;
                 mainLost = mainLost || (! mainPlays && at >= 2.0);

@@ -8,7 +8,7 @@
 namespace mirelka
 {
 
-/** Reads one block of an input as the reader plug-in does, part by part from each sample where
+/** Reads one block of an LTC input on the block's one channel as the reader plug-in does, part by part from each sample where
     the input may tell otherwise, and hands each part's first sample in the block and what the
     input tells there to `each`; gives what it told at the block's first sample.
 */
@@ -18,7 +18,7 @@ inline FollowedBlock followBlock (LtcInput& input, const float* samples, int cou
 
     for (int done = 0; done < count;)
     {
-        const auto ahead = input.readAhead (samples + done, count - done);
+        const auto ahead = input.readAhead ({ &samples, 1 }, done, count - done);
 
         for (int at = 0; at < ahead; at = input.nextChangeAfter (at))
         {

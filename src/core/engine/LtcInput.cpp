@@ -6,19 +6,25 @@
 namespace mirelka
 {
 
-LtcInput::LtcInput (double sampleRate) noexcept
-    : reader (sampleRate)
+LtcInput::LtcInput (double sampleRate, int channelToRead) noexcept
+    : channel (channelToRead)
+    , reader (sampleRate)
     , lock (sampleRate)
 {
 }
 
 void LtcInput::prepare (double sampleRate) noexcept
 {
-    *this = LtcInput (sampleRate);
+    *this = LtcInput (sampleRate, channel);
 }
 
-int LtcInput::readAhead (const float* samples, int count) noexcept
+int LtcInput::readAhead (const InputAudio& audio, int firstSample, int count) noexcept
 {
+    if (channel >= audio.numChannels || audio.channels[channel] == nullptr)
+        return 0;
+
+    const auto* samples = audio.channels[channel] + firstSample;
+
     // A frame completed by the last sample read ahead is taken from the first of these.
     std::move (framesAhead.begin() + (std::ptrdiff_t) framesTaken, framesAhead.begin() + (std::ptrdiff_t) framesRead, framesAhead.begin());
     framesRead -= framesTaken;

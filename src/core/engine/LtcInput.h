@@ -3,6 +3,7 @@
 #include "../ltc/LtcLock.h"
 #include "../ltc/LtcReader.h"
 #include "LtcFollower.h"
+#include "TimecodeInput.h"
 
 #include <array>
 #include <cstdint>
@@ -10,60 +11,43 @@
 namespace mirelka
 {
 
-/** The reader plug-in's input: reads the LTC in its samples, keeps the lock on it, and
-    places each of its samples on the timecode read, as a host's transport would report it.
-
-    The samples are read ahead of where the input is followed, a few hundred at a time, and
-    each frame they complete is taken by the lock only as the following passes the sample
-    after its last cell: what the input tells at a sample depends on the samples before it
-    alone, never on the blocks a host hands them in. Allocates nothing.
+/** An LTC on one channel of the reader's input: reads the LTC in its samples, keeps the
+    lock on it, and places each of its samples on the timecode read, as a host's transport
+    would report it. Each frame the samples read ahead complete is taken by the lock only as
+    the following passes the sample after its last cell. Allocates nothing.
 */
-class LtcInput final
+class LtcInput final : public TimecodeInput
 {
 public:
-    /** Samples read ahead at most. Each of a frame's 80 bits takes a level crossing of its
-        own, and no two crossings share a sample: frames complete 80 samples apart or more.
-    */
-    static constexpr int samplesAhead = 512;
+    LtcInput (double sampleRate, int channelToRead) noexcept;
 
-    explicit LtcInput (double sampleRate = 48000.0) noexcept;
+    void prepare (double sampleRate) noexcept override;
 
-    /** Starts again at another sample rate, forgetting the input so far. */
-    void prepare (double sampleRate) noexcept;
+    /** Reads the channel's samples; a block without the channel brings none. */
+    int readAhead (const InputAudio& audio, int firstSample, int count) noexcept override;
 
-    /** Reads the next samples of the input, at most samplesAhead of them, once every sample
-        read ahead before was followed; returns how many it read. [audio thread]
-    */
-    int readAhead (const float* samples, int count) noexcept;
+    FollowedBlock followAt (int sampleAhead, FollowSettings settings) noexcept override;
 
-    /** Where the input stands at a sample of those last read ahead (0: the first of them),
-        the frames completed before it taken by the lock. The samples asked for only go
-        forward. [audio thread]
-    */
-    FollowedBlock followAt (int sampleAhead, FollowSettings settings) noexcept;
+    /** A frame read, or one the lock expected that did not come. */
+    int nextChangeAfter (int sampleAhead) const noexcept override;
 
-    /** The first sample read ahead after sampleAhead, as last followed, from which the input
-        may stand otherwise than followAt gave: a frame read, or one the lock expected that
-        did not come; else the end of what was read ahead.
-    */
-    int nextChangeAfter (int sampleAhead) const noexcept;
+    std::uint64_t userBits() const noexcept override { return lockedUserBits; }
 
-    /** The user bits of the last frame that held the lock (UserBits::packed); 0 before
-        the first, and while they are all zero.
-    */
-    std::uint64_t userBits() const noexcept { return lockedUserBits; }
-
-    /** The input's peak as followed, a linear value. */
-    double peak() const noexcept { return reader.peak(); }
+    /** The input's peak as followed. */
+    double level() const noexcept override { return reader.peak(); }
 
 private:
-    /** A frame read ahead, and the sample from which the lock takes it. */
+    /** A frame read ahead, and the sample from which the lock takes it. Each of a frame's
+        80 bits takes a level crossing of its own, and no two crossings share a sample:
+        frames complete 80 samples apart or more.
+    */
     struct FrameAhead
     {
         LtcFrameRead frame;
         int takenFrom = 0;
     };
 
+    int channel;
     LtcReader reader;
     LtcLock lock;
     std::uint64_t lockedUserBits = 0;

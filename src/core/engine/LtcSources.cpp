@@ -26,7 +26,7 @@ double frameSecondsOf (const FollowedBlock& read) noexcept
 
 LtcSources::LtcSources (double sampleRateToRead) noexcept
     : sampleRate (sampleRateToRead)
-    , inputs { LtcInput (sampleRateToRead), LtcInput (sampleRateToRead) }
+    , ltcInputs { LtcInput (sampleRateToRead, 0), LtcInput (sampleRateToRead, 1) }
 {
 }
 
@@ -35,21 +35,21 @@ void LtcSources::prepare (double sampleRateToRead) noexcept
     *this = LtcSources (sampleRateToRead);
 }
 
-FollowedPart LtcSources::readPart (const float* main, const float* backup, int numSamples, FollowSettings follow, BackupSettings settings) noexcept
+FollowedPart LtcSources::readPart (const InputAudio& audio, int firstSample, int numSamples, FollowSettings follow, BackupSettings settings) noexcept
 {
+    auto& main = inputOf (LtcSource::main);
+    auto& backup = inputOf (LtcSource::backup);
+
+    // A backup the block does not bring (no second channel) reads nothing, and is not followed.
     if (samplesFollowed == samplesReadAhead)
     {
-        samplesReadAhead = inputs[0].readAhead (main, numSamples);
-        backupReadAhead = settings.on && backup != nullptr;
-
-        if (backupReadAhead)
-            inputs[1].readAhead (backup, samplesReadAhead);
-
+        samplesReadAhead = main.readAhead (audio, firstSample, numSamples);
+        backupReadAhead = settings.on && backup.readAhead (audio, firstSample, samplesReadAhead) > 0;
         samplesFollowed = 0;
     }
 
-    reads[0] = inputs[0].followAt (samplesFollowed, follow);
-    reads[1] = backupReadAhead ? inputs[1].followAt (samplesFollowed, follow) : FollowedBlock {};
+    reads[0] = main.followAt (samplesFollowed, follow);
+    reads[1] = backupReadAhead ? backup.followAt (samplesFollowed, follow) : FollowedBlock {};
 
     for (std::size_t i = 0; i < reads.size(); ++i)
         everLocked[i] = everLocked[i] || reads[i].state == ReadingState::locked;
@@ -68,10 +68,10 @@ FollowedPart LtcSources::readPart (const float* main, const float* backup, int n
     // The part ends where either input may tell otherwise, or where the difference left at
     // a change of source has melted away: until then the outputs follow the source in use
     // with the difference, at its pace plus the melting's.
-    auto partEnd = inputs[0].nextChangeAfter (samplesFollowed);
+    auto partEnd = main.nextChangeAfter (samplesFollowed);
 
     if (backupReadAhead)
-        partEnd = std::min (partEnd, inputs[1].nextChangeAfter (samplesFollowed));
+        partEnd = std::min (partEnd, backup.nextChangeAfter (samplesFollowed));
 
     if (const auto difference = differenceNow(); runs (followed) && difference != 0.0)
     {

@@ -61,12 +61,11 @@ public:
     /** Starts again at another sample rate, forgetting both inputs. */
     void prepare (double sampleRate) noexcept;
 
-    /** Reads the next part of a block of each input, at most numSamples from where the
-        last part ended (`main` and `backup` point there), and gives what the outputs follow
-        over it; `backup` is null where the input has no second channel. The settings are
-        those of the block. [audio thread]
+    /** Reads the next part of a block of each input, from its sample firstSample, where the
+        last part ended, to its end at most, and gives what the outputs follow over it. The
+        settings are those of the block. [audio thread]
     */
-    FollowedPart readPart (const float* main, const float* backup, int numSamples, FollowSettings follow, BackupSettings settings) noexcept;
+    FollowedPart readPart (const InputAudio& audio, int firstSample, int numSamples, FollowSettings follow, BackupSettings settings) noexcept;
 
     LtcSource sourceInUse() const noexcept { return inUse; }
 
@@ -74,18 +73,20 @@ public:
     const FollowedBlock& mainRead() const noexcept { return reads[0]; }
     const FollowedBlock& backupRead() const noexcept { return reads[1]; }
 
-    /** The user bits of the source in use (see LtcInput::userBits). */
+    /** The user bits of the source in use (TimecodeInput::userBits). */
     std::uint64_t userBits() const noexcept { return inputOf (inUse).userBits(); }
 
-    /** Each input's peak as followed, a linear value. */
-    double mainPeak() const noexcept { return inputs[0].peak(); }
-    double backupPeak() const noexcept { return inputs[1].peak(); }
+    /** Each input's level (TimecodeInput::level). */
+    double mainLevel() const noexcept { return inputOf (LtcSource::main).level(); }
+    double backupLevel() const noexcept { return inputOf (LtcSource::backup).level(); }
 
     /** Where an input stands in arrays of the two: the main first. */
     static std::size_t indexOf (LtcSource source) noexcept { return source == LtcSource::main ? 0 : 1; }
 
 private:
-    const LtcInput& inputOf (LtcSource source) const noexcept { return inputs[indexOf (source)]; }
+    /** The input each source reads: the main the input's left channel, the backup its right. */
+    TimecodeInput& inputOf (LtcSource source) noexcept { return ltcInputs[indexOf (source)]; }
+    const TimecodeInput& inputOf (LtcSource source) const noexcept { return ltcInputs[indexOf (source)]; }
 
     /** Where the outputs would stand at this part's first sample, as they ran in the
         last one; nothing while they stand.
@@ -111,7 +112,7 @@ private:
     std::int64_t samplesOf (double seconds) const noexcept { return (std::int64_t) std::ceil (seconds * sampleRate); }
 
     double sampleRate;
-    std::array<LtcInput, 2> inputs;
+    std::array<LtcInput, 2> ltcInputs;
     std::array<FollowedBlock, 2> reads;
     std::array<bool, 2> everLocked {};
     std::array<std::int64_t, 2> lockedSamples {}; ///< how long each input has held its lock, in a row

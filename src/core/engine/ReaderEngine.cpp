@@ -1,5 +1,7 @@
 #include "ReaderEngine.h"
 
+#include <array>
+
 namespace mirelka
 {
 
@@ -14,8 +16,8 @@ void ReaderEngine::startBlock (double sampleRate) noexcept
 
 ReaderPart ReaderEngine::decidePart (const ReaderInput& input, const ReaderEngineSettings& settings, int firstSample) noexcept
 {
-    const auto* backup = input.backupSamples != nullptr ? input.backupSamples + firstSample : nullptr;
-    const auto part = sources.readPart (input.samples + firstSample, backup, input.numSamples - firstSample, settings.follow, settings.backup);
+    const std::array channels { input.samples, input.backupSamples };
+    const auto part = sources.readPart ({ channels.data(), input.backupSamples != nullptr ? 2 : 1 }, firstSample, input.numSamples - firstSample, settings.follow, settings.backup);
     followed = part.followed;
     followed.host.offline = input.offline;
 
