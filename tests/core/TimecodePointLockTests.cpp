@@ -2,10 +2,13 @@
 // line through them stands where the source does between them, evenly, through the jitter
 // of their arrival; a stray point is ignored, a locate or a new rate moves it.
 #include "core/clock/TimecodeClock.h"
+#include "core/engine/TimecodePointInput.h"
 #include "core/engine/TimecodePointLock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -212,5 +215,104 @@ TEST (CoreTimecodePointLock, PointsOutOfStepNeverLock)
             lock.pointRead (point);
 
         EXPECT_FALSE (lock.isLocked()) << c.name;
+    }
+}
+
+namespace
+{
+/** What a point input tells at the first sample of each part, part by part, in blocks of
+    512 samples; each point arrives as the samples reach it.
+*/
+struct FollowedAt
+{
+    double sample = 0;
+    FollowedBlock followed;
+};
+
+std::vector<FollowedAt> followPoints (TimecodePointInput& input, std::vector<TimecodePoint> points, double seconds, FollowSettings settings = {})
+{
+    std::vector<FollowedAt> parts;
+    std::size_t next = 0;
+    const auto total = (int) (seconds * sampleRate);
+
+    for (int done = 0; done < total;)
+    {
+        const auto count = std::min (512, total - done);
+
+        for (; next < points.size() && points[next].sample < done + count; ++next)
+            input.arrived (points[next]);
+
+        const auto ahead = input.readAhead ({}, 0, count);
+
+        for (int at = 0; at < ahead; at = input.nextChangeAfter (at))
+            parts.push_back ({ (double) (done + at), input.followAt (at, settings) });
+
+        done += ahead;
+    }
+
+    return parts;
+}
+
+std::vector<TimecodePoint> pointsOf (const Source& source, int frames, int framesApart, double lateMs)
+{
+    std::vector<TimecodePoint> points;
+
+    for (int frame = 0; frame < frames; frame += framesApart)
+        points.push_back (source.point ({ frame, lateMs }));
+
+    return points;
+}
+} // namespace
+
+// A source of a message a frame, and one of a message every two frames (MTC's sequences):
+// the outputs stand where the source does at every part from the lock on, locked until its
+// messages stop; then they run on for the freewheel's frames, half a frame's margin given,
+// and stop, or with Jam run on.
+TEST (CoreTimecodePointInput, TheOutputsFollowTheSourceAndOutlastItForTheFreewheel)
+{
+    for (const auto framesPerPoint : { 1, 2 })
+    {
+        for (const auto jam : { false, true })
+        {
+            SCOPED_TRACE (::testing::Message() << framesPerPoint << " frames a point" << (jam ? ", Jam" : ""));
+            const Source source { 1, 90000 };
+            TimecodePointInput input (sampleRate, framesPerPoint);
+            // Two seconds of points a millisecond late, then none.
+            const auto parts = followPoints (input, pointsOf (source, 50, framesPerPoint, 1.0), 3.0, { 10, jam });
+            const auto lastPoint = source.sampleOf (50 - framesPerPoint) + 0.001 * sampleRate;
+            auto locked = false;
+
+            // Frames overdue past the last point, with half a frame's margin.
+            const auto stateAt = [&] (double sample)
+            {
+                const auto overdue = std::floor ((sample - lastPoint) / 1920.0 - 0.5) - (framesPerPoint - 1);
+                return overdue <= 0.0 ? ReadingState::locked : overdue <= 10.0 ? ReadingState::freewheeling
+                                                           : jam               ? ReadingState::jammed
+                                                                               : ReadingState::noLtc;
+            };
+
+            for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+            {
+                const auto& [sample, followed] = parts[i];
+                locked = locked || followed.state == ReadingState::locked;
+
+                if (! locked)
+                    continue;
+
+                // The state holds to the part's end: a part ends where it changes (within
+                // a sample, as the line's period is a fit).
+                const auto expected = stateAt (sample);
+                ASSERT_EQ (followed.state, expected) << "at " << sample;
+                ASSERT_TRUE (expected == ReadingState::noLtc || stateAt (parts[i + 1].sample - 2.0) == expected) << "to " << parts[i + 1].sample;
+
+                if (expected != ReadingState::noLtc)
+                {
+                    ASSERT_TRUE (followed.host.playing);
+                    ASSERT_NEAR (followed.host.seconds, source.secondsAt (sample - 0.001 * sampleRate), 1.0e-6) << "at " << sample;
+                }
+            }
+
+            EXPECT_TRUE (locked);
+        }
     }
 }

@@ -31,55 +31,67 @@ double missingFramesAt (const LtcLock::Anchor& anchor, double sample) noexcept
 }
 } // namespace
 
-FollowedBlock followInput (LtcLock& lock, double firstSample, FollowSettings settings) noexcept
+std::optional<FollowedBlock> followLock (const LockStanding& standing, FollowSettings settings) noexcept
 {
     FollowedBlock block;
+    block.missingFrames = standing.missingFrames;
 
-    if (! lock.isLocked())
-        return block;
-
-    const auto& anchor = lock.anchor();
-    const auto period = anchor.periodSamples;
-    const auto missing = missingFramesAt (anchor, firstSample);
-    block.missingFrames = missing;
-
-    if (missing > settings.freewheelFrames)
+    if (standing.missingFrames > settings.freewheelFrames)
     {
         if (! settings.jam)
-        {
-            lock.unlock();
-            return block;
-        }
+            return std::nullopt;
 
         block.state = ReadingState::jammed;
     }
     else
     {
-        block.state = missing > 0.0 ? ReadingState::freewheeling : ReadingState::locked;
+        block.state = standing.missingFrames > 0.0 ? ReadingState::freewheeling : ReadingState::locked;
     }
-
-    // Forward, a frame's label holds from its start on; backward, the input passes from its
-    // end to its start. The frame's first sample lies half a sample after where its first
-    // edge, a step between two samples, crosses zero.
-    const auto framesIn = (firstSample - (anchor.startSample + 0.5)) / period;
-    const auto& rate = frameRateOrThirty (anchor.rate);
-    const auto framesFromLabel = anchor.backward ? 1.0 - framesIn : framesIn;
 
     // A frame read elsewhere than the lock expects: the source may have jumped, and the
     // outputs hold rather than carry on a timeline it may have left, until the next frame
     // tells. A frame read wrongly costs a frame of output; a jump sends no second frame of
     // the old place.
-    const auto holding = lock.isContradicted() && block.state != ReadingState::jammed;
+    const auto holding = standing.contradicted && block.state != ReadingState::jammed;
 
     if (holding)
         block.state = ReadingState::freewheeling;
 
-    block.backward = anchor.backward && ! holding;
-    block.host.playing = ! anchor.backward && ! holding;
-    block.host.frameRate = hostFrameRateOf (anchor.rate);
-    block.host.pace = anchor.backward ? -lock.speed() : lock.speed();
-    block.host.seconds = frameStartMs (anchor.label, anchor.rate) * 0.001 + framesFromLabel * rate.frameStartScale / rate.nominalFps;
+    block.backward = standing.backward && ! holding;
+    block.host.playing = ! standing.backward && ! holding;
+    block.host.frameRate = hostFrameRateOf (standing.rate);
+    block.host.pace = standing.pace;
+    block.host.seconds = standing.seconds;
     return block;
+}
+
+FollowedBlock followInput (LtcLock& lock, double firstSample, FollowSettings settings) noexcept
+{
+    if (! lock.isLocked())
+        return {};
+
+    // Forward, a frame's label holds from its start on; backward, the input passes from its
+    // end to its start. The frame's first sample lies half a sample after where its first
+    // edge, a step between two samples, crosses zero.
+    const auto& anchor = lock.anchor();
+    const auto framesIn = (firstSample - (anchor.startSample + 0.5)) / anchor.periodSamples;
+    const auto& rate = frameRateOrThirty (anchor.rate);
+    const auto framesFromLabel = anchor.backward ? 1.0 - framesIn : framesIn;
+
+    LockStanding standing;
+    standing.missingFrames = missingFramesAt (anchor, firstSample);
+    standing.contradicted = lock.isContradicted();
+    standing.backward = anchor.backward;
+    standing.rate = anchor.rate;
+    standing.seconds = frameStartMs (anchor.label, anchor.rate) * 0.001 + framesFromLabel * rate.frameStartScale / rate.nominalFps;
+    standing.pace = anchor.backward ? -lock.speed() : lock.speed();
+
+    const auto block = followLock (standing, settings);
+
+    if (! block.has_value())
+        lock.unlock();
+
+    return block.value_or (FollowedBlock {});
 }
 
 std::optional<double> nextFrameMissedAt (const LtcLock& lock, double afterSample) noexcept

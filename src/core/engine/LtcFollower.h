@@ -39,6 +39,24 @@ struct FollowedBlock
     double missingFrames = 0; ///< frames the lock expected by the block's first sample that did not come
 };
 
+/** Where a lock on an input stands at a sample, as the follower takes it. */
+struct LockStanding
+{
+    double missingFrames = 0; ///< frames the lock expected by then that did not come
+    bool contradicted = false; ///< the last frame read was not where the lock expects one
+    bool backward = false;
+    FrameRateIndex rate = 1;
+    double seconds = 0; ///< the timecode there
+    double pace = 1; ///< timecode seconds a second, negative backward
+};
+
+/** What the outputs follow from where a lock stands: they run on over a dropout for the
+    freewheel's frames, then stop, or with Jam keep running until the input returns; they
+    hold while the lock is contradicted. None once the freewheel has run out without Jam:
+    the lock is to be forgotten, so that the input must lock anew.
+*/
+std::optional<FollowedBlock> followLock (const LockStanding& standing, FollowSettings settings) noexcept;
+
 /** Follows the lock on an input from its sample firstSample on, the lock having taken the
     frames completed before it: places that sample on the timecode from the last frame that
     held the lock and the frame period read, gives the pace the input plays at for the frames
