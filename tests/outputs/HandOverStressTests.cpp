@@ -266,6 +266,11 @@ TEST (OutputsHandOver, TestPressedAndReleasedWhileTheHostStartsAndStops)
 
         EXPECT_GT (testsSeen, 0);
 
+        // With no test pressed, the next stretch the host stands in sends a Locate, however
+        // a busy machine spread the presses over the host's stops.
+        EXPECT_TRUE (waitUntil ([&]
+                                { return locatesSent (*destinations) > 0; }));
+
         ASSERT_TRUE (audio.playOn());
         processor.startTest();
         EXPECT_TRUE (waitUntil ([&]
