@@ -83,4 +83,54 @@ std::array<std::uint8_t, 19> artNetTimeCodePacket (std::uint8_t streamId, const 
     };
 }
 
+ArtNetTimeCodeRead readArtNetTimeCode (const std::uint8_t* bytes, std::size_t size) noexcept
+{
+    constexpr std::array<std::uint8_t, 8> id { 'A', 'r', 't', '-', 'N', 'e', 't', 0 };
+    ArtNetTimeCodeRead read;
+
+    if (bytes == nullptr || size < 10 || ! std::equal (id.begin(), id.end(), bytes))
+        return read;
+
+    // OpTimeCode, 0x9700, low byte first.
+    if (bytes[8] != 0x00 || bytes[9] != 0x97)
+    {
+        read.kind = ArtNetDatagram::otherArtNet;
+        return read;
+    }
+
+    const auto protocolVersion = size >= 12 ? bytes[10] << 8 | bytes[11] : 0;
+
+    if (size < 19 || protocolVersion < 14)
+    {
+        read.kind = ArtNetDatagram::malformed;
+        return read;
+    }
+
+    // Type 0 Film, 1 EBU, 2 DF (29.97 drop-frame), 3 SMPTE.
+    constexpr std::array<FrameRateIndex, 4> rateOfType { 0, 1, 2, 3 };
+    const auto type = bytes[18];
+    const Timecode time { bytes[17], bytes[16], bytes[15], bytes[14] };
+
+    if (type >= rateOfType.size())
+    {
+        read.kind = ArtNetDatagram::outOfRange;
+        return read;
+    }
+
+    const auto rate = rateOfType[type];
+    const auto droppedLabel = frameRates[(std::size_t) rate].dropFrame && isSkippedByDropFrame (time);
+
+    if (time.hours > 23 || time.minutes > 59 || time.seconds > 59 || time.frames >= nominalFps (rate) || droppedLabel)
+    {
+        read.kind = ArtNetDatagram::outOfRange;
+        return read;
+    }
+
+    read.kind = ArtNetDatagram::timeCode;
+    read.streamId = bytes[13];
+    read.time = time;
+    read.rate = rate;
+    return read;
+}
+
 } // namespace mirelka

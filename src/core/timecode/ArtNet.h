@@ -3,6 +3,7 @@
 #include "Timecode.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -26,5 +27,32 @@ std::optional<std::uint32_t> parseArtNetAddress (std::string_view text) noexcept
     types, and strict receivers drop a packet that carries one.
 */
 std::array<std::uint8_t, 19> artNetTimeCodePacket (std::uint8_t streamId, const Timecode& time, FrameRateIndex rateIndex) noexcept;
+
+/** What a datagram that came to the Art-Net port is to a receiver of timecode. */
+enum class ArtNetDatagram : std::uint8_t
+{
+    timeCode, ///< an ArtTimeCode packet a strict receiver takes
+    otherArtNet, ///< an Art-Net packet of another kind (a poll, DMX, ...)
+    notArtNet, ///< no Art-Net packet at all
+    malformed, ///< an ArtTimeCode packet cut short, or of a protocol before version 14
+    outOfRange ///< an ArtTimeCode packet of a type Art-Net defines not, or a time its rate has not
+};
+
+/** A datagram as a receiver of timecode reads it; the stream, time and rate only of
+    ArtNetDatagram::timeCode. Its Type gives the rate: Film is read as 24, SMPTE as 30 (the
+    packets do not tell 23.976 or 29.97 non-drop from them).
+*/
+struct ArtNetTimeCodeRead
+{
+    ArtNetDatagram kind = ArtNetDatagram::notArtNet;
+    std::uint8_t streamId = 0;
+    Timecode time;
+    FrameRateIndex rate = 1;
+};
+
+/** Reads a datagram that came to the Art-Net port. Bytes past an ArtTimeCode packet's 19
+    are left, as later versions of the protocol may add some.
+*/
+ArtNetTimeCodeRead readArtNetTimeCode (const std::uint8_t* bytes, std::size_t size) noexcept;
 
 } // namespace mirelka
