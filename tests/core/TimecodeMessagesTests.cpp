@@ -1,7 +1,10 @@
+#include "core/timecode/MtcQuarterFrames.h"
 #include "core/timecode/TimecodeMessages.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 using namespace mirelka;
@@ -47,4 +50,65 @@ TEST (CoreTimecodeMessages, UserBitsAGroupANibbleThenTheirFormat)
                (std::vector<int> { 0xF0, 0x7F, 0x7F, 0x01, 0x02, 0x00, 0x0A, 0x01, 0x0B, 0x02, 0x0C, 0x03, 0x0D, 0x00, 0xF7 }));
     EXPECT_EQ (bytesOf (TimecodeMessages::mtcUserBits (*readUserBits ("2026-12-13 +01:00").bits)),
                (std::vector<int> { 0xF0, 0x7F, 0x7F, 0x01, 0x02, 0x03, 0x01, 0x02, 0x01, 0x06, 0x02, 0x05, 0x02, 0x02, 0xF7 }));
+}
+
+// Quarter-frame pieces reassembled as a receiver does: forward 0 to 7, naming the frame
+// piece 0 arrived in; backward 7 down to 0, naming the frame entered as piece 7 arrived; the
+// rate from piece 7's rate bits; a piece out of order, or one that is no piece, starts afresh.
+TEST (CoreMtcQuarterFrames, PiecesInOrderEitherWayGiveTheirTimecodeAndWhereItBegan)
+{
+    struct Case
+    {
+        const char* name;
+        std::array<int, 8> nibbles; ///< pieces 0 to 7
+        Timecode time;
+        FrameRateIndex rate;
+    };
+
+    const Case cases[] = {
+        { "01:02:03:04 at 25", { 4, 0, 3, 0, 2, 0, 1, 0 + 2 }, { 1, 2, 3, 4 }, 1 },
+        { "23:59:59:23 at 24", { 7, 1, 11, 3, 11, 3, 7, 1 + 0 }, { 23, 59, 59, 23 }, 0 },
+        { "10:00:00:02 at 29.97 drop-frame", { 2, 0, 0, 0, 0, 0, 10, 0 + 4 }, { 10, 0, 0, 2 }, 2 },
+        { "00:00:42:29 at 30", { 13, 1, 10, 2, 0, 0, 0, 0 + 6 }, { 0, 0, 42, 29 }, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto backward : { false, true })
+        {
+            SCOPED_TRACE (::testing::Message() << c.name << (backward ? ", backward" : ""));
+            MtcQuarterFrames assembler;
+            std::optional<TimecodePoint> point;
+
+            for (int sent = 0; sent < 8; ++sent)
+            {
+                const auto piece = backward ? 7 - sent : sent;
+                const auto completed = assembler.piece (piece, c.nibbles[(std::size_t) piece], 1000.0 + 400.0 * sent);
+                EXPECT_EQ (completed.has_value(), sent == 7) << "piece " << piece;
+                point = completed.has_value() ? completed : point;
+            }
+
+            ASSERT_TRUE (point.has_value());
+            EXPECT_EQ (point->time, c.time);
+            EXPECT_EQ (point->rate, c.rate);
+            EXPECT_EQ (point->backward, backward);
+            EXPECT_EQ (point->sample, 1000.0) << "where the sequence's first piece arrived";
+        }
+    }
+
+    // A piece out of order, or one past 7, breaks the sequence; the next one whole reads.
+    MtcQuarterFrames assembler;
+    const std::array<int, 8> at25 { 4, 0, 3, 0, 2, 0, 1, 2 };
+
+    for (const auto broken : { std::array { 0, 1, 3, 4, 5, 6, 7, 7 }, std::array { 0, 1, 2, 8, 3, 4, 5, 6 } })
+        for (const auto piece : broken)
+            EXPECT_FALSE (assembler.piece (piece, piece < 8 ? at25[(std::size_t) piece] : 0, 0.0).has_value()) << "piece " << piece;
+
+    std::optional<TimecodePoint> whole;
+
+    for (int piece = 0; piece < 8; ++piece)
+        whole = assembler.piece (piece, at25[(std::size_t) piece], 0.0);
+
+    ASSERT_TRUE (whole.has_value());
+    EXPECT_EQ (whole->time, (Timecode { 1, 2, 3, 4 }));
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/timecode/MtcQuarterFrames.h"
+
 #include <array>
 #include <optional>
 
-/** Reassembles MTC quarter-frame pieces into the timecode they carry, as a receiver does:
-    a timecode is complete when pieces 0 to 7 arrived in order, or, from MTC running
-    backward, pieces 7 down to 0.
+/** Reassembles MTC quarter-frame pieces into the timecode they carry, as a receiver does
+    (the reader's own assembler): a timecode is complete when pieces 0 to 7 arrived in
+    order, or, from MTC running backward, pieces 7 down to 0.
 */
 class MtcAssembler final
 {
@@ -28,37 +30,15 @@ public:
     /** Takes one piece; returns the timecode when it completes a sequence. */
     std::optional<Time> add (int piece, int nibble)
     {
-        const auto goesOnForward = direction > 0 && piece == lastPiece + 1;
-        const auto goesOnBackward = direction < 0 && piece == lastPiece - 1;
+        const auto point = pieces.piece (piece, nibble, 0.0);
 
-        if (piece == 0 && ! goesOnBackward)
-            direction = 1;
-        else if (piece == 7 && ! goesOnForward)
-            direction = -1;
-        else if (! goesOnForward && ! goesOnBackward)
-        {
-            direction = 0;
-            return std::nullopt;
-        }
-
-        nibbles[(std::size_t) piece] = nibble;
-        lastPiece = piece;
-
-        if (piece != (direction > 0 ? 7 : 0))
+        if (! point.has_value())
             return std::nullopt;
 
-        const auto backward = direction < 0;
-        direction = 0;
-        return Time { nibbles[6] | ((nibbles[7] & 1) << 4),
-                      nibbles[4] | (nibbles[5] << 4),
-                      nibbles[2] | (nibbles[3] << 4),
-                      nibbles[0] | (nibbles[1] << 4),
-                      (nibbles[7] >> 1) & 3,
-                      backward };
+        const auto& time = point->time;
+        return Time { time.hours, time.minutes, time.seconds, time.frames, point->rate, point->backward };
     }
 
 private:
-    std::array<int, 8> nibbles {};
-    int direction = 0; ///< +1 assembling forward, -1 backward, 0 waiting for a first piece
-    int lastPiece = 0;
+    mirelka::MtcQuarterFrames pieces;
 };

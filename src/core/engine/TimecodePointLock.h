@@ -2,6 +2,7 @@
 
 #include "../ltc/LtcLock.h"
 #include "../timecode/Timecode.h"
+#include "../timecode/TimecodePoint.h"
 
 #include <array>
 #include <cstddef>
@@ -9,18 +10,6 @@
 
 namespace mirelka
 {
-
-/** A moment at which a source of timecode messages tells where it stands: the frame it
-    enters (the one an Art-Net packet carries, an MTC sequence's first piece was sent in, a
-    full frame cues) at its stated rate, and the input's sample at which it arrived.
-*/
-struct TimecodePoint
-{
-    Timecode time;
-    FrameRateIndex rate = 1;
-    bool backward = false; ///< played backward: the point marks the frame's end, where it is entered
-    double sample = 0;
-};
 
 /** Decides from the points a source of timecode messages sends whether it runs, and where
     it stands between them: a point counts only in a run of points that follow each other,
