@@ -1,3 +1,4 @@
+#include "core/timecode/MtcMessageRead.h"
 #include "core/timecode/MtcQuarterFrames.h"
 #include "core/timecode/TimecodeMessages.h"
 
@@ -111,4 +112,67 @@ TEST (CoreMtcQuarterFrames, PiecesInOrderEitherWayGiveTheirTimecodeAndWhereItBeg
 
     ASSERT_TRUE (whole.has_value());
     EXPECT_EQ (whole->time, (Timecode { 1, 2, 3, 4 }));
+}
+
+// MIDI messages read as MTC: the project's own quarter frames, full frames and user bits
+// read back, a full frame for any device; cut short, with a data byte above 7F, or of a time
+// its rate has not, they are malformed; any other message is none.
+TEST (CoreMtcMessageRead, TheMessagesOfMtcAreReadAndOthersToldApart)
+{
+    using Kind = MtcMessageRead::Kind;
+    const auto bytesOf = [] (const auto& message)
+    { return std::vector<std::uint8_t> (message.begin(), message.end()); };
+    const auto with = [] (std::vector<std::uint8_t> bytes, std::size_t at, std::uint8_t value)
+    {
+        bytes[at] = value;
+        return bytes;
+    };
+
+    const auto quarterFrame = bytesOf (TimecodeMessages::mtcQuarterFrame (5, 0xa));
+    const auto fullFrame = bytesOf (TimecodeMessages::mtcFullFrame ({ 10, 0, 0, 2 }, 2));
+    UserBits bits;
+    bits.groups = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    bits.dateAndTimeZone = true;
+    const auto userBits = bytesOf (TimecodeMessages::mtcUserBits (bits));
+
+    const auto read = [] (const std::vector<std::uint8_t>& bytes)
+    { return readMtcMessage (bytes.data(), bytes.size()); };
+
+    const auto quarter = read (quarterFrame);
+    EXPECT_EQ (quarter.kind, Kind::quarterFrame);
+    EXPECT_EQ (quarter.piece, 5);
+    EXPECT_EQ (quarter.nibble, 0xa);
+
+    for (const auto device : { 0x7f, 0x00 })
+    {
+        const auto full = read (with (fullFrame, 2, (std::uint8_t) device));
+        EXPECT_EQ (full.kind, Kind::fullFrame) << device;
+        EXPECT_EQ (full.time, (Timecode { 10, 0, 0, 2 }));
+        EXPECT_EQ (full.rate, 2);
+    }
+
+    const auto user = read (userBits);
+    EXPECT_EQ (user.kind, Kind::userBits);
+    EXPECT_EQ (user.userBits, bits);
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        Kind kind;
+    } others[] = {
+        { "a quarter frame cut short", { 0xf1 }, Kind::malformed },
+        { "a quarter frame's byte above 7F", { 0xf1, 0x85 }, Kind::malformed },
+        { "a full frame cut short", std::vector<std::uint8_t> (fullFrame.begin(), fullFrame.end() - 1), Kind::malformed },
+        { "a full frame's minutes above 7F", with (fullFrame, 6, 0x80), Kind::malformed },
+        { "a full frame at minute 60", with (fullFrame, 6, 60), Kind::malformed },
+        { "a full frame of a label drop frame skips", with (with (fullFrame, 6, 1), 8, 1), Kind::malformed },
+        { "user bits cut short", std::vector<std::uint8_t> (userBits.begin(), userBits.begin() + 10), Kind::malformed },
+        { "a note", { 0x90, 60, 100 }, Kind::other },
+        { "an MMC Locate", bytesOf (TimecodeMessages::mmcLocate ({ 1, 0, 0, 0 }, 1)), Kind::other },
+        { "nothing", {}, Kind::other },
+    };
+
+    for (const auto& other : others)
+        EXPECT_EQ (read (other.bytes).kind, other.kind) << other.name;
 }
