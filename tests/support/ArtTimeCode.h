@@ -1,6 +1,7 @@
 #pragma once
 
-#include <algorithm>
+#include "core/timecode/ArtNet.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -20,23 +21,19 @@ struct ArtTimeCode
 };
 
 /** The packet's timecode, when the bytes are an ArtTimeCode packet that a strict receiver
-    takes: 19 bytes, "Art-Net" and a zero, OpTimeCode (0x9700, low byte first), protocol
-    version 14, a type Art-Net defines and a time that exists at its rate.
+    takes (the reader's own reading): "Art-Net" and a zero, OpTimeCode (0x9700, low byte
+    first), protocol version 14 or later, a type Art-Net defines and a time that exists at
+    its rate.
 */
 inline std::optional<ArtTimeCode> readArtTimeCode (const std::vector<std::uint8_t>& bytes)
 {
-    constexpr std::array<std::uint8_t, 12> header { 'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x97, 0, 14 };
+    const auto read = mirelka::readArtNetTimeCode (bytes.data(), bytes.size());
 
-    if (bytes.size() != 19 || ! std::equal (header.begin(), header.end(), bytes.begin()) || bytes[18] > 3)
+    if (read.kind != mirelka::ArtNetDatagram::timeCode)
         return std::nullopt;
 
-    const ArtTimeCode packet { bytes[13], bytes[17], bytes[16], bytes[15], bytes[14], bytes[18] };
-    const auto droppedLabel = packet.type == 2 && packet.seconds == 0 && packet.frames < 2 && packet.minutes % 10 != 0;
-
-    if (packet.hours > 23 || packet.minutes > 59 || packet.seconds > 59 || packet.frames >= packet.framesPerSecond() || droppedLabel)
-        return std::nullopt;
-
-    return packet;
+    const auto& time = read.time;
+    return ArtTimeCode { read.streamId, time.hours, time.minutes, time.seconds, time.frames, mirelka::smpteRateCode (read.rate) };
 }
 
 /** The label of a whole ArtTimeCode packet at 25 fps; -1 for anything else. */

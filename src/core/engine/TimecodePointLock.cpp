@@ -25,10 +25,7 @@ TimecodePointLock::Change TimecodePointLock::pointRead (const TimecodePoint& poi
 {
     // A label its rate has not (a frame past the rate's last, a label drop frame skips) is
     // no timecode.
-    const auto fps = nominalFps (point.rate);
-
-    if (! isValidFrameRateIndex (point.rate) || point.time.frames >= fps || point.time.hours > 23 || point.time.minutes > 59 || point.time.seconds > 59
-        || (frameRates[(std::size_t) point.rate].dropFrame && isSkippedByDropFrame (point.time)))
+    if (! existsAtRate (point.time, point.rate))
         return Change::none;
 
     const auto placed = placedOf (point);

@@ -118,9 +118,8 @@ ArtNetTimeCodeRead readArtNetTimeCode (const std::uint8_t* bytes, std::size_t si
     }
 
     const auto rate = rateOfType[type];
-    const auto droppedLabel = frameRates[(std::size_t) rate].dropFrame && isSkippedByDropFrame (time);
 
-    if (time.hours > 23 || time.minutes > 59 || time.seconds > 59 || time.frames >= nominalFps (rate) || droppedLabel)
+    if (! existsAtRate (time, rate))
     {
         read.kind = ArtNetDatagram::outOfRange;
         return read;

@@ -49,10 +49,7 @@ MtcMessageRead readMtcMessage (const std::uint8_t* bytes, std::size_t size) noex
         // The hours byte carries the rate code above them: 24, 25, 29.97 drop-frame, 30.
         read.rate = (FrameRateIndex) ((bytes[5] >> 5) & 3);
         read.time = { bytes[5] & 0x1f, bytes[6], bytes[7], bytes[8] };
-        const auto& time = read.time;
-        const auto exists = time.hours <= 23 && time.minutes <= 59 && time.seconds <= 59 && time.frames < nominalFps (read.rate)
-                            && ! (frameRates[(std::size_t) read.rate].dropFrame && isSkippedByDropFrame (time));
-        read.kind = exists ? Kind::fullFrame : Kind::malformed;
+        read.kind = existsAtRate (read.time, read.rate) ? Kind::fullFrame : Kind::malformed;
         return read;
     }
 

@@ -119,6 +119,16 @@ constexpr bool isSkippedByDropFrame (const Timecode& time) noexcept
     return time.minutes % 10 != 0 && time.seconds == 0 && time.frames < 2;
 }
 
+/** A timecode its rate has: fields in range, a frame below the rate's nominal count, and
+    no label drop frame skips. False for an index outside 0..5.
+*/
+constexpr bool existsAtRate (const Timecode& time, FrameRateIndex index) noexcept
+{
+    return isValidFrameRateIndex (index) && time.hours >= 0 && time.hours <= 23 && time.minutes >= 0 && time.minutes <= 59 && time.seconds >= 0 && time.seconds <= 59
+           && time.frames >= 0 && time.frames < frameRates[(std::size_t) index].nominalFps
+           && ! (frameRates[(std::size_t) index].dropFrame && isSkippedByDropFrame (time));
+}
+
 /** Turns a count of real 29.97 fps frames into its drop-frame label, which skips
     ;00 and ;01 in every minute not divisible by ten. Negative counts mirror the
     positive ones; labels beyond the int range saturate.
